@@ -1,0 +1,63 @@
+#include "jet/catalog.h"
+
+#include "jet/error.h"
+#include "jet/rowdecode.h"
+#include "jet/tablescan.h"
+
+namespace jet {
+
+std::string_view tableKindName(TableKind kind) {
+    switch (kind) {
+        case TableKind::User: return "user";
+        case TableKind::System: return "system";
+        case TableKind::Linked: return "linked";
+    }
+    return "user";
+}
+
+std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def) {
+    auto column = [&](const char16_t* name) {
+        const ColumnDef* c = def.findColumn(name);
+        if (!c) fail(ErrorCode::Corrupt, file.name() + ": the catalog MSysObjects has no column " +
+                                             std::string(name, name + std::char_traits<char16_t>::length(name)));
+        return c;
+    };
+    const ColumnDef* idCol = column(u"Id");
+    const ColumnDef* parentCol = column(u"ParentId");
+    const ColumnDef* nameCol = column(u"Name");
+    const ColumnDef* typeCol = column(u"Type");
+    const ColumnDef* flagsCol = column(u"Flags");
+    const ColumnDef* foreignCol = def.findColumn(u"ForeignName");
+    const ColumnDef* databaseCol = def.findColumn(u"Database");
+
+    std::vector<CatalogEntry> out;
+    TableScan scan(file, def);
+    while (scan.next()) {
+        const RowView& row = scan.row();
+        Value type = decodeValue(file, row, *typeCol);
+        if (type.isNull) continue;
+        // Access keeps its own documents under types with the high bit set (a report is
+        // 0x8004); only the plain table and link types name tables.
+        std::int16_t t = std::int16_t(type.integer);
+        if (t != format::kObjTypeTable && t != format::kObjTypeLinkedOdbc && t != format::kObjTypeLinkedJet) continue;
+        CatalogEntry e;
+        e.type = std::int16_t(type.integer);
+        e.id = std::int32_t(decodeValue(file, row, *idCol).integer);
+        e.parentId = std::int32_t(decodeValue(file, row, *parentCol).integer);
+        e.flags = std::uint32_t(decodeValue(file, row, *flagsCol).integer);
+        decodeTextColumn(file, row, *nameCol, e.name);
+        if (foreignCol) decodeTextColumn(file, row, *foreignCol, e.foreignName);
+        if (databaseCol) decodeTextColumn(file, row, *databaseCol, e.database);
+        e.row = scan.position();
+        if (t != format::kObjTypeTable)
+            e.kind = TableKind::Linked;
+        else if (e.flags & (format::kObjFlagSystem | format::kObjFlagSystem2))
+            e.kind = TableKind::System;
+        else
+            e.kind = TableKind::User;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+}  // namespace jet

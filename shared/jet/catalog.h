@@ -1,0 +1,35 @@
+// The system catalog MSysObjects: which tables a database holds, and where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jet/tabledef.h"
+
+namespace jet {
+
+class PageFile;
+
+enum class TableKind { User, System, Linked };
+
+struct CatalogEntry {
+    std::u16string name;
+    std::int32_t id = 0;
+    std::int32_t parentId = 0;
+    std::int16_t type = 0;
+    std::uint32_t flags = 0;
+    TableKind kind = TableKind::User;
+    std::u16string foreignName;  // linked tables: the name in the other database
+    std::u16string database;     // linked tables: the other database's path
+    RowPointer row;              // where the catalog row is stored
+
+    std::uint32_t tdefPage() const { return std::uint32_t(id) & 0x00FFFFFF; }
+};
+
+// Every table of the catalog (local, system and linked), in the catalog's storage order.
+std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& msysObjects);
+
+std::string_view tableKindName(TableKind kind);
+
+}  // namespace jet

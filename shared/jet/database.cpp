@@ -1,0 +1,108 @@
+#include "jet/database.h"
+
+#include <unistd.h>
+
+#include "jet/error.h"
+
+namespace jet {
+
+std::string narrow(std::u16string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool sameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access, bool& readOnly) {
+    if (access == Database::Access::ReadOnly) {
+        readOnly = true;
+        return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+    }
+    // A database is written only where both the file and its folder can be written: the
+    // folder holds the journal of every change.
+    std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    if (::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0) {
+        try {
+            readOnly = false;
+            return std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+        } catch (const Error& e) {
+            if (e.code() != ErrorCode::ReadOnly) throw;
+        }
+    }
+    readOnly = true;
+    return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+}
+
+}  // namespace
+
+Database::Database(const std::filesystem::path& path, Access access) {
+    file_ = openFile(path, access, readOnly_);
+    header_ = readHeader(*file_);
+    if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
+        fail(ErrorCode::Corrupt, name() + ": the file is cut short");
+    file_->setPageKey(header_.pageKey);
+    catalogDef_ = readTableDef(*file_, format::kCatalogTdefPage);
+    catalogDef_.name = u"MSysObjects";
+}
+
+const std::vector<CatalogEntry>& Database::tables() {
+    if (!tables_) tables_ = readCatalogTables(*file_, catalogDef_);
+    return *tables_;
+}
+
+const CatalogEntry* Database::findTable(std::u16string_view tableName) {
+    for (const auto& e : tables())
+        if (sameName(e.name, tableName)) return &e;
+    return nullptr;
+}
+
+const TableDef& Database::tableDef(std::u16string_view tableName) {
+    for (const auto& d : defs_)
+        if (sameName(d->name, tableName)) return *d;
+    const CatalogEntry* e = findTable(tableName);
+    if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + narrow(tableName));
+    if (e->kind == TableKind::Linked)
+        fail(ErrorCode::Unsupported, name() + ": table " + narrow(tableName) + " is a linked table (its rows live in " +
+                                         (e->database.empty() ? std::string("another database") : narrow(e->database)) + ")");
+    auto def = std::make_unique<TableDef>(readTableDef(*file_, e->tdefPage()));
+    def->name = e->name;
+    defs_.push_back(std::move(def));
+    return *defs_.back();
+}
+
+}  // namespace jet

@@ -1,0 +1,52 @@
+// An open Jet 4 database file: its header, its catalog and its table definitions.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/catalog.h"
+#include "jet/header.h"
+#include "jet/pagefile.h"
+#include "jet/tabledef.h"
+
+namespace jet {
+
+class Database {
+public:
+    enum class Access { ReadWriteOrReadOnly, ReadOnly };
+
+    // Opens the file and reads its header and catalog definition. With the default access
+    // the file is opened for reading and writing, and for reading only where the file or
+    // its folder cannot be written. Throws NotFound, Corrupt, Unsupported, IOError.
+    explicit Database(const std::filesystem::path& path, Access access = Access::ReadWriteOrReadOnly);
+
+    const std::filesystem::path& path() const { return file_->path(); }
+    std::string name() const { return file_->name(); }
+    bool readOnly() const { return readOnly_; }
+    PageFile& file() { return *file_; }
+    const DbHeader& header() const { return header_; }
+
+    // Every table in the catalog (user, system, linked), in catalog order.
+    const std::vector<CatalogEntry>& tables();
+    // The catalog entry of a table, by name, letter case disregarded; nullptr if none.
+    const CatalogEntry* findTable(std::u16string_view name);
+    // The definition of a local table. Throws NotFound for an unknown name, Unsupported
+    // for a linked table.
+    const TableDef& tableDef(std::u16string_view name);
+    const TableDef& catalogDef() const { return catalogDef_; }
+
+private:
+    std::unique_ptr<PageFile> file_;
+    bool readOnly_ = false;
+    DbHeader header_;
+    TableDef catalogDef_;
+    std::optional<std::vector<CatalogEntry>> tables_;
+    std::vector<std::unique_ptr<TableDef>> defs_;
+};
+
+std::string narrow(std::u16string_view s);  // UTF-8, for error details
+
+}  // namespace jet

@@ -1,0 +1,25 @@
+#include "jet/error.h"
+
+namespace jet {
+
+std::string_view errorCodeName(ErrorCode code) {
+    switch (code) {
+        case ErrorCode::NotFound: return "not found";
+        case ErrorCode::Corrupt: return "corrupt";
+        case ErrorCode::Unsupported: return "unsupported";
+        case ErrorCode::InvalidArgument: return "invalid argument";
+        case ErrorCode::ReadOnly: return "read-only";
+        case ErrorCode::Locked: return "locked";
+        case ErrorCode::IOError: return "I/O error";
+        case ErrorCode::NoCurrentRecord: return "no current record";
+        case ErrorCode::Conflict: return "conflict";
+    }
+    return "error";
+}
+
+Error::Error(ErrorCode code, std::string detail)
+    : code_(code), detail_(std::move(detail)), what_(std::string(errorCodeName(code)) + ": " + detail_) {}
+
+void fail(ErrorCode code, std::string detail) { throw Error(code, std::move(detail)); }
+
+}  // namespace jet

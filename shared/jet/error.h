@@ -1,0 +1,43 @@
+// The engine's one error type. Every failing call throws a jet::Error that carries a code,
+// which callers test, and a precise English detail naming the file, page, table and column
+// where they apply, which the user interface shows below its own sentence.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace jet {
+
+enum class ErrorCode {
+    NotFound,         // file, table, column or record that does not exist
+    Corrupt,          // the file breaks the format's rules
+    Unsupported,      // a valid file of a kind the engine does not open (Jet 3, ACE, password)
+    InvalidArgument,  // a caller passed a value the operation cannot take
+    ReadOnly,         // a write on a database or medium that cannot be written
+    Locked,           // another process holds the file in a way that forbids the operation
+    IOError,          // the operating system refused a read, write or sync
+    NoCurrentRecord,  // a move or field access on a row set that has no current row
+    Conflict,         // the record was changed or deleted by another process since it was read
+};
+
+std::string_view errorCodeName(ErrorCode code);
+
+class Error : public std::exception {
+public:
+    Error(ErrorCode code, std::string detail);
+
+    ErrorCode code() const noexcept { return code_; }
+    const std::string& detail() const noexcept { return detail_; }
+    // "<code name>: <detail>"
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    ErrorCode code_;
+    std::string detail_;
+    std::string what_;
+};
+
+[[noreturn]] void fail(ErrorCode code, std::string detail);
+
+}  // namespace jet

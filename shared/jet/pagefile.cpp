@@ -1,0 +1,94 @@
+#include "jet/pagefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "jet/error.h"
+#include "jet/rc4.h"
+
+namespace jet {
+
+namespace {
+
+std::string systemError(const std::string& what, const std::filesystem::path& path, int err) {
+    return what + " " + path.string() + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + path.string());
+        fail(ErrorCode::IOError, systemError("cannot examine", path, err));
+    }
+    if (S_ISDIR(st.st_mode)) fail(ErrorCode::InvalidArgument, path.string() + " is a directory, not a database file");
+    if (!S_ISREG(st.st_mode)) fail(ErrorCode::InvalidArgument, path.string() + " is not a regular file");
+    int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    fd_ = ::open(path.c_str(), flags);
+    if (fd_ < 0) {
+        int err = errno;
+        if (mode == Mode::ReadWrite && (err == EACCES || err == EROFS || err == EPERM))
+            fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err));
+        if (err == EACCES || err == EPERM)
+            fail(ErrorCode::IOError, systemError("no permission to read", path, err));
+        fail(ErrorCode::IOError, systemError("cannot open", path, err));
+    }
+    refresh();
+}
+
+PageFile::~PageFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void PageFile::refresh() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(ErrorCode::IOError, systemError("cannot examine", path_, errno));
+    fileSize_ = std::uint64_t(st.st_size);
+    std::uint64_t pages = fileSize_ / format::kPageSize;
+    pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
+    cache_.clear();
+}
+
+std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const {
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd_, buffer + done, length - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(ErrorCode::IOError, systemError("cannot read", path_, errno));
+        }
+        if (n == 0) break;
+        done += std::size_t(n);
+    }
+    return done;
+}
+
+PageRef PageFile::page(std::uint32_t number) {
+    auto it = cache_.find(number);
+    if (it != cache_.end()) return it->second;
+    if (number >= pageCount_)
+        fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " lies past the end of the file (" +
+                                     std::to_string(pageCount_) + " pages)");
+    std::shared_ptr<std::uint8_t[]> buffer(new std::uint8_t[format::kPageSize]);
+    std::size_t n = readRaw(std::uint64_t(number) * format::kPageSize, buffer.get(), format::kPageSize);
+    if (n != format::kPageSize)
+        fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " is cut short");
+    if (pageKey_ != 0 && number != 0) {
+        std::uint32_t k = pageKey_ ^ number;
+        std::uint8_t key[4] = {std::uint8_t(k), std::uint8_t(k >> 8), std::uint8_t(k >> 16), std::uint8_t(k >> 24)};
+        rc4Apply(key, 4, buffer.get(), format::kPageSize);
+    }
+    // A bounded cache: a table scan touches each page once, so dropping everything when the
+    // cache is full costs little and keeps memory flat on large files.
+    if (cache_.size() >= kCachePages) cache_.clear();
+    cache_.emplace(number, buffer);
+    return buffer;
+}
+
+}  // namespace jet

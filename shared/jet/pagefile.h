@@ -1,0 +1,62 @@
+// The page channel: a Jet file seen as numbered 4096-byte pages, read with positioned reads
+// and kept in a per-open cache. Pages of an encoded database are decoded as they are read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "jet/format.h"
+
+namespace jet {
+
+using PageRef = std::shared_ptr<const std::uint8_t[]>;
+
+class PageFile {
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    // Opens `path`. Throws NotFound for a missing file, InvalidArgument for a directory or
+    // other non-regular file, IOError when the system refuses, ReadOnly when ReadWrite was
+    // asked of a file that cannot be written.
+    PageFile(const std::filesystem::path& path, Mode mode);
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string name() const { return path_.string(); }
+    Mode mode() const { return mode_; }
+    int fd() const { return fd_; }
+
+    // Number of whole pages in the file, as of the last refresh.
+    std::uint32_t pageCount() const { return pageCount_; }
+    std::uint64_t fileSize() const { return fileSize_; }
+    // Re-reads the file size and drops every cached page.
+    void refresh();
+
+    // Sets the key that decodes every page but page 0 (0 = pages stored plain).
+    void setPageKey(std::uint32_t key) { pageKey_ = key; }
+
+    // The page, decoded. Throws Corrupt for a page past the end of the file. The page stays
+    // alive while the caller holds the reference, whatever the cache does meanwhile.
+    PageRef page(std::uint32_t number);
+
+    // Reads bytes at an absolute offset without caching (for the header page before the
+    // file is known to be Jet). Returns the count read.
+    std::size_t readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const;
+
+private:
+    static constexpr std::size_t kCachePages = 512;
+    std::filesystem::path path_;
+    Mode mode_;
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::uint32_t pageCount_ = 0;
+    std::uint32_t pageKey_ = 0;
+    std::unordered_map<std::uint32_t, PageRef> cache_;
+};
+
+}  // namespace jet

@@ -1,0 +1,164 @@
+#include "jet/tabledef.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "jet/bytes.h"
+#include "jet/error.h"
+#include "jet/pagefile.h"
+
+namespace jet {
+
+namespace {
+
+// Walks a TDEF stream with bounds checks; every overrun is a Corrupt error.
+class Cursor {
+public:
+    Cursor(const std::vector<std::uint8_t>& bytes, std::size_t limit, const std::string& where)
+        : bytes_(bytes), limit_(limit), where_(where) {}
+    const std::uint8_t* take(std::size_t n, const char* what) {
+        if (pos_ + n > limit_) fail(ErrorCode::Corrupt, where_ + ": the " + what + " run past the definition's end");
+        const std::uint8_t* p = bytes_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    std::size_t pos() const { return pos_; }
+    void seek(std::size_t p) { pos_ = p; }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t limit_;
+    std::string where_;
+    std::size_t pos_ = 0;
+};
+
+std::u16string readName(Cursor& c, const char* what) {
+    std::uint16_t len = readU16(c.take(2, what));
+    const std::uint8_t* p = c.take(len, what);
+    std::u16string name;
+    name.reserve(len / 2);
+    for (std::size_t i = 0; i + 1 < len; i += 2) name.push_back(char16_t(p[i] | (p[i + 1] << 8)));
+    return name;
+}
+
+}  // namespace
+
+const ColumnDef* TableDef::findColumn(std::u16string_view columnName) const {
+    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+    for (const auto& col : columns) {
+        if (col.name.size() != columnName.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < columnName.size() && same; ++i) same = lower(col.name[i]) == lower(columnName[i]);
+        if (same) return &col;
+    }
+    return nullptr;
+}
+
+std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page, std::vector<std::uint32_t>* chain) {
+    std::vector<std::uint8_t> bytes;
+    std::unordered_set<std::uint32_t> seen;
+    std::uint32_t current = page;
+    std::uint32_t wanted = 0;
+    while (true) {
+        const std::string where = file.name() + ": table definition page " + std::to_string(current);
+        if (!seen.insert(current).second) fail(ErrorCode::Corrupt, where + " continues into itself");
+        PageRef p = file.page(current);
+        if (p[0] != format::kPageTableDef) fail(ErrorCode::Corrupt, where + " is not a table definition page");
+        if (bytes.empty()) {
+            bytes.assign(p.get(), p.get() + format::kPageSize);
+            wanted = readU32(p.get() + format::kTdefLengthOffset);
+            if (wanted < format::kTdefHeaderLength + 2)
+                fail(ErrorCode::Corrupt, where + " has an impossible length " + std::to_string(wanted));
+            if (std::uint64_t(wanted) > std::uint64_t(file.pageCount()) * format::kPageSize)
+                fail(ErrorCode::Corrupt, where + " claims more bytes than the file holds");
+        } else {
+            bytes.insert(bytes.end(), p.get() + format::kTdefContinuationHeader, p.get() + format::kPageSize);
+        }
+        if (chain) chain->push_back(current);
+        if (bytes.size() >= wanted) break;
+        std::uint32_t next = readU32(p.get() + format::kTdefNextPageOffset);
+        if (next == 0) fail(ErrorCode::Corrupt, where + " ends before the definition's " + std::to_string(wanted) + " bytes");
+        current = next;
+    }
+    bytes.resize(wanted);
+    return bytes;
+}
+
+TableDef readTableDef(PageFile& file, std::uint32_t page) {
+    TableDef def;
+    def.fileName = file.name();
+    def.page = page;
+    std::vector<std::uint8_t> bytes = readTableDefStream(file, page, &def.pages);
+    const std::string where = file.name() + ": table definition at page " + std::to_string(page);
+    const std::uint8_t* b = bytes.data();
+    if (readU32(b + format::kTdefMagicOffset) != format::kMagicTableNumber) {
+        // Some writers leave other values; only the layout matters to us.
+    }
+    def.rowCount = readU32(b + format::kTdefRowCountOffset);
+    def.autonumber = readU32(b + format::kTdefAutonumberOffset);
+    def.tableType = b[format::kTdefTableTypeOffset];
+    def.maxCols = readU16(b + format::kTdefMaxColsOffset);
+    def.numVarCols = readU16(b + format::kTdefNumVarColsOffset);
+    std::uint16_t numCols = readU16(b + format::kTdefNumColsOffset);
+    std::uint32_t numIdx = readU32(b + format::kTdefNumIdxOffset);
+    std::uint32_t numRealIdx = readU32(b + format::kTdefNumRealIdxOffset);
+    def.ownedMap = RowPointer::decode(readU32(b + format::kTdefOwnedMapOffset));
+    def.freeMap = RowPointer::decode(readU32(b + format::kTdefFreeMapOffset));
+    if (numIdx > 1000 || numRealIdx > 1000) fail(ErrorCode::Corrupt, where + " has an impossible index count");
+
+    Cursor c(bytes, bytes.size(), where);
+    c.seek(format::kTdefHeaderLength);
+    std::vector<std::uint32_t> uniqueCounts;
+    for (std::uint32_t i = 0; i < numRealIdx; ++i) {
+        const std::uint8_t* p = c.take(format::kRealIdxCounterLength, "index counters");
+        uniqueCounts.push_back(readU32(p + 4));
+    }
+    def.columns.resize(numCols);
+    for (auto& col : def.columns) {
+        const std::uint8_t* p = c.take(format::kColumnDescLength, "column descriptors");
+        col.type = format::ColumnType(p[format::kColType]);
+        col.number = readU16(p + format::kColNumber);
+        col.varIndex = readU16(p + format::kColVarIndex);
+        col.collation = readU16(p + format::kColCollation);
+        col.precision = p[format::kColPrecision];
+        col.scale = p[format::kColScale];
+        col.flags = p[format::kColFlags];
+        col.extraFlags = p[format::kColExtraFlags];
+        col.fixedOffset = readU16(p + format::kColFixedOffset);
+        col.length = readU16(p + format::kColLength);
+    }
+    for (auto& col : def.columns) col.name = readName(c, "column names");
+    def.realIndexes.resize(numRealIdx);
+    for (std::uint32_t i = 0; i < numRealIdx; ++i) {
+        auto& idx = def.realIndexes[i];
+        const std::uint8_t* p = c.take(format::kRealIdxDescLength, "index definitions");
+        for (std::size_t s = 0; s < format::kRealIdxColumnSlots; ++s) {
+            std::uint16_t colNum = readU16(p + format::kRealIdxColumns + 3 * s);
+            if (colNum == 0xFFFF) continue;
+            idx.columns.push_back({colNum, p[format::kRealIdxColumns + 3 * s + 2] == 0x01});
+        }
+        idx.usageMap = RowPointer::decode(readU32(p + format::kRealIdxUsageMap));
+        idx.rootPage = readU32(p + format::kRealIdxRootPage);
+        idx.flags = p[format::kRealIdxFlags];
+        idx.uniqueCount = uniqueCounts[i];
+    }
+    def.indexes.resize(numIdx);
+    for (auto& idx : def.indexes) {
+        const std::uint8_t* p = c.take(format::kLogicalIdxDescLength, "logical index definitions");
+        idx.number = readU32(p + format::kLogIdxNumber);
+        idx.realIndex = readU32(p + format::kLogIdxRealIndex);
+        idx.indexType = p[format::kLogIdxType];
+    }
+    for (auto& idx : def.indexes) idx.name = readName(c, "index names");
+    while (true) {
+        std::uint16_t colNum = readU16(c.take(2, "long-value maps"));
+        if (colNum == 0xFFFF) break;
+        const std::uint8_t* p = c.take(8, "long-value maps");
+        def.longValueMaps.push_back({colNum, RowPointer::decode(readU32(p)), RowPointer::decode(readU32(p + 4))});
+    }
+    std::stable_sort(def.columns.begin(), def.columns.end(),
+                     [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; });
+    return def;
+}
+
+}  // namespace jet

@@ -1,0 +1,65 @@
+#include "jet/tablescan.h"
+
+#include "jet/bytes.h"
+#include "jet/datapage.h"
+#include "jet/error.h"
+#include "jet/usagemap.h"
+
+namespace jet {
+
+PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page) {
+    PageRef p = file.page(page);
+    if (p[0] != format::kPageData || readU32(p.get() + format::kDataOwnerOffset) != def.page)
+        fail(ErrorCode::Corrupt, file.name() + ": page " + std::to_string(page) + " of table " +
+                                     std::to_string(def.page) + "'s usage map is not one of its data pages");
+    return p;
+}
+
+TableScan::TableScan(PageFile& file, const TableDef& def) : file_(file), def_(def) {
+    pages_ = readUsageMap(file, def.ownedMap, "table usage map");
+}
+
+bool TableScan::loadPage() {
+    while (pageIndex_ < pages_.size()) {
+        page_ = tableDataPage(file_, def_, pages_[pageIndex_]);
+        where_ = file_.name() + ": data page " + std::to_string(pages_[pageIndex_]);
+        slots_ = slotCount(page_.get(), where_);
+        slot_ = 0;
+        if (slots_ > 0) return true;
+        ++pageIndex_;
+    }
+    return false;
+}
+
+bool TableScan::next() {
+    row_.reset();
+    if (!started_) {
+        started_ = true;
+        if (!loadPage()) return false;
+    } else {
+        ++slot_;
+    }
+    while (true) {
+        if (slot_ >= slots_) {
+            ++pageIndex_;
+            if (!loadPage()) return false;
+        }
+        RowSlot s = readSlot(page_.get(), slot_, where_);
+        if (s.visible()) {
+            row_.emplace(page_.get() + s.start, std::size_t(s.end - s.start), def_, where_);
+            return true;
+        }
+        ++slot_;
+    }
+}
+
+std::optional<RowView> rowAt(PageFile& file, const TableDef& def, RowPointer ptr, PageRef& holder, std::string& where) {
+    holder = tableDataPage(file, def, ptr.page);
+    where = file.name() + ": data page " + std::to_string(ptr.page);
+    if (ptr.row >= slotCount(holder.get(), where)) return std::nullopt;
+    RowSlot s = readSlot(holder.get(), ptr.row, where);
+    if (!s.visible()) return std::nullopt;
+    return RowView(holder.get() + s.start, std::size_t(s.end - s.start), def, where);
+}
+
+}  // namespace jet

@@ -1,0 +1,54 @@
+// Walking a table's rows in storage order: its data pages as its owned-pages usage map lists
+// them, and on each page the row slots in order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/pagefile.h"
+#include "jet/rowdecode.h"
+#include "jet/tabledef.h"
+
+namespace jet {
+
+class TableScan {
+public:
+    // Reads the table's owned-pages map. Throws Corrupt when it cannot be read.
+    TableScan(PageFile& file, const TableDef& def);
+
+    // Moves to the next visible row; false at the end. Throws Corrupt for a page of the map
+    // that is not a data page of this table, or a row slot with impossible bounds.
+    bool next();
+
+    RowPointer position() const { return {pages_[pageIndex_], std::uint8_t(slot_)}; }
+    // The current row; valid until the next call of next().
+    const RowView& row() const { return *row_; }
+
+    const std::vector<std::uint32_t>& pages() const { return pages_; }
+
+private:
+    bool loadPage();
+
+    PageFile& file_;
+    const TableDef& def_;
+    std::vector<std::uint32_t> pages_;
+    std::size_t pageIndex_ = 0;
+    PageRef page_;
+    std::uint16_t slots_ = 0;
+    std::uint16_t slot_ = 0;
+    bool started_ = false;
+    std::string where_;
+    std::optional<RowView> row_;
+};
+
+// Checks that `page` is a data page of the table and returns it.
+PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page);
+
+// The row a pointer names, if that slot holds a visible row of the table; the page is kept
+// alive in `holder`.
+std::optional<RowView> rowAt(PageFile& file, const TableDef& def, RowPointer ptr, PageRef& holder,
+                             std::string& where);
+
+}  // namespace jet

@@ -1,0 +1,47 @@
+// Helpers shared by the tests: the corpus beside the project, temporary folders, copies.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The folder of shared material beside the project (../shared), and its corpus.
+std::filesystem::path sharedDir();
+std::filesystem::path corpusDir();
+// True when the corpus is present; tests that need it call GTEST_SKIP otherwise.
+bool haveCorpus();
+std::filesystem::path corpusFile(const std::string& name);
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<unsigned char> readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+// Copies a file into `dir` (fixtures are copied before they are changed) and returns the copy.
+std::filesystem::path copyInto(const std::filesystem::path& file, const std::filesystem::path& dir);
+
+// Runs a shell command, returns its exit status and fills `output` with its standard output.
+int runCommand(const std::string& command, std::string* output = nullptr);
+// Quotes a string for the shell.
+std::string shellQuote(const std::string& s);
+
+}  // namespace testsupport
+
+#define REQUIRE_CORPUS()                                                                  \
+    do {                                                                                  \
+        if (!::testsupport::haveCorpus())                                                 \
+            GTEST_SKIP() << "corpus not found at " << ::testsupport::corpusDir().string(); \
+    } while (0)

@@ -1,0 +1,1 @@
+list(APPEND DERGI_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/corpus_test.cpp)
