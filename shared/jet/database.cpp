@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "jet/collation.h"
 #include "jet/error.h"
 
 namespace jet {
@@ -37,16 +38,7 @@ std::string narrow(std::u16string_view s) {
 
 namespace {
 
-bool sameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool sameName(std::u16string_view a, std::u16string_view b) { return textEquals(a, b); }
 
 std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access, bool& readOnly) {
     if (access == Database::Access::ReadOnly) {

@@ -1,0 +1,378 @@
+// Text forms of stored column values; see convert.h for the conventions followed.
+//
+// Floating-point steps below are written one operation at a time, in the order JavaScript
+// evaluates them, so that every rounding happens exactly where it happens there (none of
+// them is a multiply followed by an add, so no compiler may fuse them).
+#include "jet/convert.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "jet/error.h"
+
+namespace jet {
+
+namespace {
+
+// Writes a magnitude given as decimal digits (most significant first) the way mdb-reader
+// does: the digits sit in a fixed-width array of `width` places, leading zeros are dropped
+// down to one place before the decimal point, and the point goes before place `scale`.
+std::string formatScaled(std::string_view digits, std::size_t width, int scale, bool negative) {
+    // places[i] is the digit of 10^i.
+    std::string places(width, '0');
+    for (std::size_t i = 0; i < digits.size() && i < width; ++i) {
+        places[i] = digits[digits.size() - 1 - i];
+    }
+    long long top = static_cast<long long>(width);
+    while (top > 0 && top - 1 > scale && places[static_cast<std::size_t>(top - 1)] == '0') {
+        --top;
+    }
+    std::string out;
+    if (negative) out += '-';
+    if (top == 0) {
+        out += '0';
+        return out;
+    }
+    for (long long i = top; i > 0; --i) {
+        if (i == scale) out += '.';
+        out += places[static_cast<std::size_t>(i - 1)];
+    }
+    return out;
+}
+
+std::uint32_t readLe32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Decimal digits of a 128-bit magnitude held as four 32-bit words, most significant first.
+std::string wordsToDecimal(std::array<std::uint32_t, 4> words) {
+    constexpr std::uint32_t kChunk = 1000000000u;  // nine digits per division
+    std::string reversed;
+    bool zero = false;
+    while (!zero) {
+        std::uint64_t remainder = 0;
+        zero = true;
+        for (std::uint32_t& w : words) {
+            const std::uint64_t cur = (remainder << 32) | w;
+            w = static_cast<std::uint32_t>(cur / kChunk);
+            remainder = cur % kChunk;
+            if (w != 0) zero = false;
+        }
+        for (int i = 0; i < 9; ++i) {
+            reversed += static_cast<char>('0' + remainder % 10);
+            remainder /= 10;
+        }
+    }
+    while (reversed.size() > 1 && reversed.back() == '0') reversed.pop_back();
+    return std::string(reversed.rbegin(), reversed.rend());
+}
+
+// Math.round: the nearest integer, halves toward +infinity. x - floor(x) is exact.
+double jsRound(double x) {
+    const double f = std::floor(x);
+    return (x - f >= 0.5) ? f + 1.0 : f;
+}
+
+struct CivilTime {
+    std::int64_t year;
+    int month, day, hour, minute, second, millisecond;
+};
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Proleptic Gregorian calendar date and UTC time of day for milliseconds since 1970.
+CivilTime civilFromMillis(std::int64_t ms) {
+    constexpr std::int64_t kMsPerDay = 86400000;
+    const std::int64_t days = floorDiv(ms, kMsPerDay);
+    std::int64_t msOfDay = ms - days * kMsPerDay;
+
+    // Days since 0000-03-01, split into 400-year eras of 146097 days.
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;  // March = 0
+    CivilTime t{};
+    t.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0);
+    t.millisecond = static_cast<int>(msOfDay % 1000);
+    msOfDay /= 1000;
+    t.second = static_cast<int>(msOfDay % 60);
+    msOfDay /= 60;
+    t.minute = static_cast<int>(msOfDay % 60);
+    t.hour = static_cast<int>(msOfDay / 60);
+    return t;
+}
+
+// Years 0..9999 as four digits, others as a sign and six digits (as Date.toISOString).
+void appendYear(std::string& out, std::int64_t year) {
+    char buf[32];
+    if (year >= 0 && year <= 9999) {
+        std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(year));
+    } else {
+        std::snprintf(buf, sizeof buf, "%c%06lld", year < 0 ? '-' : '+',
+                      static_cast<long long>(year < 0 ? -year : year));
+    }
+    out += buf;
+}
+
+void appendTwo(std::string& out, char sep, int v) {
+    out += sep;
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+}
+
+void appendHexBytes(std::string& out, const std::uint8_t* p, std::size_t n) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < n; ++i) {
+        out += kHex[p[i] >> 4];
+        out += kHex[p[i] & 0x0F];
+    }
+}
+
+void appendUtf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out += static_cast<char16_t>(cp);
+    } else {
+        cp -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (cp >> 10));
+        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+}
+
+}  // namespace
+
+std::string currencyToString(std::int64_t scaled) {
+    const bool negative = scaled < 0;
+    // Two's complement negation in unsigned arithmetic also covers INT64_MIN.
+    const std::uint64_t magnitude =
+        negative ? ~static_cast<std::uint64_t>(scaled) + 1 : static_cast<std::uint64_t>(scaled);
+    return formatScaled(std::to_string(magnitude), 20, 4, negative);
+}
+
+std::string numericToString(const std::uint8_t* bytes17, int /*precision*/, int scale) {
+    const std::array<std::uint32_t, 4> words = {readLe32(bytes17 + 1), readLe32(bytes17 + 5),
+                                                readLe32(bytes17 + 9), readLe32(bytes17 + 13)};
+    return formatScaled(wordsToDecimal(words), 40, scale, (bytes17[0] & 0x80) != 0);
+}
+
+std::optional<std::int64_t> jetDateToUnixMillis(double days) {
+    // (days - 25569) * 86400 * 1000, evaluated left to right as mdb-reader does.
+    double ms = days - 25569.0;
+    ms = ms * 86400.0;
+    ms = ms * 1000.0;
+    if (!std::isfinite(ms)) return std::nullopt;
+    const double rounded = jsRound(ms);
+    if (std::fabs(rounded) > 8.64e15) return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
+}
+
+std::string jetDateToIso(double days) {
+    const std::optional<std::int64_t> ms = jetDateToUnixMillis(days);
+    if (!ms) {
+        std::string number;
+        appendJsNumber(number, days);
+        fail(ErrorCode::InvalidArgument, "date value " + number + " lies outside the representable range");
+    }
+    const CivilTime t = civilFromMillis(*ms);
+    std::string out;
+    appendYear(out, t.year);
+    appendTwo(out, '-', t.month);
+    appendTwo(out, '-', t.day);
+    appendTwo(out, 'T', t.hour);
+    appendTwo(out, ':', t.minute);
+    appendTwo(out, ':', t.second);
+    out += '.';
+    out += static_cast<char>('0' + t.millisecond / 100);
+    out += static_cast<char>('0' + t.millisecond / 10 % 10);
+    out += static_cast<char>('0' + t.millisecond % 10);
+    out += 'Z';
+    return out;
+}
+
+std::string jetDateToText(double days) {
+    const std::optional<std::int64_t> ms = jetDateToUnixMillis(days);
+    if (!ms) {
+        std::string number;
+        appendJsNumber(number, days);
+        return number;
+    }
+    // Nearest second, halves up; floorDiv keeps this right before 1970.
+    const CivilTime t = civilFromMillis(floorDiv(*ms + 500, 1000) * 1000);
+    std::string out;
+    appendYear(out, t.year);
+    appendTwo(out, '-', t.month);
+    appendTwo(out, '-', t.day);
+    appendTwo(out, ' ', t.hour);
+    appendTwo(out, ':', t.minute);
+    appendTwo(out, ':', t.second);
+    return out;
+}
+
+std::string guidToString(const std::uint8_t* b) {
+    const std::uint8_t ordered[16] = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+                                      b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
+    std::string out;
+    out.reserve(36);
+    appendHexBytes(out, ordered, 4);
+    out += '-';
+    appendHexBytes(out, ordered + 4, 2);
+    out += '-';
+    appendHexBytes(out, ordered + 6, 2);
+    out += '-';
+    appendHexBytes(out, ordered + 8, 2);
+    out += '-';
+    appendHexBytes(out, ordered + 10, 6);
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    char32_t cp = 0;
+    int needed = 0;
+    int seen = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        if (needed == 0) {
+            ++i;
+            if (b < 0x80) {
+                out += static_cast<char16_t>(b);
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                needed = 1;
+                cp = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                if (b == 0xE0) lower = 0xA0;  // no overlong forms
+                if (b == 0xED) upper = 0x9F;  // no surrogates
+                needed = 2;
+                cp = b & 0x0F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                if (b == 0xF0) lower = 0x90;  // no overlong forms
+                if (b == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
+                needed = 3;
+                cp = b & 0x07;
+            } else {
+                out += u'\uFFFD';
+            }
+            continue;
+        }
+        if (b < lower || b > upper) {
+            // The sequence so far is one invalid unit; this byte starts afresh.
+            out += u'\uFFFD';
+            needed = seen = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            continue;
+        }
+        ++i;
+        lower = 0x80;
+        upper = 0xBF;
+        cp = (cp << 6) | (b & 0x3F);
+        if (++seen == needed) {
+            appendUtf16(out, cp);
+            needed = seen = 0;
+        }
+    }
+    if (needed != 0) out += u'\uFFFD';
+    return out;
+}
+
+void appendJsNumber(std::string& out, double v) {
+    if (std::isnan(v)) {
+        out += "NaN";
+        return;
+    }
+    if (v == 0) {
+        out += '0';
+        return;
+    }
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
+    if (std::isinf(v)) {
+        out += "Infinity";
+        return;
+    }
+    // Shortest round-trip digits as "d.ddde+XX"; JavaScript then places the point itself.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t ePos = sci.find('e');
+    std::string digits;
+    digits += sci[0];
+    if (ePos > 2) digits.append(sci.substr(2, ePos - 2));
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                    exponent);
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1;  // value = 0.digits x 10^n
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out.append(digits, 0, static_cast<std::size_t>(n));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += (n - 1 < 0) ? '-' : '+';
+        out += std::to_string(std::abs(n - 1));
+    }
+}
+
+}  // namespace jet

@@ -1,0 +1,146 @@
+// The DAO-style API over the engine: an engine with workspace 0, databases opened shared
+// for reading and writing, table and query row sets with a current row, fields by name.
+//
+// A row set is a cursor over a fixed list of rows taken when it is opened: a table row
+// set over every row of the table in storage order, a query row set over the rows of a
+// selection. Values are read from the file when a field is read, so a row set sees a row
+// as it is at that moment.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/error.h"
+#include "jet/tabledef.h"
+
+namespace jet {
+class Database;
+}
+
+namespace jet::dao {
+
+class Recordset;
+class DatabaseHandle;
+
+// A selection: the rows of `table` whose `column` compares to the bound `value`. The value
+// is never parsed as query text; it is compared as it is.
+struct Selection {
+    enum class Compare {
+        Equals,  // Jet's text `=`: letter case and trailing spaces disregarded
+        Like,    // Jet's `Like` with * ? # [..] [!..]; a malformed pattern matches nothing
+    };
+    std::u16string table;
+    std::u16string column;
+    Compare compare = Compare::Equals;
+    std::u16string value;
+
+    static Selection equals(std::u16string table, std::u16string column, std::u16string value) {
+        return {std::move(table), std::move(column), Compare::Equals, std::move(value)};
+    }
+    static Selection like(std::u16string table, std::u16string column, std::u16string pattern) {
+        return {std::move(table), std::move(column), Compare::Like, std::move(pattern)};
+    }
+};
+
+enum class RecordsetType { Table, Dynaset };
+
+class Database {
+public:
+    // Opens the file shared for reading and writing, or for reading only where the file or
+    // its folder cannot be written. Throws NotFound, Corrupt, Unsupported, IOError.
+    explicit Database(const std::filesystem::path& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool readOnly() const;
+    const std::filesystem::path& path() const;
+
+    // Every row of a local table, in storage order; RecordCount exact at once. Throws
+    // NotFound for an unknown table, Unsupported for a linked one.
+    std::unique_ptr<Recordset> OpenRecordset(std::u16string_view table);
+    // The rows of a selection, in storage order. RecordCount is 0 when none matched, and
+    // exact once MoveLast has been called. Throws NotFound for an unknown table or column.
+    std::unique_ptr<Recordset> OpenRecordset(const Selection& selection);
+
+    // Lets the file go. Row sets still open fail with InvalidArgument afterwards.
+    void Close();
+    bool isOpen() const;
+
+    std::shared_ptr<DatabaseHandle> handle() const { return handle_; }
+
+private:
+    std::shared_ptr<DatabaseHandle> handle_;
+};
+
+class Workspace {
+public:
+    std::unique_ptr<Database> OpenDatabase(const std::filesystem::path& path);
+};
+
+class DBEngine {
+public:
+    // The default workspace; the engine is made on first use.
+    static Workspace& Workspaces(int index);
+};
+
+// One field of the current row.
+class Field {
+public:
+    // The field's text, or nothing for NULL. Non-text columns give their text form.
+    std::optional<std::u16string> Value() const;
+    const ColumnDef& column() const { return *column_; }
+
+private:
+    friend class Recordset;
+    Field(Recordset* owner, const ColumnDef* column) : owner_(owner), column_(column) {}
+    Recordset* owner_;
+    const ColumnDef* column_;
+};
+
+class Recordset {
+public:
+    ~Recordset();
+
+    RecordsetType type() const { return type_; }
+    // Table row sets: the number of rows. Query row sets: 0 when empty, else the number of
+    // rows reached so far (exact after MoveLast).
+    long RecordCount() const;
+    // EOF in DAO; the name EOF itself is taken by the C library's macro.
+    bool EOF_() const;
+    bool BOF() const;
+    // Throw NoCurrentRecord on an empty row set.
+    void MoveFirst();
+    void MoveLast();
+    // Throws NoCurrentRecord when there is no current row (past the end).
+    void MoveNext();
+
+    // The field of the current row; Throws NotFound for an unknown column. Reading its
+    // value with no current row throws NoCurrentRecord.
+    Field Fields(std::u16string_view column);
+
+    // The stored position of the current row (for tests and tools).
+    RowPointer currentRow() const;
+
+private:
+    friend class Database;
+    friend class Field;
+    Recordset(std::shared_ptr<DatabaseHandle> db, const TableDef* def, RecordsetType type,
+              std::vector<RowPointer> rows);
+    std::optional<std::u16string> readField(const ColumnDef& col);
+    void requireCurrent(const char* operation) const;
+    void requireOpen() const;
+
+    std::shared_ptr<DatabaseHandle> db_;
+    const TableDef* def_;
+    RecordsetType type_;
+    std::vector<RowPointer> rows_;
+    std::size_t position_ = 0;  // == rows_.size(): past the end
+    std::size_t reached_ = 0;   // highest position reached + 1
+};
+
+}  // namespace jet::dao

@@ -1,0 +1,218 @@
+#include "jet/indexkey.h"
+
+#include "jet/error.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes textKey(std::u16string_view text) {
+    Bytes out;
+    jet::appendTextKey(out, text);
+    return out;
+}
+
+Bytes longKey(std::int32_t value) {
+    Bytes out;
+    jet::appendLongKey(out, value);
+    return out;
+}
+
+TEST(IndexKey, NullAndLongValues) {
+    Bytes null;
+    jet::appendNullKey(null);
+    EXPECT_EQ(null, Bytes{0x00});
+
+    struct LongCase {
+        std::int32_t value;
+        Bytes key;
+    };
+    const LongCase cases[] = {
+        {2, {0x7F, 0x80, 0x00, 0x00, 0x02}},
+        {0x0F000001, {0x7F, 0x8F, 0x00, 0x00, 0x01}},
+        {0, {0x7F, 0x80, 0x00, 0x00, 0x00}},
+        {-1, {0x7F, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {INT32_MIN, {0x7F, 0x00, 0x00, 0x00, 0x00}},
+        {INT32_MAX, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const LongCase& c : cases) EXPECT_EQ(longKey(c.value), c.key) << c.value;
+
+    // Byte order of the keys is numeric order.
+    const std::int32_t ascending[] = {INT32_MIN, -70000, -256, -1, 0, 1, 255, 256, 70000, INT32_MAX};
+    for (std::size_t i = 1; i < std::size(ascending); ++i) {
+        EXPECT_LT(longKey(ascending[i - 1]), longKey(ascending[i])) << ascending[i];
+    }
+}
+
+struct TextCase {
+    std::u16string text;
+    Bytes key;
+};
+
+void expectTextKeys(const TextCase* begin, const TextCase* end) {
+    for (const TextCase* c = begin; c != end; ++c) {
+        EXPECT_EQ(textKey(c->text), c->key) << std::string(c->text.begin(), c->text.end());
+    }
+}
+
+// Keys of the names in the MSysObjects (ParentId, Name) index of jackcess-adox_jet4.mdb,
+// copied from its index leaf page 7 (the part of each entry after the ParentId piece).
+const TextCase adoxPage7Names[] = {
+    {u"Databases", {0x7F, 0x4F, 0x4A, 0x6D, 0x4A, 0x4C, 0x4A, 0x6B, 0x51, 0x6B, 0x01, 0x00}},
+    {u"Relationships",
+     {0x7F, 0x69, 0x51, 0x5E, 0x4A, 0x6D, 0x59, 0x64, 0x62, 0x6B, 0x57, 0x59, 0x66, 0x6B, 0x01, 0x00}},
+    {u"Tables", {0x7F, 0x6D, 0x4A, 0x4C, 0x5E, 0x51, 0x6B, 0x01, 0x00}},
+    {u"MSysACEs", {0x7F, 0x60, 0x6B, 0x76, 0x6B, 0x4A, 0x4D, 0x51, 0x6B, 0x01, 0x00}},
+    {u"MSysObjects", {0x7F, 0x60, 0x6B, 0x76, 0x6B, 0x64, 0x4C, 0x5B, 0x51, 0x4D, 0x6D, 0x6B, 0x01, 0x00}},
+    {u"MSysQueries", {0x7F, 0x60, 0x6B, 0x76, 0x6B, 0x68, 0x6F, 0x51, 0x69, 0x59, 0x51, 0x6B, 0x01, 0x00}},
+    {u"MSysRelationships",
+     {0x7F, 0x60, 0x6B, 0x76, 0x6B, 0x69, 0x51, 0x5E, 0x4A, 0x6D, 0x59, 0x64, 0x62, 0x6B, 0x57, 0x59, 0x66,
+      0x6B, 0x01, 0x00}},
+    {u"MSysDb", {0x7F, 0x60, 0x6B, 0x76, 0x6B, 0x4F, 0x4C, 0x01, 0x00}},
+};
+
+TEST(IndexKey, TextKeysOfTheAdoxCatalog) {
+    expectTextKeys(std::begin(adoxPage7Names), std::end(adoxPage7Names));
+}
+
+// The whole entry for "Tables" on page 7 of jackcess-adox_jet4.mdb: ParentId 0x0F000000,
+// the name, then the row pointer (data page 14, row 0).
+TEST(IndexKey, WholeCatalogEntry) {
+    Bytes entry;
+    jet::appendLongKey(entry, 0x0F000000);
+    jet::appendTextKey(entry, u"Tables");
+    entry.insert(entry.end(), {0x00, 0x00, 0x0E, 0x00});
+    const Bytes expected{0x7F, 0x8F, 0x00, 0x00, 0x00, 0x7F, 0x6D, 0x4A, 0x4C, 0x5E,
+                         0x51, 0x6B, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00};
+    EXPECT_EQ(entry, expected);
+}
+
+// Apostrophes and hyphens carry no sort code; they are recorded after the 0x01 with the
+// number of coded characters before them. Keys from the CompanyName index of the Customers
+// table in northwind-Northwind.mdb, index leaf page 54.
+TEST(IndexKey, ApostrophesAndHyphensOfRealEntries) {
+    const TextCase cases[] = {
+        {u"Bon app'", {0x7F, 0x4C, 0x64, 0x62, 0x07, 0x4A, 0x66, 0x66, 0x01, 0x01, 0x01, 0x01, 0x80, 0x23,
+                       0x06, 0x80, 0x00}},
+        {u"B's Beverages", {0x7F, 0x4C, 0x6B, 0x07, 0x4C, 0x51, 0x71, 0x51, 0x69, 0x4A, 0x55, 0x51, 0x6B, 0x01,
+                            0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0x80, 0x00}},
+        {u"Chop-suey Chinese", {0x7F, 0x4D, 0x57, 0x64, 0x66, 0x6B, 0x6F, 0x51, 0x76, 0x07, 0x4D, 0x57, 0x59,
+                                0x62, 0x51, 0x6B, 0x51, 0x01, 0x01, 0x01, 0x01, 0x80, 0x17, 0x06, 0x82, 0x00}},
+        // Two hyphens: the second one's position does not count the first.
+        {u"Save-a-lot Markets", {0x7F, 0x6B, 0x4A, 0x71, 0x51, 0x4A, 0x5E, 0x64, 0x6D, 0x07, 0x60, 0x4A,
+                                 0x69, 0x5C, 0x51, 0x6D, 0x6B, 0x01, 0x01, 0x01, 0x01, 0x80, 0x17, 0x06,
+                                 0x82, 0x80, 0x1B, 0x06, 0x82, 0x00}},
+        {u"Hungry Owl All-Night Grocers",
+         {0x7F, 0x57, 0x6F, 0x62, 0x55, 0x69, 0x76, 0x07, 0x64, 0x73, 0x5E, 0x07, 0x4A, 0x5E, 0x5E, 0x62, 0x59,
+          0x55, 0x57, 0x6D, 0x07, 0x55, 0x69, 0x64, 0x4D, 0x51, 0x69, 0x6B, 0x01, 0x01, 0x01, 0x01, 0x80, 0x3F,
+          0x06, 0x82, 0x00}},
+    };
+    expectTextKeys(std::begin(cases), std::end(cases));
+}
+
+TEST(IndexKey, TextKeyRules) {
+    const TextCase cases[] = {
+        {u"admin", {0x7F, 0x4A, 0x4F, 0x60, 0x59, 0x62, 0x01, 0x00}},
+        {u"CORE USER", {0x7F, 0x4D, 0x64, 0x69, 0x51, 0x07, 0x6F, 0x6B, 0x51, 0x69, 0x01, 0x00}},
+        {u"Project1", {0x7F, 0x66, 0x69, 0x64, 0x5B, 0x51, 0x4D, 0x6D, 0x38, 0x01, 0x00}},
+        {u"row5", {0x7F, 0x69, 0x64, 0x73, 0x40, 0x01, 0x00}},
+        // Case does not show in the key.
+        {u"TABLES", {0x7F, 0x6D, 0x4A, 0x4C, 0x5E, 0x51, 0x6B, 0x01, 0x00}},
+        {u"tAbLeS", {0x7F, 0x6D, 0x4A, 0x4C, 0x5E, 0x51, 0x6B, 0x01, 0x00}},
+        // Trailing spaces are dropped, leading and inner ones are not.
+        {u"Tables   ", {0x7F, 0x6D, 0x4A, 0x4C, 0x5E, 0x51, 0x6B, 0x01, 0x00}},
+        {u" a b", {0x7F, 0x07, 0x4A, 0x07, 0x4C, 0x01, 0x00}},
+        {u"", {0x7F, 0x01, 0x00}},
+        {u"   ", {0x7F, 0x01, 0x00}},
+        {u"09", {0x7F, 0x36, 0x48, 0x01, 0x00}},
+        {u"!\"#$%&()*+,./:;<=>?@[\\]",
+         {0x7F, 0x09, 0x0A, 0x0C, 0x0E, 0x10, 0x12, 0x14, 0x16, 0x18, 0x2C, 0x1A, 0x1C, 0x1E, 0x20, 0x22,
+          0x2E, 0x30, 0x32, 0x24, 0x26, 0x27, 0x29, 0x2A, 0x01, 0x00}},
+        {u"^_`{|}~", {0x7F, 0x2B, 0x02, 0x2B, 0x03, 0x2B, 0x07, 0x2B, 0x09, 0x2B, 0x0B, 0x2B, 0x0D, 0x2B,
+                      0x0F, 0x01, 0x00}},
+        // A two-byte code still counts as one character before a hyphen.
+        {u"^-", {0x7F, 0x2B, 0x02, 0x01, 0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0x82, 0x00}},
+        {u"a-b", {0x7F, 0x4A, 0x4C, 0x01, 0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0x82, 0x00}},
+        {u"'", {0x7F, 0x01, 0x01, 0x01, 0x01, 0x80, 0x07, 0x06, 0x80, 0x00}},
+        // A hyphen before trailing spaces is kept; the spaces are not.
+        {u"a-  ", {0x7F, 0x4A, 0x01, 0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0x82, 0x00}},
+    };
+    expectTextKeys(std::begin(cases), std::end(cases));
+}
+
+TEST(IndexKey, OnlyTheFirst255CharactersCount) {
+    std::u16string longText(255, u'a');
+    Bytes expected = textKey(longText);
+    ASSERT_EQ(expected.size(), 1u + 255u + 2u);
+    EXPECT_EQ(textKey(longText + u"bcd"), expected);
+    // Characters past the limit are not part of the key, so they need no code either.
+    EXPECT_EQ(textKey(longText + u"\u00E9"), expected);
+    // Spaces are trimmed after cutting: 250 letters then spaces across the limit.
+    std::u16string spaced = std::u16string(250, u'a') + std::u16string(10, u' ') + u"z";
+    EXPECT_EQ(textKey(spaced), textKey(std::u16string(250, u'a')));
+}
+
+TEST(IndexKey, CharactersWithoutKnownCodesAreRefused) {
+    const std::u16string texts[] = {
+        u"caf\u00E9", u"\u0130stanbul", u"\u015Fehir", u"a\tb", u"line\r\n", std::u16string(1, u'\0'),
+        u"\x7F", u"\U0001F600",
+    };
+    for (const std::u16string& text : texts) {
+        Bytes out;
+        try {
+            jet::appendTextKey(out, text);
+            ADD_FAILURE() << "no error for text #" << (&text - texts);
+        } catch (const jet::Error& error) {
+            EXPECT_EQ(error.code(), jet::ErrorCode::Unsupported);
+            EXPECT_NE(error.detail().find("U+"), std::string::npos) << error.detail();
+        }
+    }
+}
+
+// Guards the literals above: they must be exactly the entries stored on page 7 of the
+// ADOX sample, in page order (which is the byte order of the entries).
+TEST(IndexKey, LiteralsMatchTheAdoxFile) {
+    const std::filesystem::path file =
+        std::filesystem::path(DERGI_SHARED_DIR) / "corpus" / "jackcess-adox_jet4.mdb";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus file not found: " << file;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> page(4096);
+    in.seekg(7 * 4096);
+    in.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(page.size()));
+    ASSERT_TRUE(in) << "cannot read page 7 of " << file;
+    ASSERT_EQ(page[0], 0x04) << "page 7 is not an index leaf";
+    ASSERT_EQ(page[0x18] | (page[0x19] << 8), 0) << "page 7 uses prefix compression";
+
+    std::vector<Bytes> stored;
+    std::size_t start = 0;
+    for (std::size_t bit = 0; bit < 453 * 8; ++bit) {
+        if ((page[0x1B + bit / 8] >> (bit % 8)) & 1) {
+            stored.emplace_back(page.begin() + 0x1E0 + start, page.begin() + 0x1E0 + bit);
+            start = bit;
+        }
+    }
+    // ParentId of each name (0x0F000000 for the root objects, 0x0F000001 for Tables' rows,
+    // 0x0F000002 for Databases') and its row on data page 14.
+    const std::int32_t parents[] = {0x0F000000, 0x0F000000, 0x0F000000, 0x0F000001,
+                                    0x0F000001, 0x0F000001, 0x0F000001, 0x0F000002};
+    const std::uint8_t rows[] = {1, 2, 0, 5, 4, 6, 7, 3};
+    ASSERT_EQ(stored.size(), std::size(adoxPage7Names));
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        Bytes built;
+        jet::appendLongKey(built, parents[i]);
+        jet::appendTextKey(built, adoxPage7Names[i].text);
+        built.insert(built.end(), {0x00, 0x00, 0x0E, rows[i]});
+        EXPECT_EQ(built, stored[i]) << "entry " << i;
+    }
+}
+
+}  // namespace
