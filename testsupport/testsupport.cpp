@@ -52,6 +52,28 @@ std::filesystem::path copyInto(const std::filesystem::path& file, const std::fil
     return target;
 }
 
+std::filesystem::path mdbReaderModules() {
+    std::vector<std::filesystem::path> candidates;
+    if (const char* env = std::getenv("NODE_PATH")) candidates.emplace_back(env);
+    candidates.emplace_back(std::filesystem::path(DERGI_SOURCE_DIR) / "build" / "node" / "node_modules");
+    for (const auto& c : candidates)
+        if (std::filesystem::exists(c / "mdb-reader" / "package.json")) return c;
+    return {};
+}
+
+std::string mdbReaderDump(const std::filesystem::path& file) {
+    std::filesystem::path modules = mdbReaderModules();
+    std::filesystem::path script = sharedDir() / "tools" / "mdbreader-dump.cjs";
+    if (modules.empty() || !std::filesystem::exists(script)) return {};
+    std::string out;
+    int status = runCommand("TZ=UTC NODE_PATH=" + shellQuote(modules.string()) + " node " + shellQuote(script.string()) +
+                                " " + shellQuote(file.string()) + " 2>/dev/null",
+                            &out);
+    return status == 0 ? out : std::string();
+}
+
+bool haveMdbTools() { return runCommand("command -v mdb-export >/dev/null 2>&1") == 0; }
+
 int runCommand(const std::string& command, std::string* output) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;

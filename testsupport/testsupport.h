@@ -33,6 +33,15 @@ void writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
 // Copies a file into `dir` (fixtures are copied before they are changed) and returns the copy.
 std::filesystem::path copyInto(const std::filesystem::path& file, const std::filesystem::path& dir);
 
+// The node_modules folder that holds mdb-reader (NODE_PATH, else the one scripts/setup.sh
+// installs under build/node), or empty when mdb-reader is not installed.
+std::filesystem::path mdbReaderModules();
+// The mdb-reader dump of a file (the corpus's JSON conventions), or empty text when
+// node or mdb-reader is missing.
+std::string mdbReaderDump(const std::filesystem::path& file);
+// True when the mdbtools commands are on the PATH.
+bool haveMdbTools();
+
 // Runs a shell command, returns its exit status and fills `output` with its standard output.
 int runCommand(const std::string& command, std::string* output = nullptr);
 // Quotes a string for the shell.

@@ -69,6 +69,59 @@ std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer, std::s
     return done;
 }
 
+namespace {
+
+void applyPageKey(std::uint32_t pageKey, std::uint32_t number, std::uint8_t* data) {
+    std::uint32_t k = pageKey ^ number;
+    std::uint8_t key[4] = {std::uint8_t(k), std::uint8_t(k >> 8), std::uint8_t(k >> 16), std::uint8_t(k >> 24)};
+    rc4Apply(key, 4, data, format::kPageSize);
+}
+
+}  // namespace
+
+void PageFile::writePage(std::uint32_t number, const std::uint8_t* data) {
+    if (mode_ != Mode::ReadWrite) fail(ErrorCode::ReadOnly, name() + " is open for reading only");
+    if (number > pageCount_) fail(ErrorCode::InvalidArgument, name() + ": page " + std::to_string(number) + " would leave a gap");
+    std::shared_ptr<std::uint8_t[]> plain(new std::uint8_t[format::kPageSize]);
+    std::memcpy(plain.get(), data, format::kPageSize);
+    const std::uint8_t* out = plain.get();
+    std::unique_ptr<std::uint8_t[]> encoded;
+    if (pageKey_ != 0 && number != 0) {
+        encoded.reset(new std::uint8_t[format::kPageSize]);
+        std::memcpy(encoded.get(), data, format::kPageSize);
+        applyPageKey(pageKey_, number, encoded.get());
+        out = encoded.get();
+    }
+    std::size_t done = 0;
+    const off_t base = off_t(std::uint64_t(number) * format::kPageSize);
+    while (done < format::kPageSize) {
+        ssize_t n = ::pwrite(fd_, out + done, format::kPageSize - done, base + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            if (err == EROFS || err == EBADF) fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err));
+            fail(ErrorCode::IOError, systemError("cannot write", path_, err));
+        }
+        done += std::size_t(n);
+    }
+    if (number == pageCount_) {
+        ++pageCount_;
+        fileSize_ = std::uint64_t(pageCount_) * format::kPageSize;
+    }
+    if (cache_.size() >= kCachePages) cache_.clear();
+    cache_[number] = plain;
+}
+
+void PageFile::truncatePages(std::uint32_t pages) {
+    if (::ftruncate(fd_, off_t(std::uint64_t(pages) * format::kPageSize)) != 0)
+        fail(ErrorCode::IOError, systemError("cannot truncate", path_, errno));
+    refresh();
+}
+
+void PageFile::sync() {
+    if (::fdatasync(fd_) != 0) fail(ErrorCode::IOError, systemError("cannot sync", path_, errno));
+}
+
 PageRef PageFile::page(std::uint32_t number) {
     auto it = cache_.find(number);
     if (it != cache_.end()) return it->second;
@@ -79,11 +132,7 @@ PageRef PageFile::page(std::uint32_t number) {
     std::size_t n = readRaw(std::uint64_t(number) * format::kPageSize, buffer.get(), format::kPageSize);
     if (n != format::kPageSize)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " is cut short");
-    if (pageKey_ != 0 && number != 0) {
-        std::uint32_t k = pageKey_ ^ number;
-        std::uint8_t key[4] = {std::uint8_t(k), std::uint8_t(k >> 8), std::uint8_t(k >> 16), std::uint8_t(k >> 24)};
-        rc4Apply(key, 4, buffer.get(), format::kPageSize);
-    }
+    if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, buffer.get());
     // A bounded cache: a table scan touches each page once, so dropping everything when the
     // cache is full costs little and keeps memory flat on large files.
     if (cache_.size() >= kCachePages) cache_.clear();

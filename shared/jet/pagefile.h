@@ -44,6 +44,14 @@ public:
     // alive while the caller holds the reference, whatever the cache does meanwhile.
     PageRef page(std::uint32_t number);
 
+    // Writes a whole page (encoding it for an encoded database) and replaces the cached
+    // copy. The page may be the one just past the end, which grows the file.
+    void writePage(std::uint32_t number, const std::uint8_t* data);
+    // Cuts the file to `pages` pages.
+    void truncatePages(std::uint32_t pages);
+    // Makes every write so far durable (fdatasync).
+    void sync();
+
     // Reads bytes at an absolute offset without caching (for the header page before the
     // file is known to be Jet). Returns the count read.
     std::size_t readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const;

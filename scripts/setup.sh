@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what building and testing the catalogue needs on a fresh Debian 12 machine.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev xvfb xauth fonts-liberation fonts-dejavu-core
+  mdbtools mdbtools-dev nodejs npm
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# mdb-reader, the second independent reader the interop tests compare against.
+here="$(cd "$(dirname "$0")/.." && pwd)"
+if [ ! -f "$here/build/node/node_modules/mdb-reader/package.json" ]; then
+  mkdir -p "$here/build/node"
+  npm install --silent --no-audit --no-fund --prefix "$here/build/node" mdb-reader@3.2.0
+fi

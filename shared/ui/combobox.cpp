@@ -1,0 +1,51 @@
+#include "ui/combobox.h"
+
+#include <QLineEdit>
+
+#include "ui/collation.h"
+
+namespace ui {
+
+ComboBox::ComboBox(const QString& name, bool editable, bool sorted, QWidget* parent)
+    : QComboBox(parent), sorted_(sorted) {
+    setObjectName(name);
+    setEditable(editable);
+    if (editable) setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+}
+
+void ComboBox::append(const QString& entry) {
+    int at = count();
+    if (sorted_) {
+        int lo = 0;
+        int hi = count();
+        while (lo < hi) {  // after the last entry that does not sort after it
+            const int mid = (lo + hi) / 2;
+            if (textLess(entry, itemText(mid))) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        at = lo;
+    }
+    const int selected = currentIndex();
+    const QString typed = isEditable() ? lineEdit()->text() : QString();
+    // QComboBox chooses the first entry of an empty box by itself; the box keeps its state.
+    const QSignalBlocker block(this);
+    insertItem(at, entry);
+    if (selected < 0) {
+        setCurrentIndex(-1);
+        if (isEditable()) lineEdit()->setText(typed);
+    }
+}
+
+void ComboBox::setText(const QString& text) {
+    if (isEditable()) {
+        setEditText(text);
+    } else {
+        setCurrentIndex(findText(text, Qt::MatchFixedString));
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+// A combo box whose entries can be kept sorted, read by index like a list box. Adding entries
+// leaves the selection and the typed text alone: a box that showed a hint text with nothing
+// chosen still shows it, with selectedIndex() -1.
+#pragma once
+
+#include <QComboBox>
+
+namespace ui {
+
+class ComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    // An editable box has an edit field (the user may type); a sorted one keeps its entries in
+    // the order of textLess().
+    ComboBox(const QString& name, bool editable, bool sorted, QWidget* parent = nullptr);
+
+    bool isSorted() const { return sorted_; }
+    void append(const QString& entry);  // AddItem: at the end, or at its place when sorted
+    // Entry i; empty text past the end, before the first, or on an empty box.
+    QString entry(int index) const {
+        return index >= 0 && index < count() ? itemText(index) : QString();
+    }
+    int selectedIndex() const { return currentIndex(); }  // ListIndex, -1 when none is chosen
+    void setSelectedIndex(int index) { setCurrentIndex(index); }
+    QString text() const { return currentText(); }
+    void setText(const QString& text);
+
+  private:
+    bool sorted_;
+};
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+// A list box of text entries, read by index.
+//
+// Appending is cheap: entries are stored at once (count() and entry() see them immediately) but the
+// view is told about them in one batch, when redraw() is called or, at the latest, when control
+// returns to the event loop. redraw() schedules one repaint; it never paints by itself, so a
+// handler that appends many entries and redraws after each one still repaints the list once.
+//
+// clicked(i) is the Click event: it fires when the selected entry changes (by mouse, keyboard or
+// setSelectedIndex) and when the user clicks the entry that is already selected.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStringList>
+
+namespace ui {
+
+// The list of entries behind a ListBox. Rows become visible to views only on publish().
+class ListBoxModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void append(const QString& entry);
+    void clear();
+    int count() const { return static_cast<int>(entries_.size()); }
+    QString entry(int index) const { return entries_.value(index); }
+    bool hasUnpublished() const { return published_ < entries_.size(); }
+    // Tells the views about every entry appended since the last publish, in one insertion.
+    void publish();
+
+  signals:
+    // Emitted by the first append after a publish, so the owner can arrange one.
+    void unpublishedAdded();
+
+  private:
+    QStringList entries_;
+    qsizetype published_ = 0;
+};
+
+class ListBox : public QListView {
+    Q_OBJECT
+  public:
+    explicit ListBox(const QString& name, QWidget* parent = nullptr);
+
+    void append(const QString& entry);  // AddItem
+    void clear();
+    int count() const { return model_->count(); }  // ListCount
+    // Entry i; empty text for an index past the last entry, before the first, or on an empty list.
+    QString entry(int index) const { return model_->entry(index); }
+    // ListIndex: the selected entry, -1 when none.
+    int selectedIndex() const;
+    void setSelectedIndex(int index);
+    // Shows the entries appended so far and schedules one repaint of the list.
+    void redraw();
+
+  signals:
+    void clicked(int index);
+    void doubleClicked(int index);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    ListBoxModel* model_;
+    int rowAtPress_ = -1;
+};
+
+}  // namespace ui

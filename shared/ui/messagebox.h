@@ -1,0 +1,50 @@
+// The one way the programs show a modal message. MessageBox::show() returns the answer as the
+// classic result codes (OK 1, Yes 6, No 7), so window code compares with the documented numbers.
+//
+// Tests answer in advance: answer(...) queues answers, or setResponder() installs a function that
+// answers. While either is in place no dialog is ever shown, so no test blocks. Every call, shown
+// or answered, is recorded in calls().
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+enum class Buttons { Ok, YesNo };
+enum class Icon { None, Stop, Question, Exclamation, Information };
+
+// Result codes of a message box.
+enum Answer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+
+struct MessageBoxCall {
+    QString text;
+    QString title;  // as shown: the application title when the caller gave none
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+};
+
+class MessageBox {
+  public:
+    // Shows a modal message box and returns the answer. An empty title shows the application
+    // title (ui::applicationTitle()). With Yes and No, Yes is the default button and Escape or
+    // the close box answer No.
+    static int show(QWidget* parent, const QString& text, const QString& title = {},
+                    Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+
+    // --- for tests ---
+    // Queues answers, given back in order by the next calls. When the queue runs dry while it is in
+    // use, a call answers with its last button (OK, or No), the harmless choice, and warns.
+    static void answer(std::initializer_list<int> answers);
+    // Answers every call by this function (it takes the call as it would be shown).
+    static void setResponder(std::function<int(const MessageBoxCall&)> responder);
+    // Every call since the last reset, in order.
+    static const std::vector<MessageBoxCall>& calls();
+    // Forgets answers, responder and recorded calls; dialogs are shown again.
+    static void reset();
+};
+
+}  // namespace ui

@@ -1,0 +1,144 @@
+// The message-box wrapper answers in advance and records; the run-time error report shows its
+// text through it and ends the program at once.
+#include "ui/messagebox.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
+
+#include "ui/errorreport.h"
+#include "ui/program.h"
+
+namespace {
+
+constexpr char kChildMode[] = "DERGI_UI_TEST_CHILD";
+
+// In a child process: report an error, then print "after" if control ever came back.
+int runChild(int argc, char** argv) {
+    ui::Application app(argc, argv);
+    ui::setApplicationTitle("Deneme Başlığı");
+    ui::MessageBox::setResponder([](const ui::MessageBoxCall& call) {
+        std::printf("title=%s\nicon=%d\ntext=%s\n", qUtf8Printable(call.title),
+                    static_cast<int>(call.icon), qUtf8Printable(call.text));
+        return ui::AnswerOk;
+    });
+    ui::setErrorTranslator([](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            return ui::runTimeError(QString("Çeviri cümlesi."), ex.what(), 3024);
+        }
+    });
+    const QByteArray mode = qgetenv(kChildMode);
+    if (mode == "direct") {
+        ui::runReported([] { throw std::runtime_error("not found: /a/b.mdb"); });
+    } else if (mode == "handler") {
+        QTimer::singleShot(0, [] { throw std::runtime_error("not found: /a/b.mdb"); });
+        app.exec();
+    }
+    std::printf("after\n");
+    return 0;
+}
+
+}  // namespace
+
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void cleanup() { ui::MessageBox::reset(); }
+
+    void queuedAnswersAndRecordedCalls() {
+        ui::setApplicationTitle("Zarvo CD Gezgini");
+        ui::MessageBox::answer({ui::AnswerYes, ui::AnswerNo});
+        using ui::Buttons;
+        using ui::Icon;
+        QCOMPARE(ui::MessageBox::show(nullptr,
+                                      "1.mdb Adlı veritabanını silmek istediğinize eminmisiniz?",
+                                      {}, Buttons::YesNo),
+                 6);
+        QCOMPARE(
+            ui::MessageBox::show(nullptr, "Emin misiniz?", "Uyarı", Buttons::YesNo, Icon::Stop), 7);
+        // The queue has run dry: the harmless answer with a warning, and still no dialog.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("no answer queued for \"Silinsin mi"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no answer queued for \"Böyle"));
+        QCOMPARE(ui::MessageBox::show(nullptr, "Silinsin mi?", {}, Buttons::YesNo), 7);
+        QCOMPARE(ui::MessageBox::show(nullptr, "Böyle bir veritabanı zaten yaratılmış"), 1);
+
+        const auto& calls = ui::MessageBox::calls();
+        QCOMPARE(calls.size(), size_t{4});
+        QCOMPARE(calls[0].title, QString("Zarvo CD Gezgini"));
+        QCOMPARE(calls[0].buttons, Buttons::YesNo);
+        QCOMPARE(calls[0].icon, Icon::None);
+        QCOMPARE(calls[1].title, QString("Uyarı"));
+        QCOMPARE(calls[1].icon, Icon::Stop);
+        QCOMPARE(calls[3].text, QString("Böyle bir veritabanı zaten yaratılmış"));
+        QCOMPARE(calls[3].buttons, Buttons::Ok);
+    }
+
+    void responderSeesEachCall() {
+        ui::setApplicationTitle("Zarvo CD Gezgini");
+        QStringList seen;
+        ui::MessageBox::setResponder([&seen](const ui::MessageBoxCall& call) {
+            seen << call.title + "|" + call.text;
+            return call.buttons == ui::Buttons::YesNo ? ui::AnswerYes : ui::AnswerOk;
+        });
+        QCOMPARE(ui::MessageBox::show(nullptr, "Sil?", {}, ui::Buttons::YesNo), 6);
+        QCOMPARE(ui::MessageBox::show(nullptr, "Tamam", "Bilgi"), 1);
+        QCOMPARE(seen, (QStringList{"Zarvo CD Gezgini|Sil?", "Bilgi|Tamam"}));
+        QCOMPARE(ui::MessageBox::calls().size(), size_t{2});
+    }
+
+    void reportTextPutsTheSentenceAboveTheDetail() {
+        const std::string detail = "not found: /work/x/diskaktar.exe";
+        const QString byNumber = ui::errorReportText(ui::runTimeError(53, detail));
+        QVERIFY(byNumber.contains("53"));
+        const QString sentence = ui::sentenceForErrorNumber(53);
+        QVERIFY(!sentence.isEmpty());
+        QVERIFY(byNumber.indexOf(sentence) >= 0);
+        QVERIFY(byNumber.endsWith("\n\n" + QString::fromStdString(detail)));
+        QVERIFY(byNumber.indexOf(sentence) < byNumber.indexOf(QString::fromStdString(detail)));
+
+        const QString own =
+            ui::errorReportText(ui::runTimeError(QString("Dergi açılamadı."), "corrupt: page 3"));
+        QCOMPARE(own, QString("Dergi açılamadı.\n\ncorrupt: page 3"));
+        QVERIFY(ui::errorReportText(ui::runTimeError(31999, std::string())).contains("31999"));
+        QVERIFY(ui::sentenceForErrorNumber(31999) != ui::sentenceForErrorNumber(53));
+    }
+
+    void reportShowsTheErrorAndEndsTheProgram_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("error in a routine") << "direct";
+        QTest::newRow("error in an event handler") << "handler";
+    }
+    void reportShowsTheErrorAndEndsTheProgram() {
+        QFETCH(QString, mode);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildMode, mode);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(30000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(out.contains("title=Deneme Başlığı\n"), qPrintable(out));
+        QVERIFY2(out.contains(QString("icon=%1\n").arg(static_cast<int>(ui::Icon::Stop))),
+                 qPrintable(out));
+        QVERIFY2(out.contains("3024"), qPrintable(out));
+        QVERIFY2(out.contains("Çeviri cümlesi.\n\nnot found: /a/b.mdb"), qPrintable(out));
+        QVERIFY2(!out.contains("after"), qPrintable(out));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kChildMode)) return runChild(argc, argv);
+    QApplication app(argc, argv);
+    MessageBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "messagebox_test.moc"

@@ -1,0 +1,42 @@
+// Text boxes whose Change event, the signal changed(), runs at once inside the statement that
+// sets a different text, and not at all when the text set equals the current one. Typing raises it
+// the same way.
+//
+// The single-line box relies on QLineEdit: setText() emits textChanged synchronously, and only
+// when the text differs (QLineEdit compares the new text with the old before it signals). The
+// multi-line box compares itself, since QPlainTextEdit signals on every setPlainText().
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace ui {
+
+class TextBox : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit TextBox(const QString& name, QWidget* parent = nullptr);
+
+  signals:
+    // The Change event: the new text, emitted synchronously on every real change.
+    void changed(const QString& text);
+};
+
+class MultiLineTextBox : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    explicit MultiLineTextBox(const QString& name, QWidget* parent = nullptr);
+
+    // The text with line ends as "\n". setText() takes CR LF, a lone CR or LF as a line end.
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text);
+
+  signals:
+    void changed(const QString& text);
+
+  private:
+    void noteContents();
+    QString last_;
+};
+
+}  // namespace ui
