@@ -1,0 +1,219 @@
+#include "jet/systemtables.h"
+
+#include <algorithm>
+
+namespace jet::sysdb {
+
+using namespace format;
+
+namespace {
+
+constexpr std::uint8_t kFixed = kColFlagFixed | kColFlagNullable | kColFlagSystem;  // 0x13
+constexpr std::uint8_t kVariable = kColFlagNullable | kColFlagSystem;               // 0x12
+constexpr std::uint8_t kSidColumn = kVariable | kColFlagUnknown20;                  // 0x32
+constexpr std::uint16_t kText = 2 * kMaxTextChars;                                  // 510
+
+// Fixed columns give their fixed offset as `place`, variable ones their var index.
+struct ColumnSpec {
+    const char16_t* name;
+    ColumnType type;
+    std::uint16_t place;
+    std::uint16_t length;
+    std::uint8_t flags;
+};
+
+TableDef systemTable(const char16_t* name, std::uint32_t tdefPage, std::uint32_t mapPage,
+                     std::initializer_list<ColumnSpec> columns) {
+    TableDef t;
+    t.name = name;
+    t.page = tdefPage;
+    t.pages = {tdefPage};
+    t.tableType = kTableTypeSystem;
+    t.ownedMap = {mapPage, 0};
+    t.freeMap = {mapPage, 1};
+    std::uint16_t number = 0;
+    for (const ColumnSpec& spec : columns) {
+        ColumnDef c;
+        c.name = spec.name;
+        c.type = spec.type;
+        c.number = number++;
+        c.length = spec.length;
+        c.flags = spec.flags;
+        c.collation = kGeneralSortOrder;
+        if (c.isFixed()) {
+            c.fixedOffset = spec.place;
+        } else {
+            c.varIndex = spec.place;
+            ++t.numVarCols;
+        }
+        t.columns.push_back(std::move(c));
+    }
+    t.maxCols = number;
+    return t;
+}
+
+RealIndexDef realIndex(std::initializer_list<std::uint16_t> columns, RowPointer map,
+                       std::uint32_t root, std::uint8_t flags) {
+    RealIndexDef index;
+    for (std::uint16_t c : columns) index.columns.push_back({c, true});
+    index.usageMap = map;
+    index.rootPage = root;
+    index.flags = flags;
+    return index;
+}
+
+std::vector<std::uint8_t> sid(std::uint8_t a, std::uint8_t b) {
+    return {a, b};
+}
+
+}  // namespace
+
+TableDef objectsTable() {
+    TableDef t = systemTable(u"MSysObjects", kObjectsTdef, kObjectsMaps,
+                             {
+                                 {u"Id", kTypeLong, 0, 4, kFixed},
+                                 {u"ParentId", kTypeLong, 4, 4, kFixed},
+                                 {u"Name", kTypeText, 0, kText, kVariable},
+                                 {u"Type", kTypeInteger, 8, 2, kFixed},
+                                 {u"DateCreate", kTypeDateTime, 10, 8, kFixed},
+                                 {u"DateUpdate", kTypeDateTime, 18, 8, kFixed},
+                                 {u"Owner", kTypeBinary, 1, kText, kSidColumn},
+                                 {u"Flags", kTypeLong, 26, 4, kFixed},
+                                 {u"Database", kTypeMemo, 2, 0, kVariable},
+                                 {u"Connect", kTypeMemo, 3, 0, kVariable},
+                                 {u"ForeignName", kTypeText, 4, kText, kVariable},
+                                 {u"RmtInfoShort", kTypeBinary, 5, kText, kVariable},
+                                 {u"RmtInfoLong", kTypeOle, 6, 0, kVariable},
+                                 {u"Lv", kTypeOle, 7, 0, kVariable},
+                                 {u"LvProp", kTypeOle, 8, 0, kVariable},
+                                 {u"LvModule", kTypeOle, 9, 0, kVariable},
+                                 {u"LvExtra", kTypeOle, 10, 0, kVariable},
+                             });
+    // Map rows 2..15 of the maps page: owned and free map of each long-value column, in
+    // column order; rows 16 and 17: the pages of the two indexes.
+    std::uint8_t row = 2;
+    for (const ColumnDef& c : t.columns) {
+        if (!c.isLongValue()) continue;
+        t.longValueMaps.push_back(
+            {c.number, {kObjectsMaps, row}, {kObjectsMaps, std::uint8_t(row + 1)}});
+        row += 2;
+    }
+    t.realIndexes.push_back(realIndex({kObjParentId, kObjName}, {kObjectsMaps, row},
+                                      kObjectsParentIdNameRoot,
+                                      kIdxFlagUnique | kIdxFlagAccess2000));
+    t.realIndexes.push_back(realIndex({kObjId}, {kObjectsMaps, std::uint8_t(row + 1)},
+                                      kObjectsIdRoot, kIdxFlagUnique | kIdxFlagAccess2000));
+    t.indexes.push_back({u"ParentIdName", 0, kObjectsParentIdNameIndex, 0});
+    t.indexes.push_back({u"Id", 1, kObjectsIdIndex, 1});
+    return t;
+}
+
+TableDef acesTable() {
+    TableDef t = systemTable(u"MSysACEs", kAcesTdef, kAcesMaps,
+                             {
+                                 {u"ObjectId", kTypeLong, 0, 4, kFixed},
+                                 {u"SID", kTypeBinary, 0, kText, kSidColumn},
+                                 {u"ACM", kTypeLong, 4, 4, kFixed},
+                                 {u"FInheritable", kTypeBoolean, 0, 1, kFixed},
+                             });
+    t.realIndexes.push_back(realIndex({kAceObjectId}, {kAcesMaps, 2}, kAcesObjectIdRoot,
+                                      kIdxFlagRequired | kIdxFlagAccess2000));
+    t.indexes.push_back({u"ObjectId", 0, kAcesObjectIdIndex, 0});
+    return t;
+}
+
+TableDef queriesTable() {
+    TableDef t = systemTable(u"MSysQueries", kQueriesTdef, kQueriesMaps,
+                             {
+                                 {u"ObjectId", kTypeLong, 0, 4, kFixed},
+                                 {u"Attribute", kTypeByte, 4, 1, kFixed},
+                                 {u"Order", kTypeBinary, 0, kText, kVariable},
+                                 {u"Name1", kTypeText, 1, kText, kVariable},
+                                 {u"Name2", kTypeText, 2, kText, kVariable},
+                                 {u"Expression", kTypeMemo, 3, 0, kVariable},
+                                 {u"Flag", kTypeInteger, 5, 2, kFixed},
+                                 {u"LvExtra", kTypeLong, 7, 4, kFixed},
+                             });
+    t.longValueMaps.push_back({5, {kQueriesMaps, 2}, {kQueriesMaps, 3}});
+    t.realIndexes.push_back(
+        realIndex({0, 1, 2}, {kQueriesMaps, 4}, kQueriesRoot, kIdxFlagUnique | kIdxFlagAccess2000));
+    t.indexes.push_back({u"ObjectIdAttribute", 0, 0, 1});
+    return t;
+}
+
+TableDef relationshipsTable() {
+    TableDef t = systemTable(u"MSysRelationships", kRelationshipsTdef, kRelationshipsMaps,
+                             {
+                                 {u"szRelationship", kTypeText, 0, kText, kVariable},
+                                 {u"grbit", kTypeLong, 0, 4, kFixed},
+                                 {u"ccolumn", kTypeLong, 4, 4, kFixed},
+                                 {u"icolumn", kTypeLong, 8, 4, kFixed},
+                                 {u"szObject", kTypeText, 1, kText, kVariable},
+                                 {u"szColumn", kTypeText, 2, kText, kVariable},
+                                 {u"szReferencedObject", kTypeText, 3, kText, kVariable},
+                                 {u"szReferencedColumn", kTypeText, 4, kText, kVariable},
+                             });
+    const std::uint16_t keyColumns[3] = {0, 4, 6};  // szRelationship, szObject, szReferencedObject
+    const char16_t* names[3] = {u"szRelationship", u"szObject", u"szReferencedObject"};
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        t.realIndexes.push_back(
+            realIndex({keyColumns[i]}, {kRelationshipsMaps, std::uint8_t(2 + i)},
+                      kRelationshipsRoots[i], kIdxFlagIgnoreNulls | kIdxFlagAccess2000));
+        t.indexes.push_back({names[i], i, i, 0});
+    }
+    return t;
+}
+
+// The accounts as an ADOX-made database names them (2-byte SIDs of its workgroup file).
+const std::vector<CatalogRow>& emptyCatalogRows() {
+    static const std::vector<CatalogRow> rows = [] {
+        const auto owner = sid(0x06, 0xEA);
+        const auto dbOwner = sid(0x07, 0xE8);
+        return std::vector<CatalogRow>{
+            {kTablesContainerId, kRootParentId, u"Tables", kObjTypeContainer, owner,
+             kObjFlagSystem},
+            {kDatabasesContainerId, kRootParentId, u"Databases", kObjTypeContainer, owner,
+             kObjFlagSystem},
+            {kRelationshipsContainerId, kRootParentId, u"Relationships", kObjTypeContainer, owner,
+             kObjFlagSystem},
+            {kMSysDbId, kDatabasesContainerId, u"MSysDb", kObjTypeDatabase, dbOwner,
+             kObjFlagSystem},
+            {std::int32_t(kObjectsTdef), kTablesContainerId, u"MSysObjects", kObjTypeTable, owner,
+             kObjFlagSystem},
+            {std::int32_t(kAcesTdef), kTablesContainerId, u"MSysACEs", kObjTypeTable, owner,
+             kObjFlagSystem},
+            {std::int32_t(kQueriesTdef), kTablesContainerId, u"MSysQueries", kObjTypeTable, owner,
+             kObjFlagSystem},
+            {std::int32_t(kRelationshipsTdef), kTablesContainerId, u"MSysRelationships",
+             kObjTypeTable, owner, kObjFlagSystem},
+        };
+    }();
+    return rows;
+}
+
+const std::vector<AceRow>& emptyAceRows() {
+    static const std::vector<AceRow> rows = [] {
+        const auto a = sid(0x07, 0xE8), b = sid(0x06, 0xED), c = sid(0x06, 0xE8);
+        return std::vector<AceRow>{
+            {2, a, 0x00060000, false},
+            {3, a, 0x00060000, false},
+            {4, a, 0x00060000, false},
+            {5, a, 0x000E0000, false},
+            {kTablesContainerId, b, 0x000F00FE, true},
+            {kTablesContainerId, a, 0x00060001, false},
+            {kRelationshipsContainerId, b, 0x000F00FE, true},
+            {kRelationshipsContainerId, a, 0x00060001, false},
+            {kDatabasesContainerId, a, 0x00060000, false},
+            {kMSysDbId, a, 0x0006000E, false},
+            {kMSysDbId, c, 0x0000000E, false},
+            {4, c, 0x00000014, false},
+            {5, c, 0x00000014, false},
+            {2, c, 0x00000014, false},
+            {kTablesContainerId, c, 0x000FFEFF, true},
+            {kRelationshipsContainerId, c, 0x000FFFFF, true},
+        };
+    }();
+    return rows;
+}
+
+}  // namespace jet::sysdb
