@@ -3,3 +3,6 @@ list(APPEND JET_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/journal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transaction.cpp
 )
+list(APPEND JET_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tablewrite.cpp)
+list(APPEND JET_SOURCES ${CMAKE_CURRENT_LIST_DIR}/adox.cpp)
+list(APPEND JET_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/writer_test.cpp)

@@ -1,18 +1,23 @@
 #include "jet/dao.h"
 
+#include <algorithm>
+
 #include "jet/collation.h"
 #include "jet/convert.h"
 #include "jet/database.h"
+#include "jet/datapage.h"
 #include "jet/like.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
+#include "jet/tablewrite.h"
+#include "jet/transaction.h"
 
 namespace jet::dao {
 
 // What a Database and its row sets share; row sets keep it alive after the Database goes.
 class DatabaseHandle {
 public:
-    explicit DatabaseHandle(const std::filesystem::path& path) : db(std::make_unique<jet::Database>(path)) {}
+    explicit DatabaseHandle(const std::filesystem::path& p) : db(std::make_unique<jet::Database>(p)), path(p) {}
     std::unique_ptr<jet::Database> db;
     std::filesystem::path path;
 };
@@ -45,18 +50,31 @@ std::u16string textOf(const jet::Value& v) {
     return utf8ToUtf16(s);
 }
 
+jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
+    if (!h->db) fail(ErrorCode::InvalidArgument, h->path.string() + ": the database is closed");
+    return *h->db;
+}
+
+// Scans a table under one read lock, keeping the pages the rows came from.
+template <typename Keep>
+void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
+               std::unordered_map<std::uint32_t, PageRef>& pages, Keep&& keep) {
+    auto lock = db.beginRead();
+    TableScan scan(db.file(), def);
+    while (scan.next()) {
+        if (!keep(scan)) continue;
+        rows.push_back(scan.position());
+        pages.emplace(scan.position().page, scan.currentPage());
+    }
+}
+
 }  // namespace
 
-Database::Database(const std::filesystem::path& path) : handle_(std::make_shared<DatabaseHandle>(path)) {
-    handle_->path = path;
-}
+Database::Database(const std::filesystem::path& path) : handle_(std::make_shared<DatabaseHandle>(path)) {}
 
 Database::~Database() = default;
 
-bool Database::readOnly() const {
-    if (!handle_->db) fail(ErrorCode::InvalidArgument, handle_->path.string() + ": the database is closed");
-    return handle_->db->readOnly();
-}
+bool Database::readOnly() const { return open(handle_).readOnly(); }
 
 const std::filesystem::path& Database::path() const { return handle_->path; }
 
@@ -65,35 +83,33 @@ bool Database::isOpen() const { return handle_->db != nullptr; }
 void Database::Close() { handle_->db.reset(); }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
-    if (!handle_->db) fail(ErrorCode::InvalidArgument, handle_->path.string() + ": the database is closed");
-    jet::Database& db = *handle_->db;
+    jet::Database& db = open(handle_);
     const TableDef& def = db.tableDef(table);
     std::vector<RowPointer> rows;
-    rows.reserve(def.rowCount < 1000000 ? def.rowCount : 0);
-    TableScan scan(db.file(), def);
-    while (scan.next()) rows.push_back(scan.position());
-    return std::unique_ptr<Recordset>(new Recordset(handle_, &def, RecordsetType::Table, std::move(rows)));
+    std::unordered_map<std::uint32_t, PageRef> pages;
+    scanTable(db, def, rows, pages, [](const TableScan&) { return true; });
+    return std::unique_ptr<Recordset>(
+        new Recordset(handle_, &def, RecordsetType::Table, std::move(rows), std::move(pages)));
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
-    if (!handle_->db) fail(ErrorCode::InvalidArgument, handle_->path.string() + ": the database is closed");
-    jet::Database& db = *handle_->db;
+    jet::Database& db = open(handle_);
     const TableDef& def = db.tableDef(sel.table);
     const ColumnDef* col = def.findColumn(sel.column);
     if (!col) fail(ErrorCode::NotFound, db.name() + ": table " + narrow(sel.table) + " has no column " + narrow(sel.column));
     std::optional<LikePattern> pattern;
     if (sel.compare == Selection::Compare::Like) pattern.emplace(sel.value);
     std::vector<RowPointer> rows;
+    std::unordered_map<std::uint32_t, PageRef> pages;
     if (!pattern || pattern->valid()) {
-        TableScan scan(db.file(), def);
         std::u16string text;
-        while (scan.next()) {
-            if (!decodeTextColumn(db.file(), scan.row(), *col, text)) continue;
-            bool match = pattern ? pattern->matches(text) : textEquals(text, sel.value);
-            if (match) rows.push_back(scan.position());
-        }
+        scanTable(db, def, rows, pages, [&](const TableScan& scan) {
+            if (!decodeTextColumn(db.file(), scan.row(), *col, text)) return false;
+            return pattern ? pattern->matches(text) : textEquals(text, sel.value);
+        });
     }
-    return std::unique_ptr<Recordset>(new Recordset(handle_, &def, RecordsetType::Dynaset, std::move(rows)));
+    return std::unique_ptr<Recordset>(
+        new Recordset(handle_, &def, RecordsetType::Dynaset, std::move(rows), std::move(pages)));
 }
 
 std::unique_ptr<Database> Workspace::OpenDatabase(const std::filesystem::path& path) {
@@ -107,8 +123,9 @@ Workspace& DBEngine::Workspaces(int index) {
 }
 
 Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, const TableDef* def, RecordsetType type,
-                     std::vector<RowPointer> rows)
-    : db_(std::move(db)), def_(def), type_(type), rows_(std::move(rows)) {
+                     std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages)
+    : db_(std::move(db)), def_(def), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
+    deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
 }
 
@@ -120,36 +137,48 @@ void Recordset::requireOpen() const {
 
 void Recordset::requireCurrent(const char* operation) const {
     requireOpen();
-    if (position_ >= rows_.size())
+    if (position_ >= rows_.size() || deleted_[position_])
         fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " + narrow(def_->name) +
                                              " of " + db_->path.string());
 }
 
 long Recordset::RecordCount() const {
-    if (type_ == RecordsetType::Table) return long(rows_.size());
-    return long(reached_);
+    if (type_ == RecordsetType::Table) return long(rows_.size() - deletedCount_);
+    std::size_t deletedBefore = std::count(deleted_.begin(), deleted_.begin() + std::ptrdiff_t(reached_), true);
+    return long(reached_ - deletedBefore);
 }
 
 bool Recordset::EOF_() const { return position_ >= rows_.size(); }
-bool Recordset::BOF() const { return rows_.empty(); }
+bool Recordset::BOF() const { return rows_.size() == deletedCount_; }
+
+void Recordset::skipDeleted() {
+    while (position_ < rows_.size() && deleted_[position_]) ++position_;
+}
 
 void Recordset::MoveFirst() {
     requireOpen();
-    if (rows_.empty()) requireCurrent("MoveFirst");
+    if (rows_.size() == deletedCount_) requireCurrent("MoveFirst");
     position_ = 0;
+    skipDeleted();
+    mode_ = EditMode::None;
 }
 
 void Recordset::MoveLast() {
     requireOpen();
-    if (rows_.empty()) requireCurrent("MoveLast");
+    if (rows_.size() == deletedCount_) requireCurrent("MoveLast");
     position_ = rows_.size() - 1;
+    while (deleted_[position_]) --position_;
     reached_ = rows_.size();
+    mode_ = EditMode::None;
 }
 
 void Recordset::MoveNext() {
-    requireCurrent("MoveNext");
+    requireOpen();
+    if (position_ >= rows_.size()) requireCurrent("MoveNext");
     ++position_;
+    skipDeleted();
     if (position_ < rows_.size() && position_ + 1 > reached_) reached_ = position_ + 1;
+    mode_ = EditMode::None;
 }
 
 RowPointer Recordset::currentRow() const {
@@ -163,25 +192,146 @@ Field Recordset::Fields(std::u16string_view column) {
     return Field(this, col);
 }
 
+std::optional<std::vector<std::uint8_t>> Recordset::snapshotRow(std::size_t index) {
+    RowPointer ptr = rows_[index];
+    auto it = pages_.find(ptr.page);
+    if (it == pages_.end()) {
+        jet::Database& db = open(db_);
+        auto lock = db.beginRead();
+        it = pages_.emplace(ptr.page, tableDataPage(db.file(), *def_, ptr.page)).first;
+    }
+    const std::string where = db_->path.string() + ": data page " + std::to_string(ptr.page);
+    const std::uint8_t* page = it->second.get();
+    if (ptr.row >= slotCount(page, where)) return std::nullopt;
+    RowSlot s = readSlot(page, ptr.row, where);
+    if (!s.visible()) return std::nullopt;
+    return std::vector<std::uint8_t>(page + s.start, page + s.end);
+}
+
 std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
+    if (mode_ != EditMode::None) {
+        const jet::Value& v = pending_[std::size_t(&col - def_->columns.data())];
+        if (v.isNull) return std::nullopt;
+        return textOf(v);
+    }
     requireCurrent("Fields");
-    jet::Database& db = *db_->db;
-    PageRef holder;
-    std::string where;
-    std::optional<RowView> row = rowAt(db.file(), *def_, rows_[position_], holder, where);
-    if (!row)
+    jet::Database& db = open(db_);
+    std::optional<std::vector<std::uint8_t>> bytes = snapshotRow(position_);
+    if (!bytes)
         fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record of table " + narrow(def_->name) +
                                              " has been deleted");
+    const std::string where = db.name() + ": table " + narrow(def_->name);
+    RowView row(bytes->data(), bytes->size(), *def_, where);
     if (col.type == format::kTypeText || col.type == format::kTypeMemo) {
         std::u16string text;
-        if (!decodeTextColumn(db.file(), *row, col, text)) return std::nullopt;
+        if (!decodeTextColumn(db.file(), row, col, text)) return std::nullopt;
         return text;
     }
-    jet::Value v = decodeValue(db.file(), *row, col);
+    jet::Value v = decodeValue(db.file(), row, col);
     if (v.isNull) return std::nullopt;
     return textOf(v);
 }
 
+void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> value) {
+    if (mode_ == EditMode::None)
+        fail(ErrorCode::InvalidArgument, "a field is set without AddNew or Edit (table " + narrow(def_->name) + ")");
+    if (col.type != format::kTypeText && col.type != format::kTypeMemo)
+        fail(ErrorCode::InvalidArgument, "column " + narrow(col.name) + " does not take text values");
+    jet::Value& v = pending_[std::size_t(&col - def_->columns.data())];
+    v.type = col.type;
+    v.isNull = !value.has_value();
+    v.text = value.value_or(std::u16string());
+}
+
+
+void Field::setValue(std::optional<std::u16string> value) { owner_->setField(*column_, std::move(value)); }
 std::optional<std::u16string> Field::Value() const { return owner_->readField(*column_); }
+
+void Recordset::AddNew() {
+    requireOpen();
+    pending_.assign(def_->columns.size(), jet::Value{});
+    for (std::size_t i = 0; i < pending_.size(); ++i) pending_[i].type = def_->columns[i].type;
+    mode_ = EditMode::Adding;
+}
+
+void Recordset::Edit() {
+    requireCurrent("Edit");
+    jet::Database& db = open(db_);
+    std::optional<std::vector<std::uint8_t>> bytes = snapshotRow(position_);
+    if (!bytes) fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record has been deleted");
+    RowView row(bytes->data(), bytes->size(), *def_, db.name());
+    pending_.clear();
+    for (const ColumnDef& col : def_->columns) pending_.push_back(decodeValue(db.file(), row, col));
+    mode_ = EditMode::Editing;
+}
+
+void Recordset::CancelUpdate() {
+    mode_ = EditMode::None;
+    pending_.clear();
+}
+
+void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
+    jet::Database& db = open(db_);
+    auto lock = db.beginRead();
+    for (std::uint32_t page : pages) pages_[page] = db.file().page(page);
+}
+
+void Recordset::Update() {
+    if (mode_ == EditMode::None)
+        fail(ErrorCode::NoCurrentRecord, "Update without AddNew or Edit (table " + narrow(def_->name) + ")");
+    jet::Database& db = open(db_);
+    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written (read-only file or medium)");
+    if (mode_ == EditMode::Adding) {
+        RowPointer at;
+        {
+            Transaction tx(db.file());
+            TableWriter writer(tx, def_->page);
+            at = writer.insert(pending_);
+            tx.commit();
+        }
+        rows_.push_back(at);
+        deleted_.push_back(false);
+        refreshPages({at.page});
+    } else {
+        requireCurrent("Update");
+        RowPointer old = rows_[position_];
+        std::optional<std::vector<std::uint8_t>> seen = snapshotRow(position_);
+        RowPointer at;
+        {
+            Transaction tx(db.file());
+            TableWriter writer(tx, def_->page);
+            std::optional<std::vector<std::uint8_t>> now = writer.rowBytes(old);
+            if (!seen || !now || *seen != *now)
+                fail(ErrorCode::Conflict, db.name() + ": the record was changed or deleted by another program since it was read");
+            at = writer.update(old, pending_);
+            tx.commit();
+        }
+        rows_[position_] = at;
+        refreshPages({old.page, at.page});
+    }
+    mode_ = EditMode::None;
+    pending_.clear();
+}
+
+void Recordset::Delete() {
+    requireCurrent("Delete");
+    jet::Database& db = open(db_);
+    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written (read-only file or medium)");
+    RowPointer old = rows_[position_];
+    std::optional<std::vector<std::uint8_t>> seen = snapshotRow(position_);
+    {
+        Transaction tx(db.file());
+        TableWriter writer(tx, def_->page);
+        std::optional<std::vector<std::uint8_t>> now = writer.rowBytes(old);
+        if (!seen || !now || *seen != *now)
+            fail(ErrorCode::Conflict, db.name() + ": the record was changed or deleted by another program since it was read");
+        writer.remove(old);
+        tx.commit();
+    }
+    deleted_[position_] = true;
+    ++deletedCount_;
+    mode_ = EditMode::None;
+    refreshPages({old.page});
+}
 
 }  // namespace jet::dao

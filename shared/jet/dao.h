@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+
 #include "jet/error.h"
+#include "jet/pagefile.h"
+#include "jet/value.h"
 #include "jet/tabledef.h"
 
 namespace jet {
@@ -93,6 +97,9 @@ class Field {
 public:
     // The field's text, or nothing for NULL. Non-text columns give their text form.
     std::optional<std::u16string> Value() const;
+    // Sets the value to store on Update, between AddNew or Edit and Update. Only text and
+    // memo columns take values here; others throw InvalidArgument.
+    void setValue(std::optional<std::u16string> value);
     const ColumnDef& column() const { return *column_; }
 
 private:
@@ -123,6 +130,23 @@ public:
     // value with no current row throws NoCurrentRecord.
     Field Fields(std::u16string_view column);
 
+    // Writing. AddNew starts a new row (every field NULL), Edit a change of the current
+    // row; Fields(...).setValue sets values; Update stores them as one atomic change, and
+    // CancelUpdate drops them. A new row joins the end of this row set, and the current row
+    // stays what it was. Delete removes the current row at once; the row set then has no
+    // current row until it moves. Update and Delete throw ReadOnly on a database that cannot
+    // be written, InvalidArgument for values the columns cannot hold (a text longer than
+    // its column), Conflict when another process changed or deleted the row since this row
+    // set read it, and NoCurrentRecord without AddNew/Edit or a current row; nothing is
+    // written then, and the values set are kept for another try.
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    enum class EditMode { None, Editing, Adding };
+    EditMode editMode() const { return mode_; }
+
     // The stored position of the current row (for tests and tools).
     RowPointer currentRow() const;
 
@@ -130,8 +154,13 @@ private:
     friend class Database;
     friend class Field;
     Recordset(std::shared_ptr<DatabaseHandle> db, const TableDef* def, RecordsetType type,
-              std::vector<RowPointer> rows);
+              std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
+    void setField(const ColumnDef& col, std::optional<std::u16string> value);
+    // The stored bytes of a listed row as this row set read them; nothing if deleted.
+    std::optional<std::vector<std::uint8_t>> snapshotRow(std::size_t index);
+    void refreshPages(std::initializer_list<std::uint32_t> pages);
+    void skipDeleted();
     void requireCurrent(const char* operation) const;
     void requireOpen() const;
 
@@ -141,6 +170,13 @@ private:
     std::vector<RowPointer> rows_;
     std::size_t position_ = 0;  // == rows_.size(): past the end
     std::size_t reached_ = 0;   // highest position reached + 1
+    std::vector<bool> deleted_;
+    std::size_t deletedCount_ = 0;
+    // The pages this row set read its rows from, kept as they were read: every row it shows
+    // comes from one consistent state of the file.
+    std::unordered_map<std::uint32_t, PageRef> pages_;
+    EditMode mode_ = EditMode::None;
+    std::vector<jet::Value> pending_;
 };
 
 }  // namespace jet::dao

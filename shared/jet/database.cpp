@@ -4,6 +4,8 @@
 
 #include "jet/collation.h"
 #include "jet/error.h"
+#include "jet/journal.h"
+#include "jet/transaction.h"
 
 namespace jet {
 
@@ -62,8 +64,26 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
 
 }  // namespace
 
+std::unique_ptr<FileLock> Database::beginRead() {
+    auto lock = std::make_unique<FileLock>(file_->fd(), FileLock::Mode::Shared, name());
+    if (journalExists(file_->path())) {
+        lock.reset();
+        if (readOnly_) {
+            // Roll back through a writable descriptor of our own, where the file allows.
+            PageFile writable(file_->path(), PageFile::Mode::ReadWrite);
+            Transaction recover(writable);
+        } else {
+            Transaction recover(*file_);
+        }
+        lock = std::make_unique<FileLock>(file_->fd(), FileLock::Mode::Shared, name());
+    }
+    file_->refresh();
+    return lock;
+}
+
 Database::Database(const std::filesystem::path& path, Access access) {
     file_ = openFile(path, access, readOnly_);
+    auto lock = beginRead();
     header_ = readHeader(*file_);
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");

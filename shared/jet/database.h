@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jet/catalog.h"
+#include "jet/filelock.h"
 #include "jet/header.h"
 #include "jet/pagefile.h"
 #include "jet/tabledef.h"
@@ -37,6 +38,11 @@ public:
     // for a linked table.
     const TableDef& tableDef(std::u16string_view name);
     const TableDef& catalogDef() const { return catalogDef_; }
+
+    // Starts one consistent read: takes the file's lock shared, first rolling back a change
+    // that a writer left unfinished, and drops the page cache so that what follows reads
+    // the file as it is now. The read lasts while the returned lock is held.
+    std::unique_ptr<FileLock> beginRead();
 
 private:
     std::unique_ptr<PageFile> file_;

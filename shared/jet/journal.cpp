@@ -139,7 +139,7 @@ bool rollBackJournal(PageFile& file) {
         const std::uint8_t* p = bytes.data() + kHeaderSize;
         for (std::uint32_t i = 0; i < entries; ++i, p += 4 + format::kPageSize) {
             std::uint32_t number = readU32(p);
-            if (number < pageCount) file.writePage(number, p + 4);
+            if (number < pageCount && number <= file.storedPageCount()) file.writeRawPage(number, p + 4);
         }
         file.truncatePages(pageCount);
         file.sync();

@@ -53,6 +53,7 @@ void PageFile::refresh() {
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
     cache_.clear();
+    dropChanges();
 }
 
 std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const {
@@ -80,18 +81,24 @@ void applyPageKey(std::uint32_t pageKey, std::uint32_t number, std::uint8_t* dat
 }  // namespace
 
 void PageFile::writePage(std::uint32_t number, const std::uint8_t* data) {
-    if (mode_ != Mode::ReadWrite) fail(ErrorCode::ReadOnly, name() + " is open for reading only");
-    if (number > pageCount_) fail(ErrorCode::InvalidArgument, name() + ": page " + std::to_string(number) + " would leave a gap");
     std::shared_ptr<std::uint8_t[]> plain(new std::uint8_t[format::kPageSize]);
     std::memcpy(plain.get(), data, format::kPageSize);
-    const std::uint8_t* out = plain.get();
-    std::unique_ptr<std::uint8_t[]> encoded;
     if (pageKey_ != 0 && number != 0) {
-        encoded.reset(new std::uint8_t[format::kPageSize]);
+        std::unique_ptr<std::uint8_t[]> encoded(new std::uint8_t[format::kPageSize]);
         std::memcpy(encoded.get(), data, format::kPageSize);
         applyPageKey(pageKey_, number, encoded.get());
-        out = encoded.get();
+        writeRawPage(number, encoded.get());
+    } else {
+        writeRawPage(number, data);
     }
+    if (cache_.size() >= kCachePages) cache_.clear();
+    cache_[number] = plain;
+}
+
+void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
+    if (mode_ != Mode::ReadWrite) fail(ErrorCode::ReadOnly, name() + " is open for reading only");
+    if (number > pageCount_) fail(ErrorCode::InvalidArgument, name() + ": page " + std::to_string(number) + " would leave a gap");
+    cache_.erase(number);
     std::size_t done = 0;
     const off_t base = off_t(std::uint64_t(number) * format::kPageSize);
     while (done < format::kPageSize) {
@@ -108,8 +115,6 @@ void PageFile::writePage(std::uint32_t number, const std::uint8_t* data) {
         ++pageCount_;
         fileSize_ = std::uint64_t(pageCount_) * format::kPageSize;
     }
-    if (cache_.size() >= kCachePages) cache_.clear();
-    cache_[number] = plain;
 }
 
 void PageFile::truncatePages(std::uint32_t pages) {
@@ -122,13 +127,41 @@ void PageFile::sync() {
     if (::fdatasync(fd_) != 0) fail(ErrorCode::IOError, systemError("cannot sync", path_, errno));
 }
 
+std::uint8_t* PageFile::changePage(std::uint32_t number) {
+    auto it = changed_.find(number);
+    if (it != changed_.end()) return it->second.get();
+    PageRef current = page(number);
+    std::shared_ptr<std::uint8_t[]> copy(new std::uint8_t[format::kPageSize]);
+    std::memcpy(copy.get(), current.get(), format::kPageSize);
+    changed_.emplace(number, copy);
+    return copy.get();
+}
+
+std::uint32_t PageFile::appendPage() {
+    if (pageCount() >= format::kMaxPages) fail(ErrorCode::InvalidArgument, name() + " has reached the 2 GB limit of Jet files");
+    std::uint32_t number = pageCount();
+    std::shared_ptr<std::uint8_t[]> page(new std::uint8_t[format::kPageSize]());
+    changed_.emplace(number, page);
+    ++appended_;
+    return number;
+}
+
+void PageFile::dropChanges() {
+    changed_.clear();
+    appended_ = 0;
+}
+
 PageRef PageFile::page(std::uint32_t number) {
+    if (!changed_.empty()) {
+        auto c = changed_.find(number);
+        if (c != changed_.end()) return c->second;
+    }
     auto it = cache_.find(number);
     if (it != cache_.end()) return it->second;
     if (number >= pageCount_)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " lies past the end of the file (" +
                                      std::to_string(pageCount_) + " pages)");
-    std::shared_ptr<std::uint8_t[]> buffer(new std::uint8_t[format::kPageSize]);
+    auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(format::kPageSize);  // one allocation
     std::size_t n = readRaw(std::uint64_t(number) * format::kPageSize, buffer.get(), format::kPageSize);
     if (n != format::kPageSize)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " is cut short");

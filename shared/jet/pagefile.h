@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,8 +33,9 @@ public:
     Mode mode() const { return mode_; }
     int fd() const { return fd_; }
 
-    // Number of whole pages in the file, as of the last refresh.
-    std::uint32_t pageCount() const { return pageCount_; }
+    // Number of whole pages in the file, as of the last refresh, plus the pages a change in
+    // progress has appended.
+    std::uint32_t pageCount() const { return pageCount_ + std::uint32_t(appended_); }
     std::uint64_t fileSize() const { return fileSize_; }
     // Re-reads the file size and drops every cached page.
     void refresh();
@@ -47,10 +50,21 @@ public:
     // Writes a whole page (encoding it for an encoded database) and replaces the cached
     // copy. The page may be the one just past the end, which grows the file.
     void writePage(std::uint32_t number, const std::uint8_t* data);
+    // Writes a page's bytes exactly as given, without encoding (journal images are stored
+    // as the file held them).
+    void writeRawPage(std::uint32_t number, const std::uint8_t* data);
     // Cuts the file to `pages` pages.
     void truncatePages(std::uint32_t pages);
     // Makes every write so far durable (fdatasync).
     void sync();
+
+    // A change in progress: pages changed or appended in memory, which page() returns in
+    // place of the file's until the change is written or dropped (see Transaction).
+    std::uint8_t* changePage(std::uint32_t number);  // copy-on-write of an existing page
+    std::uint32_t appendPage();                      // a new zero page past the end
+    const std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>>& changedPages() const { return changed_; }
+    std::uint32_t storedPageCount() const { return pageCount_; }
+    void dropChanges();
 
     // Reads bytes at an absolute offset without caching (for the header page before the
     // file is known to be Jet). Returns the count read.
@@ -65,6 +79,8 @@ private:
     std::uint32_t pageCount_ = 0;
     std::uint32_t pageKey_ = 0;
     std::unordered_map<std::uint32_t, PageRef> cache_;
+    std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
+    std::size_t appended_ = 0;
 };
 
 }  // namespace jet

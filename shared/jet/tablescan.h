@@ -27,6 +27,8 @@ public:
     const RowView& row() const { return *row_; }
 
     const std::vector<std::uint32_t>& pages() const { return pages_; }
+    // The data page the current row lies on.
+    const PageRef& currentPage() const { return page_; }
 
 private:
     bool loadPage();

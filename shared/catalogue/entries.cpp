@@ -1,0 +1,24 @@
+#include "catalogue/entries.h"
+
+namespace catalogue {
+
+ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issue) {
+    return {progad + u"-" + issue, issue, progad};
+}
+
+ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue) { return {progad, issue, progad}; }
+
+SplitEntry splitEntryText(const std::u16string& text) {
+    std::size_t dash = text.find(u'-');
+    if (dash == std::u16string::npos) return {text, {}, false};
+    return {text.substr(0, dash), text.substr(dash + 1), true};
+}
+
+std::u16string trimSpaces(const std::u16string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && s[a] == u' ') ++a;
+    while (b > a && s[b - 1] == u' ') --b;
+    return s.substr(a, b - a);
+}
+
+}  // namespace catalogue

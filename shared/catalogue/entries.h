@@ -1,0 +1,31 @@
+// The texts the programs put into their lists. A combined entry is a program's name, "-"
+// and its issue name; a plain entry is the name alone. Every entry also remembers the issue
+// and the record name it came from, so that nothing has to be guessed back from its text.
+#pragma once
+
+#include <string>
+
+namespace catalogue {
+
+struct ListEntry {
+    std::u16string text;    // what the list shows
+    std::u16string issue;   // the issue the record belongs to
+    std::u16string progad;  // the record's stored name, exactly as stored
+};
+
+ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issue);
+ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue);
+
+// How a bare entry text is read back: one that contains "-" is split at its first "-"
+// into program name and issue name; one without is a plain entry (issue left empty).
+struct SplitEntry {
+    std::u16string program;
+    std::u16string issue;
+    bool combined = false;
+};
+SplitEntry splitEntryText(const std::u16string& text);
+
+// The name with leading and trailing spaces removed, as lookups take it.
+std::u16string trimSpaces(const std::u16string& s);
+
+}  // namespace catalogue

@@ -1,0 +1,63 @@
+#include "catalogue/issuefolder.h"
+
+#include <algorithm>
+
+#include "jet/convert.h"
+
+namespace catalogue {
+
+namespace fs = std::filesystem;
+
+fs::path toPath(const std::u16string& s) { return fs::path(jet::utf16ToUtf8(s)); }
+std::u16string fromPath(const fs::path& p) { return jet::utf8ToUtf16(p.string()); }
+
+std::u16string issueNameOf(const std::u16string& fileName) {
+    return fileName.size() <= 4 ? std::u16string() : fileName.substr(0, fileName.size() - 4);
+}
+
+namespace {
+
+bool endsWithMdb(const std::u16string& name) {
+    if (name.size() < 3) return false;
+    std::u16string tail = name.substr(name.size() - 3);
+    for (char16_t& c : tail)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    return tail == u"MDB";
+}
+
+std::vector<fs::path> regularFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (it->is_regular_file(sec)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+std::vector<IssueFile> findIssueDatabases(const fs::path& folder) {
+    std::vector<IssueFile> out;
+    for (const fs::path& p : regularFiles(folder)) {
+        std::u16string name = fromPath(p.filename());
+        if (endsWithMdb(name)) out.push_back({p, issueNameOf(name)});
+    }
+    return out;
+}
+
+std::vector<std::u16string> listMdbFiles(const fs::path& folder) {
+    std::vector<std::u16string> out;
+    for (const fs::path& p : regularFiles(folder)) {
+        std::u16string name = fromPath(p.filename());
+        if (name.size() >= 4 && name[name.size() - 4] == u'.' && endsWithMdb(name)) out.push_back(name);
+    }
+    return out;
+}
+
+fs::path issuePath(const fs::path& folder, const std::u16string& issueName) {
+    return folder / toPath(issueName + u".mdb");
+}
+
+}  // namespace catalogue

@@ -1,0 +1,208 @@
+#include "jet/adox.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "jet/collation.h"
+#include "jet/convert.h"
+#include "jet/error.h"
+#include "jet/filelock.h"
+#include "jet/newdb.h"
+#include "jet/pagefile.h"
+#include "jet/systemtables.h"
+#include "jet/tabledef.h"
+#include "jet/transaction.h"
+
+namespace jet::adox {
+
+namespace {
+
+constexpr char16_t kProvider[] = u"Microsoft.Jet.OLEDB.4.0";
+
+std::u16string trim(std::u16string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && s[a] == u' ') ++a;
+    while (b > a && s[b - 1] == u' ') --b;
+    return std::u16string(s.substr(a, b - a));
+}
+
+std::size_t findKey(const std::u16string& text, std::u16string_view key) {
+    for (std::size_t i = 0; i + key.size() <= text.size(); ++i)
+        if (textEquals(std::u16string_view(text).substr(i, key.size()), key)) return i;
+    return std::u16string::npos;
+}
+
+void syncFolder(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+[[noreturn]] void systemFail(const std::string& what, const std::filesystem::path& path, int err) {
+    ErrorCode code = (err == EACCES || err == EROFS || err == EPERM) ? ErrorCode::ReadOnly
+                     : err == ENOENT                                 ? ErrorCode::NotFound
+                                                                     : ErrorCode::IOError;
+    fail(code, what + " " + path.string() + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+std::u16string connectionFor(const std::filesystem::path& file) {
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + utf8ToUtf16(file.string());
+}
+
+std::filesystem::path dataSourceOf(const std::u16string& connection) {
+    std::size_t p = findKey(connection, u"Provider=");
+    std::size_t d = findKey(connection, u"Data Source=");
+    if (p == std::u16string::npos || d == std::u16string::npos)
+        fail(ErrorCode::InvalidArgument, "the connection text names no provider or no data source: " + utf16ToUtf8(connection));
+    std::size_t pEnd = connection.find(u';', p);
+    std::u16string provider = trim(std::u16string_view(connection).substr(p + 9, (pEnd == std::u16string::npos ? connection.size() : pEnd) - p - 9));
+    if (!textEquals(provider, kProvider))
+        fail(ErrorCode::InvalidArgument, "provider " + utf16ToUtf8(provider) + " is not supported; only " +
+                                             utf16ToUtf8(kProvider) + " creates Jet 4 databases");
+    // The data source runs to the end of the text (a file name may hold ';'), unless a
+    // later key follows it after a quoted value.
+    std::u16string source = std::u16string(std::u16string_view(connection).substr(d + 12));
+    if (d < p && pEnd != std::u16string::npos) source = connection.substr(d + 12, p - d - 12);
+    while (!source.empty() && source.back() == u';') source.pop_back();
+    if (source.size() >= 2 && source.front() == u'"' && source.back() == u'"') source = source.substr(1, source.size() - 2);
+    if (source.empty()) fail(ErrorCode::InvalidArgument, "the connection text has an empty data source");
+    return std::filesystem::path(utf16ToUtf8(source));
+}
+
+double jetNow() {
+    std::timespec ts{};
+    std::timespec_get(&ts, TIME_UTC);
+    std::time_t t = ts.tv_sec;
+    std::tm local{};
+    localtime_r(&t, &local);
+    // Days from 1899-12-30 to the local civil date, then the time of day.
+    auto daysFromCivil = [](long y, unsigned m, unsigned d) {
+        y -= m <= 2;
+        const long era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = unsigned(y - era * 400);
+        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + long(doe) - 719468;
+    };
+    long days = daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) + 25569;
+    double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+    return double(days) + seconds / 86400.0;
+}
+
+void Columns::Append(std::u16string name, int type, int definedSize) {
+    if (name.empty()) fail(ErrorCode::InvalidArgument, "a column needs a name");
+    for (const auto& c : items_)
+        if (textEquals(c.Name, name)) fail(ErrorCode::InvalidArgument, "column " + utf16ToUtf8(name) + " is defined twice");
+    if (type != adVarWChar) fail(ErrorCode::InvalidArgument, "column type " + std::to_string(type) + " is not supported");
+    if (definedSize < 1 || definedSize > 255)
+        fail(ErrorCode::InvalidArgument, "a text column holds 1 to 255 characters, not " + std::to_string(definedSize));
+    items_.push_back({std::move(name), adVarWChar, definedSize});
+}
+
+void Catalog::Create(const std::u16string& connection) {
+    const std::filesystem::path path = dataSourceOf(connection);
+    std::vector<Page> pages = buildEmptyDatabase(jetNow());
+    // Written whole under a temporary name that no one takes for a database, synced, then
+    // linked to its real name, which fails rather than replace a file that exists.
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path temp = path.string() + ".creating-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(random() % 1000000000);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) systemFail("cannot create", path, errno);
+    auto cleanup = [&] { ::unlink(temp.c_str()); };
+    for (const Page& page : pages) {
+        std::size_t done = 0;
+        while (done < page.size()) {
+            ssize_t n = ::write(fd, page.data() + done, page.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                int err = errno;
+                ::close(fd);
+                cleanup();
+                systemFail("cannot write", path, err);
+            }
+            done += std::size_t(n);
+        }
+    }
+    syncPoint("create-written");
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        cleanup();
+        systemFail("cannot sync", path, err);
+    }
+    ::close(fd);
+    syncPoint("create-synced");
+    if (::link(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        cleanup();
+        if (err == EEXIST) fail(ErrorCode::InvalidArgument, path.string() + " already exists");
+        systemFail("cannot create", path, err);
+    }
+    syncPoint("create-linked");
+    cleanup();
+    syncFolder(path);
+    path_ = path;
+}
+
+void Catalog::setActiveConnection(const std::u16string& connection) { path_ = dataSourceOf(connection); }
+
+void Catalog::AppendTable(const Table& table) {
+    if (path_.empty()) fail(ErrorCode::NotFound, "the catalog has no active connection");
+    if (table.columns.items().empty()) fail(ErrorCode::InvalidArgument, "table " + utf16ToUtf8(table.Name) + " has no columns");
+    std::vector<ColumnDef> columns;
+    for (const Column& c : table.columns.items()) {
+        ColumnDef d;
+        d.name = c.Name;
+        d.type = format::kTypeText;
+        d.length = std::uint16_t(2 * c.DefinedSize);
+        d.flags = format::kColFlagNullable;
+        d.extraFlags = 0;  // the provider does not compress adVarWChar columns
+        d.collation = format::kGeneralSortOrder;
+        columns.push_back(std::move(d));
+    }
+    PageFile file(path_, PageFile::Mode::ReadWrite);
+    Transaction tx(file);
+    // Tables are added only to databases laid out as this engine creates them: the catalog's
+    // index pages must be where that layout puts them.
+    {
+        TableDef objects = readTableDef(file, sysdb::kObjectsTdef);
+        TableDef aces = readTableDef(file, sysdb::kAcesTdef);
+        bool ours = objects.realIndexes.size() == 2 && aces.realIndexes.size() == 1 &&
+                    objects.realIndexes[sysdb::kObjectsParentIdNameIndex].rootPage == sysdb::kObjectsParentIdNameRoot &&
+                    objects.realIndexes[sysdb::kObjectsIdIndex].rootPage == sysdb::kObjectsIdRoot &&
+                    aces.realIndexes[sysdb::kAcesObjectIdIndex].rootPage == sysdb::kAcesObjectIdRoot &&
+                    objects.ownedMap.page == sysdb::kObjectsMaps && aces.ownedMap.page == sysdb::kAcesMaps;
+        if (!ours)
+            fail(ErrorCode::Unsupported, path_.string() + ": tables can be added only to databases this program created");
+    }
+    std::vector<Page> pages(file.pageCount());
+    for (std::uint32_t i = 0; i < pages.size(); ++i) {
+        PageRef p = file.page(i);
+        std::memcpy(pages[i].data(), p.get(), format::kPageSize);
+    }
+    const std::vector<Page> before = pages;
+    addUserTable(pages, table.Name, columns, jetNow());
+    for (std::uint32_t i = 0; i < pages.size(); ++i) {
+        if (i < before.size()) {
+            if (std::memcmp(pages[i].data(), before[i].data(), format::kPageSize) != 0)
+                std::memcpy(tx.modify(i), pages[i].data(), format::kPageSize);
+        } else {
+            std::uint32_t n = tx.append();
+            std::memcpy(tx.modify(n), pages[i].data(), format::kPageSize);
+        }
+    }
+    tx.commit();
+}
+
+}  // namespace jet::adox

@@ -1,0 +1,66 @@
+// The ADOX-style catalog: creating a Jet 4 database file from nothing through the Jet
+// OLE DB provider's connection text, and appending tables to it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace jet::adox {
+
+// Column types, by their ADO numbers.
+enum DataType : int {
+    adVarWChar = 202,  // variable-length Unicode text of at most `size` characters
+};
+
+struct Column {
+    std::u16string Name;
+    DataType Type = adVarWChar;
+    int DefinedSize = 0;
+};
+
+class Columns {
+public:
+    // Adds a column definition. Throws InvalidArgument for an empty or duplicate name, a
+    // type other than adVarWChar, or a size outside 1..255.
+    void Append(std::u16string name, int type, int definedSize);
+    const std::vector<Column>& items() const { return items_; }
+
+private:
+    std::vector<Column> items_;
+};
+
+struct Table {
+    std::u16string Name;
+    Columns columns;
+};
+
+// The Jet OLE DB provider's connection text for a file.
+std::u16string connectionFor(const std::filesystem::path& file);
+
+class Catalog {
+public:
+    // Creates a new, empty database from "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=PATH".
+    // Throws InvalidArgument for another provider or a text without a data source,
+    // InvalidArgument when the file already exists (nothing is overwritten), ReadOnly or
+    // IOError when it cannot be written. The file appears whole or not at all.
+    void Create(const std::u16string& connection);
+    // Names the database that Tables.Append writes to.
+    void setActiveConnection(const std::u16string& connection);
+    // Writes the table into the active database as one atomic change. Throws NotFound when
+    // no connection is active, InvalidArgument for a table without columns or a name in use.
+    void AppendTable(const Table& table);
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Parses a connection text; throws as Catalog::Create does.
+std::filesystem::path dataSourceOf(const std::u16string& connection);
+
+// The current local time as a Jet date (days since 1899-12-30).
+double jetNow();
+
+}  // namespace jet::adox
