@@ -1,0 +1,1 @@
+// Writer tests: see below.
