@@ -127,6 +127,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, const TableDef* def, Re
     : db_(std::move(db)), def_(def), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
+    where_ = db_->path.string() + ": table " + narrow(def_->name);
 }
 
 Recordset::~Recordset() = default;
@@ -192,7 +193,7 @@ Field Recordset::Fields(std::u16string_view column) {
     return Field(this, col);
 }
 
-std::optional<std::vector<std::uint8_t>> Recordset::snapshotRow(std::size_t index) {
+std::optional<Recordset::RowBytes> Recordset::snapshotRow(std::size_t index) {
     RowPointer ptr = rows_[index];
     auto it = pages_.find(ptr.page);
     if (it == pages_.end()) {
@@ -200,12 +201,11 @@ std::optional<std::vector<std::uint8_t>> Recordset::snapshotRow(std::size_t inde
         auto lock = db.beginRead();
         it = pages_.emplace(ptr.page, tableDataPage(db.file(), *def_, ptr.page)).first;
     }
-    const std::string where = db_->path.string() + ": data page " + std::to_string(ptr.page);
     const std::uint8_t* page = it->second.get();
-    if (ptr.row >= slotCount(page, where)) return std::nullopt;
-    RowSlot s = readSlot(page, ptr.row, where);
+    if (ptr.row >= slotCount(page, where_)) return std::nullopt;
+    RowSlot s = readSlot(page, ptr.row, where_);
     if (!s.visible()) return std::nullopt;
-    return std::vector<std::uint8_t>(page + s.start, page + s.end);
+    return RowBytes{page + s.start, std::size_t(s.end - s.start)};
 }
 
 std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
@@ -216,12 +216,11 @@ std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
     }
     requireCurrent("Fields");
     jet::Database& db = open(db_);
-    std::optional<std::vector<std::uint8_t>> bytes = snapshotRow(position_);
+    std::optional<RowBytes> bytes = snapshotRow(position_);
     if (!bytes)
         fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record of table " + narrow(def_->name) +
                                              " has been deleted");
-    const std::string where = db.name() + ": table " + narrow(def_->name);
-    RowView row(bytes->data(), bytes->size(), *def_, where);
+    RowView row(bytes->data, bytes->length, *def_, where_);
     if (col.type == format::kTypeText || col.type == format::kTypeMemo) {
         std::u16string text;
         if (!decodeTextColumn(db.file(), row, col, text)) return std::nullopt;
@@ -257,9 +256,9 @@ void Recordset::AddNew() {
 void Recordset::Edit() {
     requireCurrent("Edit");
     jet::Database& db = open(db_);
-    std::optional<std::vector<std::uint8_t>> bytes = snapshotRow(position_);
+    std::optional<RowBytes> bytes = snapshotRow(position_);
     if (!bytes) fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record has been deleted");
-    RowView row(bytes->data(), bytes->size(), *def_, db.name());
+    RowView row(bytes->data, bytes->length, *def_, where_);
     pending_.clear();
     for (const ColumnDef& col : def_->columns) pending_.push_back(decodeValue(db.file(), row, col));
     mode_ = EditMode::Editing;
@@ -295,7 +294,9 @@ void Recordset::Update() {
     } else {
         requireCurrent("Update");
         RowPointer old = rows_[position_];
-        std::optional<std::vector<std::uint8_t>> seen = snapshotRow(position_);
+        std::optional<RowBytes> seenRow = snapshotRow(position_);
+        std::optional<std::vector<std::uint8_t>> seen;
+        if (seenRow) seen = seenRow->copy();
         RowPointer at;
         {
             Transaction tx(db.file());
@@ -318,7 +319,9 @@ void Recordset::Delete() {
     jet::Database& db = open(db_);
     if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written (read-only file or medium)");
     RowPointer old = rows_[position_];
-    std::optional<std::vector<std::uint8_t>> seen = snapshotRow(position_);
+    std::optional<RowBytes> seenRow = snapshotRow(position_);
+    std::optional<std::vector<std::uint8_t>> seen;
+    if (seenRow) seen = seenRow->copy();
     {
         Transaction tx(db.file());
         TableWriter writer(tx, def_->page);

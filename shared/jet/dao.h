@@ -157,8 +157,14 @@ private:
               std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
     void setField(const ColumnDef& col, std::optional<std::u16string> value);
-    // The stored bytes of a listed row as this row set read them; nothing if deleted.
-    std::optional<std::vector<std::uint8_t>> snapshotRow(std::size_t index);
+    // The stored bytes of a listed row as this row set read them (they live in pages_);
+    // nothing if deleted.
+    struct RowBytes {
+        const std::uint8_t* data;
+        std::size_t length;
+        std::vector<std::uint8_t> copy() const { return {data, data + length}; }
+    };
+    std::optional<RowBytes> snapshotRow(std::size_t index);
     void refreshPages(std::initializer_list<std::uint32_t> pages);
     void skipDeleted();
     void requireCurrent(const char* operation) const;
@@ -177,6 +183,7 @@ private:
     std::unordered_map<std::uint32_t, PageRef> pages_;
     EditMode mode_ = EditMode::None;
     std::vector<jet::Value> pending_;
+    std::string where_;  // names the file and table in error details
 };
 
 }  // namespace jet::dao

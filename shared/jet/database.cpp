@@ -47,16 +47,13 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         readOnly = true;
         return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
     }
-    // A database is written only where both the file and its folder can be written: the
-    // folder holds the journal of every change.
-    std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    if (::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0) {
-        try {
-            readOnly = false;
-            return std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
-        } catch (const Error& e) {
-            if (e.code() != ErrorCode::ReadOnly) throw;
-        }
+    // Opened for writing where the file allows it. A folder that cannot be written shows
+    // at the first change, whose journal it cannot hold (a ReadOnly error, nothing written).
+    try {
+        readOnly = false;
+        return std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+    } catch (const Error& e) {
+        if (e.code() != ErrorCode::ReadOnly) throw;
     }
     readOnly = true;
     return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
@@ -64,7 +61,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
 
 }  // namespace
 
-std::unique_ptr<FileLock> Database::beginRead() {
+std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
     auto lock = std::make_unique<FileLock>(file_->fd(), FileLock::Mode::Shared, name());
     if (journalExists(file_->path())) {
         lock.reset();
@@ -76,14 +73,16 @@ std::unique_ptr<FileLock> Database::beginRead() {
             Transaction recover(*file_);
         }
         lock = std::make_unique<FileLock>(file_->fd(), FileLock::Mode::Shared, name());
+        dropCache = true;
     }
-    file_->refresh();
+    if (dropCache) file_->refresh();
     return lock;
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {
     file_ = openFile(path, access, readOnly_);
-    auto lock = beginRead();
+    // The page cache of a file just opened is empty: no refresh is needed for this read.
+    auto lock = beginRead(false);
     header_ = readHeader(*file_);
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");

@@ -42,7 +42,7 @@ public:
     // Starts one consistent read: takes the file's lock shared, first rolling back a change
     // that a writer left unfinished, and drops the page cache so that what follows reads
     // the file as it is now. The read lasts while the returned lock is held.
-    std::unique_ptr<FileLock> beginRead();
+    std::unique_ptr<FileLock> beginRead(bool dropCache = true);
 
 private:
     std::unique_ptr<PageFile> file_;

@@ -21,25 +21,29 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 }  // namespace
 
 PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + path.string());
-        fail(ErrorCode::IOError, systemError("cannot examine", path, err));
-    }
-    if (S_ISDIR(st.st_mode)) fail(ErrorCode::InvalidArgument, path.string() + " is a directory, not a database file");
-    if (!S_ISREG(st.st_mode)) fail(ErrorCode::InvalidArgument, path.string() + " is not a regular file");
-    int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // O_NONBLOCK keeps a FIFO or device from stalling the open; the file is checked to be
+    // a regular file right after, and regular files ignore the flag.
+    int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
     fd_ = ::open(path.c_str(), flags);
     if (fd_ < 0) {
         int err = errno;
-        if (mode == Mode::ReadWrite && (err == EACCES || err == EROFS || err == EPERM))
+        if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + path.string());
+        if (err == EISDIR) fail(ErrorCode::InvalidArgument, path.string() + " is a directory, not a database file");
+        if (mode == Mode::ReadWrite && (err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY))
             fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err));
-        if (err == EACCES || err == EPERM)
-            fail(ErrorCode::IOError, systemError("no permission to read", path, err));
+        if (err == EACCES || err == EPERM) fail(ErrorCode::IOError, systemError("no permission to read", path, err));
         fail(ErrorCode::IOError, systemError("cannot open", path, err));
     }
-    refresh();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool dir = S_ISDIR(st.st_mode);
+        ::close(fd_);
+        fd_ = -1;
+        fail(ErrorCode::InvalidArgument, path.string() + (dir ? " is a directory, not a database file" : " is not a regular file"));
+    }
+    fileSize_ = std::uint64_t(st.st_size);
+    std::uint64_t pages = fileSize_ / format::kPageSize;
+    pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
 }
 
 PageFile::~PageFile() {

@@ -1,5 +1,7 @@
 #include "jet/rowdecode.h"
 
+#include <bit>
+#include <cstring>
 #include <unordered_set>
 
 #include "jet/bytes.h"
@@ -69,7 +71,11 @@ bool RowView::bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t
 }
 
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out) {
+    const std::size_t base = out.size();
     if (length > 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        // At most one character per stored byte: size the text once, then trim it.
+        out.resize(base + (length - 2));
+        char16_t* w = out.data() + base;
         bool compressed = true;
         std::size_t i = 2;
         while (i < length) {
@@ -77,17 +83,24 @@ void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& ou
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                out.push_back(char16_t(data[i++]));
+                *w++ = char16_t(data[i++]);
             } else {
                 if (i + 1 >= length) break;
-                out.push_back(char16_t(data[i] | (data[i + 1] << 8)));
+                *w++ = char16_t(data[i] | (data[i + 1] << 8));
                 i += 2;
             }
         }
+        out.resize(std::size_t(w - out.data()));
         return;
     }
-    out.reserve(out.size() + length / 2);
-    for (std::size_t i = 0; i + 1 < length; i += 2) out.push_back(char16_t(data[i] | (data[i + 1] << 8)));
+    const std::size_t count = length / 2;
+    out.resize(base + count);
+    char16_t* w = out.data() + base;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(w, data, 2 * count);  // the stored form is the host's own
+    } else {
+        for (std::size_t k = 0; k < count; ++k) w[k] = char16_t(data[2 * k] | (data[2 * k + 1] << 8));
+    }
 }
 
 namespace {

@@ -7,6 +7,18 @@
 
 namespace jet {
 
+namespace {
+
+// "FILE: data page N", for error details; built in place so that a reused string keeps
+// its storage.
+void describeDataPage(std::string& where, const PageFile& file, std::uint32_t page) {
+    where.assign(file.path().native());
+    where += ": data page ";
+    where += std::to_string(page);
+}
+
+}  // namespace
+
 PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page) {
     PageRef p = file.page(page);
     if (p[0] != format::kPageData || readU32(p.get() + format::kDataOwnerOffset) != def.page)
@@ -22,7 +34,7 @@ TableScan::TableScan(PageFile& file, const TableDef& def) : file_(file), def_(de
 bool TableScan::loadPage() {
     while (pageIndex_ < pages_.size()) {
         page_ = tableDataPage(file_, def_, pages_[pageIndex_]);
-        where_ = file_.name() + ": data page " + std::to_string(pages_[pageIndex_]);
+        describeDataPage(where_, file_, pages_[pageIndex_]);
         slots_ = slotCount(page_.get(), where_);
         slot_ = 0;
         if (slots_ > 0) return true;
@@ -55,7 +67,7 @@ bool TableScan::next() {
 
 std::optional<RowView> rowAt(PageFile& file, const TableDef& def, RowPointer ptr, PageRef& holder, std::string& where) {
     holder = tableDataPage(file, def, ptr.page);
-    where = file.name() + ": data page " + std::to_string(ptr.page);
+    describeDataPage(where, file, ptr.page);
     if (ptr.row >= slotCount(holder.get(), where)) return std::nullopt;
     RowSlot s = readSlot(holder.get(), ptr.row, where);
     if (!s.visible()) return std::nullopt;

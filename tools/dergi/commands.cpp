@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "catalogue/records.h"
 #include "dergi/dump.h"
+#include "dergi/import.h"
+#include "jet/check.h"
 #include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
@@ -14,7 +17,11 @@ namespace {
 const char* kUsage =
     "usage: dergi tables [--all] FILE\n"
     "       dergi dump FILE [TABLE]\n"
-    "       dergi export FILE TABLE\n";
+    "       dergi export FILE TABLE\n"
+    "       dergi create FILE\n"
+    "       dergi add FILE NAME DESCRIPTION\n"
+    "       dergi import FILE CSV\n"
+    "       dergi check FILE\n";
 
 int usage(std::ostream& err) {
     err << kUsage;
@@ -55,6 +62,36 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (args.size() != 3) return usage(err);
             jet::Database db(args[1], jet::Database::Access::ReadOnly);
             writeCsv(out, db, jet::utf8ToUtf16(args[2]));
+            return 0;
+        }
+        if (cmd == "create") {
+            if (args.size() != 2) return usage(err);
+            catalogue::createIssueDatabase(args[1]);
+            return 0;
+        }
+        if (cmd == "add") {
+            if (args.size() != 4) return usage(err);
+            catalogue::IssueDatabase db(args[1]);
+            db.add({jet::utf8ToUtf16(args[2]), jet::utf8ToUtf16(args[3])});
+            return 0;
+        }
+        if (cmd == "import") {
+            if (args.size() != 3) return usage(err);
+            std::size_t n = importCsv(args[1], args[2]);
+            out << n << " records imported\n";
+            return 0;
+        }
+        if (cmd == "check") {
+            if (args.size() != 2) return usage(err);
+            jet::Database db(args[1], jet::Database::Access::ReadOnly);
+            jet::CheckReport report = jet::checkDatabase(db);
+            for (const auto& n : report.notes) out << "note: " << n << "\n";
+            for (const auto& p : report.problems) out << "problem: " << p << "\n";
+            if (!report.ok()) {
+                err << "dergi: " << args[1] << ": " << report.problems.size() << " problems found\n";
+                return 1;
+            }
+            out << args[1] << ": no problems found\n";
             return 0;
         }
     } catch (const jet::Error& e) {
