@@ -9,15 +9,12 @@ namespace catalogue {
 using jet::dao::Selection;
 
 void createIssueDatabase(const std::filesystem::path& path) {
-    const std::u16string connection = jet::adox::connectionFor(path);
-    jet::adox::Catalog catalog;
-    catalog.Create(connection);
-    catalog.setActiveConnection(connection);
+    // The file and its table appear together: a crash leaves no issue without tbldata.
     jet::adox::Table table;
     table.Name = kTable;
     table.columns.Append(kNameColumn, jet::adox::adVarWChar, 255);
     table.columns.Append(kDescriptionColumn, jet::adox::adVarWChar, 255);
-    catalog.AppendTable(table);
+    jet::adox::createDatabase(path, {table});
 }
 
 std::vector<std::u16string> readNames(jet::dao::Recordset& rs) {

@@ -55,6 +55,7 @@ void syncFolder(const std::filesystem::path& file) {
 
 }  // namespace
 
+
 std::u16string connectionFor(const std::filesystem::path& file) {
     return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + utf8ToUtf16(file.string());
 }
@@ -109,9 +110,32 @@ void Columns::Append(std::u16string name, int type, int definedSize) {
     items_.push_back({std::move(name), adVarWChar, definedSize});
 }
 
+static std::vector<ColumnDef> columnDefs(const Table& table) {
+    if (table.columns.items().empty()) fail(ErrorCode::InvalidArgument, "table " + utf16ToUtf8(table.Name) + " has no columns");
+    std::vector<ColumnDef> columns;
+    for (const Column& c : table.columns.items()) {
+        ColumnDef d;
+        d.name = c.Name;
+        d.type = format::kTypeText;
+        d.length = std::uint16_t(2 * c.DefinedSize);
+        d.flags = format::kColFlagNullable;
+        d.extraFlags = 0;  // the provider does not compress adVarWChar columns
+        d.collation = format::kGeneralSortOrder;
+        columns.push_back(std::move(d));
+    }
+    return columns;
+}
+
 void Catalog::Create(const std::u16string& connection) {
     const std::filesystem::path path = dataSourceOf(connection);
-    std::vector<Page> pages = buildEmptyDatabase(jetNow());
+    createDatabase(path, {});
+    path_ = path;
+}
+
+void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables) {
+    const double now = jetNow();
+    std::vector<Page> pages = buildEmptyDatabase(now);
+    for (const Table& t : tables) addUserTable(pages, t.Name, columnDefs(t), now);
     // Written whole under a temporary name that no one takes for a database, synced, then
     // linked to its real name, which fails rather than replace a file that exists.
     static std::mt19937_64 random{std::random_device{}()};
@@ -152,25 +176,13 @@ void Catalog::Create(const std::u16string& connection) {
     syncPoint("create-linked");
     cleanup();
     syncFolder(path);
-    path_ = path;
 }
 
 void Catalog::setActiveConnection(const std::u16string& connection) { path_ = dataSourceOf(connection); }
 
 void Catalog::AppendTable(const Table& table) {
     if (path_.empty()) fail(ErrorCode::NotFound, "the catalog has no active connection");
-    if (table.columns.items().empty()) fail(ErrorCode::InvalidArgument, "table " + utf16ToUtf8(table.Name) + " has no columns");
-    std::vector<ColumnDef> columns;
-    for (const Column& c : table.columns.items()) {
-        ColumnDef d;
-        d.name = c.Name;
-        d.type = format::kTypeText;
-        d.length = std::uint16_t(2 * c.DefinedSize);
-        d.flags = format::kColFlagNullable;
-        d.extraFlags = 0;  // the provider does not compress adVarWChar columns
-        d.collation = format::kGeneralSortOrder;
-        columns.push_back(std::move(d));
-    }
+    std::vector<ColumnDef> columns = columnDefs(table);
     PageFile file(path_, PageFile::Mode::ReadWrite);
     Transaction tx(file);
     // Tables are added only to databases laid out as this engine creates them: the catalog's

@@ -57,6 +57,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Creates a new database at `path` holding `tables`, as one atomic step: the file appears
+// whole, tables included, or not at all. Throws as Catalog::Create does.
+void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables);
+
 // Parses a connection text; throws as Catalog::Create does.
 std::filesystem::path dataSourceOf(const std::u16string& connection);
 

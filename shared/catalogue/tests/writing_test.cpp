@@ -1,0 +1,353 @@
+// Writing: new databases as the OLE DB provider makes them, row sets that add, change and
+// delete, durability when the writer is killed at any point, and sharing between processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "catalogue/issuefolder.h"
+#include "catalogue/records.h"
+#include "jet/adox.h"
+#include "jet/check.h"
+#include "jet/dao.h"
+#include "jet/database.h"
+#include "jet/filelock.h"
+#include "jet/journal.h"
+#include "jet/rowdecode.h"
+#include "jet/tablescan.h"
+#include "jet/transaction.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::IssueDatabase;
+using catalogue::Record;
+using jet::ErrorCode;
+
+template <typename F>
+ErrorCode codeOf(F&& f) {
+    try {
+        f();
+    } catch (const jet::Error& e) {
+        return e.code();
+    }
+    ADD_FAILURE() << "no error raised";
+    return ErrorCode::InvalidArgument;
+}
+
+std::vector<Record> records(const fs::path& path) {
+    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    auto rs = db->OpenRecordset(u"tbldata");
+    std::vector<Record> out;
+    while (rs->RecordCount() && !rs->EOF_()) {
+        out.push_back({rs->Fields(u"progad").Value().value_or(u"<null>"), rs->Fields(u"aciklama").Value().value_or(u"<null>")});
+        rs->MoveNext();
+    }
+    return out;
+}
+
+std::u16string num(int i) {
+    std::string s = std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+}
+
+// ---- New databases ------------------------------------------------------------------------
+
+TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path ours = dir / "12.mdb";
+    catalogue::createIssueDatabase(ours);
+    jet::Database mine(ours), sample(testsupport::corpusFile("jackcess-emptyJet4.mdb"));
+    // The page map: the sample's 19 pages, then the user table's definition and maps.
+    ASSERT_EQ(mine.file().pageCount(), 21u);
+    for (std::uint32_t p = 0; p < 19; ++p) EXPECT_EQ(mine.file().page(p)[0], sample.file().page(p)[0]) << "page " << p;
+    EXPECT_EQ(mine.file().page(19)[0], jet::format::kPageTableDef);
+    EXPECT_EQ(mine.file().page(20)[0], jet::format::kPageData);
+    // System table definitions, and their rows without dates and without the user table's.
+    const jet::CatalogEntry* user = mine.findTable(u"tbldata");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->kind, jet::TableKind::User);
+    for (const char16_t* name : {u"MSysObjects", u"MSysACEs", u"MSysQueries", u"MSysRelationships"}) {
+        const jet::TableDef& a = name == std::u16string_view(u"MSysObjects") ? mine.catalogDef() : mine.tableDef(name);
+        const jet::TableDef& b = name == std::u16string_view(u"MSysObjects") ? sample.catalogDef() : sample.tableDef(name);
+        ASSERT_EQ(a.columns.size(), b.columns.size());
+        for (std::size_t i = 0; i < a.columns.size(); ++i) {
+            EXPECT_EQ(a.columns[i].name, b.columns[i].name);
+            EXPECT_EQ(a.columns[i].type, b.columns[i].type);
+            EXPECT_EQ(a.columns[i].length, b.columns[i].length);
+            EXPECT_EQ(a.columns[i].flags, b.columns[i].flags);
+        }
+        EXPECT_EQ(a.realIndexes.size(), b.realIndexes.size());
+        auto rowsOf = [](jet::Database& db, const jet::TableDef& def, std::int32_t skipId) {
+            std::vector<std::vector<std::string>> rows;
+            jet::TableScan scan(db.file(), def);
+            while (scan.next()) {
+                std::vector<std::string> row;
+                bool skip = false;
+                for (const jet::ColumnDef& c : def.columns) {
+                    if (c.type == jet::format::kTypeDateTime) continue;
+                    jet::Value v = jet::decodeValue(db.file(), scan.row(), c);
+                    if ((c.name == u"Id" || c.name == u"ObjectId") && v.integer == skipId) skip = true;
+                    row.push_back(v.isNull ? "null" : std::to_string(v.integer) + jet::narrow(v.text) +
+                                                          std::string(v.bytes.begin(), v.bytes.end()));
+                }
+                if (!skip) rows.push_back(row);
+            }
+            return rows;
+        };
+        EXPECT_EQ(rowsOf(mine, a, user->id), rowsOf(sample, b, -1)) << jet::narrow(name);
+    }
+    EXPECT_TRUE(jet::checkDatabase(mine).ok());
+}
+
+TEST(NewDatabase, ConnectionTextAndExistingFiles) {
+    testsupport::TempDir dir;
+    jet::adox::Catalog catalog;
+    EXPECT_EQ(codeOf([&] { catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + catalogue::fromPath(dir / "a.mdb")); }),
+              ErrorCode::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { catalog.Create(u"Provider=Microsoft.Jet.OLEDB.4.0"); }), ErrorCode::InvalidArgument);
+    EXPECT_FALSE(fs::exists(dir / "a.mdb"));
+    // A data source may hold ';' and spaces; the provider name ignores letter case.
+    const fs::path odd = dir / "Sayı 1; özel.mdb";
+    catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" + catalogue::fromPath(odd));
+    EXPECT_TRUE(fs::exists(odd));
+    auto before = testsupport::readFile(odd);
+    EXPECT_EQ(codeOf([&] { catalogue::createIssueDatabase(odd); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::readFile(odd), before);
+    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path(), odd) << "left behind";
+}
+
+// ---- Row sets that write ------------------------------------------------------------------
+
+class Writing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir / "7.mdb";
+        catalogue::createIssueDatabase(path);
+    }
+    testsupport::TempDir dir;
+    fs::path path;
+};
+
+TEST_F(Writing, RowsAddedThroughARowSetJoinItsEnd) {
+    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    {
+        auto rs = db->OpenRecordset(u"tbldata");
+        for (int i = 0; i < 3; ++i) {
+            rs->AddNew();
+            rs->Fields(u"progad").setValue(u"P" + num(i));
+            rs->Fields(u"aciklama").setValue(u"d");
+            rs->Update();
+        }
+        EXPECT_EQ(rs->RecordCount(), 3);
+    }
+    auto query = db->OpenRecordset(jet::dao::Selection::like(u"tbldata", u"progad", u"P*"));
+    query->MoveFirst();
+    query->AddNew();
+    query->Fields(u"progad").setValue(u"Q");
+    query->Fields(u"aciklama").setValue(u"e");
+    query->Update();
+    EXPECT_EQ(query->Fields(u"progad").Value(), u"P0");  // the current row stays
+    query->MoveLast();
+    EXPECT_EQ(query->RecordCount(), 4);
+    EXPECT_EQ(query->Fields(u"progad").Value(), u"Q");
+    EXPECT_EQ(records(path).back(), (Record{u"Q", u"e"}));
+}
+
+TEST_F(Writing, DeleteLeavesNoCurrentRowUntilAMove) {
+    IssueDatabase(path).add({u"A", u"1"});
+    IssueDatabase(path).add({u"B", u"2"});
+    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    auto rs = db->OpenRecordset(u"tbldata");
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(codeOf([&] { rs->Fields(u"progad").Value(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(codeOf([&] { rs->Delete(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields(u"progad").Value(), u"B");
+    EXPECT_EQ(codeOf([&] { rs->Update(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(records(path), (std::vector<Record>{{u"B", u"2"}}));
+}
+
+TEST_F(Writing, RefusedWritesWriteNothingAndKeepTheValues) {
+    IssueDatabase(path).add({u"A", u"1"});
+    auto before = testsupport::readFile(path);
+    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    auto rs = db->OpenRecordset(u"tbldata");
+    rs->AddNew();
+    rs->Fields(u"progad").setValue(std::u16string(256, u'x'));
+    EXPECT_EQ(codeOf([&] { rs->Update(); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(rs->Fields(u"progad").Value(), std::u16string(256, u'x'));  // still being added
+    rs->CancelUpdate();
+    EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_FALSE(fs::exists(jet::journalPath(path)));
+
+    // Opened for reading only, every write is refused.
+    jet::Database ro(path, jet::Database::Access::ReadOnly);
+    EXPECT_TRUE(ro.readOnly());
+    EXPECT_EQ(codeOf([&] { jet::Transaction tx(ro.file()); }), ErrorCode::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+TEST_F(Writing, AChangeByAnotherProgramSinceTheRowWasReadIsRefused) {
+    IssueDatabase(path).add({u"A", u"1"});
+    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    auto rs = db->OpenRecordset(u"tbldata");
+    rs->MoveFirst();
+    IssueDatabase(path).change(u"A", {u"A", u"2"});  // another open of the file
+    rs->Edit();
+    rs->Fields(u"aciklama").setValue(u"3");
+    EXPECT_EQ(codeOf([&] { rs->Update(); }), ErrorCode::Conflict);
+    EXPECT_EQ(codeOf([&] { rs->Delete(); }), ErrorCode::Conflict);
+    EXPECT_EQ(records(path), (std::vector<Record>{{u"A", u"2"}}));
+}
+
+TEST_F(Writing, GrowingShrinkingAndDeletingKeepTheFileSound) {
+    IssueDatabase db(path);
+    for (int i = 0; i < 40; ++i) db.add({u"P" + num(i), std::u16string(10, u'a')});
+    for (int i = 0; i < 40; i += 3) db.change(u"P" + num(i), {u"P" + num(i), std::u16string(255, u'ü')});
+    for (int i = 0; i < 40; i += 6) db.change(u"P" + num(i), {u"P" + num(i), u"kısa"});
+    for (int i = 1; i < 40; i += 4) db.remove(u"P" + num(i));
+    std::vector<Record> got = records(path);
+    EXPECT_EQ(got.size(), 30u);
+    jet::Database check(path);
+    jet::CheckReport report = jet::checkDatabase(check);
+    for (const auto& p : report.problems) ADD_FAILURE() << p;
+    EXPECT_EQ(check.tableDef(u"tbldata").rowCount, 30u);
+}
+
+// ---- Killed writers -----------------------------------------------------------------------
+
+struct Scenario {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // builds the state before
+    std::function<void(const fs::path&)> change;   // the change that is killed
+};
+
+std::vector<Record> stateOf(const fs::path& path) { return fs::exists(path) ? records(path) : std::vector<Record>{{u"<no file>", u""}}; }
+
+TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState) {
+    auto base = [](const fs::path& p) {
+        catalogue::createIssueDatabase(p);
+        IssueDatabase db(p);
+        for (int i = 0; i < 12; ++i) db.add({u"Program " + num(i), std::u16string(200, u'ğ')});
+    };
+    std::vector<Scenario> scenarios = {
+        {"create", [](const fs::path&) {}, [](const fs::path& p) { catalogue::createIssueDatabase(p); }},
+        {"add", base, [](const fs::path& p) { IssueDatabase(p).add({u"Yeni", u"kayıt"}); }},
+        {"grow", base, [](const fs::path& p) { IssueDatabase(p).change(u"Program 3", {u"Program 3", std::u16string(255, u'Ş')}); }},
+        {"change", base, [](const fs::path& p) { IssueDatabase(p).change(u"Program 4", {u"P4", u"x"}); }},
+        {"delete", base, [](const fs::path& p) { IssueDatabase(p).remove(u"Program 5"); }},
+        {"new page", [&](const fs::path& p) {
+             base(p);
+             IssueDatabase db(p);
+             for (int i = 12; i < 16; ++i) db.add({u"Program " + num(i), std::u16string(255, u'ı')});
+         },
+         [](const fs::path& p) { IssueDatabase(p).add({std::u16string(255, u'a'), std::u16string(255, u'b')}); }},
+    };
+    int points = 0, failures = 0;
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        testsupport::TempDir dir;
+        const fs::path original = dir / "orig.mdb", after = dir / "after.mdb", work = dir / "work.mdb";
+        s.prepare(original);
+        if (fs::exists(original)) fs::copy_file(original, after);
+        s.change(after);
+        const auto oldState = stateOf(original), newState = stateOf(after);
+        ASSERT_NE(oldState, newState);
+        for (int kill = 1;; ++kill) {
+            fs::remove(work);
+            fs::remove(jet::journalPath(work));
+            if (fs::exists(original)) fs::copy_file(original, work);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int n = 0;
+                jet::setSyncPointHook([&](const char*) {
+                    if (++n == kill) raise(SIGKILL);
+                });
+                try {
+                    s.change(work);
+                } catch (...) {
+                    _exit(3);
+                }
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            bool killed = WIFSIGNALED(status);
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "kill point " << kill;
+            if (killed) ++points;
+            auto state = stateOf(work);  // opening rolls back what the writer left unfinished
+            bool sound = state == oldState || state == newState;
+            if (fs::exists(work)) {
+                jet::Database db(work);
+                jet::CheckReport report = jet::checkDatabase(db);
+                for (const auto& p : report.problems) ADD_FAILURE() << "kill point " << kill << ": " << p;
+                sound = sound && report.ok();
+            }
+            EXPECT_TRUE(sound) << "kill point " << kill;
+            if (!sound) ++failures;
+            EXPECT_FALSE(fs::exists(jet::journalPath(work)));
+            if (!killed) {
+                EXPECT_EQ(state, newState);
+                break;
+            }
+        }
+    }
+    RecordProperty("kill_points", points);
+    std::cout << "kill points tried: " << points << ", failures: " << failures << "\n";
+    EXPECT_GT(points, 40);
+}
+
+// ---- Sharing between processes -------------------------------------------------------------
+
+TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
+    const int perWriter = 40;
+    auto writer = [&](const char16_t* prefix) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                IssueDatabase db(path);
+                for (int i = 0; i < perWriter; ++i)
+                    db.add({prefix + num(i), std::u16string(100 + i, prefix[0])});
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        return pid;
+    };
+    pid_t reader = fork();
+    if (reader == 0) {
+        // Reads until both writers are done; every row must be whole: its description is
+        // made of its name's first letter, as long as the writer made it.
+        for (int round = 0; round < 200; ++round) {
+            try {
+                for (const Record& r : records(path)) {
+                    if (r.progad.empty() || r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos) _exit(4);
+                }
+            } catch (...) {
+                _exit(5);
+            }
+        }
+        _exit(0);
+    }
+    pid_t a = writer(u"A"), b = writer(u"B");
+    for (pid_t pid : {a, b, reader}) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << pid << " status " << status;
+    }
+    std::vector<Record> all = records(path);
+    EXPECT_EQ(all.size(), std::size_t(2 * perWriter));
+    jet::Database db(path);
+    EXPECT_TRUE(jet::checkDatabase(db).ok());
+}
+
+}  // namespace
