@@ -1,1 +1,2 @@
 list(APPEND DERGI_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/corpus_test.cpp)
+list(APPEND DERGI_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/interop_test.cpp)
