@@ -221,6 +221,45 @@ TEST_F(Writing, GrowingShrinkingAndDeletingKeepTheFileSound) {
     EXPECT_EQ(check.tableDef(u"tbldata").rowCount, 30u);
 }
 
+// A cover CD: the file and its folder cannot be written. As root, permissions do not stop
+// writes, so the folder is made read-only by a read-only bind mount instead.
+TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
+    IssueDatabase(path).add({u"A", u"1"});
+    const fs::path cd = dir / "cd";
+    fs::create_directory(cd);
+    bool mounted = false;
+    if (geteuid() == 0) {
+        mounted = testsupport::runCommand("mount --bind " + testsupport::shellQuote(dir.path().string()) + " " +
+                                          testsupport::shellQuote(cd.string()) + " 2>/dev/null && mount -o remount,bind,ro " +
+                                          testsupport::shellQuote(cd.string()) + " 2>/dev/null") == 0;
+        if (!mounted) GTEST_SKIP() << "running as root and cannot make a read-only mount here";
+    } else {
+        fs::copy_file(path, cd / path.filename());
+        fs::permissions(cd / path.filename(), fs::perms::owner_read);
+        fs::permissions(cd, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    struct Restore {
+        fs::path cd;
+        bool mounted;
+        ~Restore() {
+            if (mounted) testsupport::runCommand("umount " + testsupport::shellQuote(cd.string()));
+            else fs::permissions(cd, fs::perms::owner_all);
+        }
+    } restore{cd, mounted};
+    const fs::path onCd = cd / path.filename();
+    auto before = testsupport::readFile(onCd);
+    {
+        IssueDatabase db(onCd);
+        EXPECT_TRUE(db.readOnly());
+        EXPECT_EQ(db.listNames(), std::vector<std::u16string>{u"A"});
+        EXPECT_EQ(db.findByName(u"a")->aciklama, u"1");
+        EXPECT_EQ(codeOf([&] { db.add({u"B", u"2"}); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(codeOf([&] { db.change(u"A", {u"A", u"3"}); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(codeOf([&] { db.remove(u"A"); }), ErrorCode::ReadOnly);
+    }
+    EXPECT_EQ(testsupport::readFile(onCd), before);
+}
+
 // ---- Killed writers -----------------------------------------------------------------------
 
 struct Scenario {
