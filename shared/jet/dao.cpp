@@ -84,17 +84,18 @@ void Database::Close() { handle_->db.reset(); }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     jet::Database& db = open(handle_);
-    const TableDef& def = db.tableDef(table);
+    std::shared_ptr<const TableDef> def = db.sharedTableDef(table);
     std::vector<RowPointer> rows;
     std::unordered_map<std::uint32_t, PageRef> pages;
-    scanTable(db, def, rows, pages, [](const TableScan&) { return true; });
+    scanTable(db, *def, rows, pages, [](const TableScan&) { return true; });
     return std::unique_ptr<Recordset>(
-        new Recordset(handle_, &def, RecordsetType::Table, std::move(rows), std::move(pages)));
+        new Recordset(handle_, def, RecordsetType::Table, std::move(rows), std::move(pages)));
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     jet::Database& db = open(handle_);
-    const TableDef& def = db.tableDef(sel.table);
+    std::shared_ptr<const TableDef> shared = db.sharedTableDef(sel.table);
+    const TableDef& def = *shared;
     const ColumnDef* col = def.findColumn(sel.column);
     if (!col) fail(ErrorCode::NotFound, db.name() + ": table " + narrow(sel.table) + " has no column " + narrow(sel.column));
     std::optional<LikePattern> pattern;
@@ -109,7 +110,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
         });
     }
     return std::unique_ptr<Recordset>(
-        new Recordset(handle_, &def, RecordsetType::Dynaset, std::move(rows), std::move(pages)));
+        new Recordset(handle_, shared, RecordsetType::Dynaset, std::move(rows), std::move(pages)));
 }
 
 std::unique_ptr<Database> Workspace::OpenDatabase(const std::filesystem::path& path) {
@@ -122,9 +123,9 @@ Workspace& DBEngine::Workspaces(int index) {
     return workspace;
 }
 
-Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, const TableDef* def, RecordsetType type,
+Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def, RecordsetType type,
                      std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages)
-    : db_(std::move(db)), def_(def), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
+    : db_(std::move(db)), def_(std::move(def)), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
     where_ = db_->path.string() + ": table " + narrow(def_->name);
@@ -188,6 +189,7 @@ RowPointer Recordset::currentRow() const {
 }
 
 Field Recordset::Fields(std::u16string_view column) {
+    requireOpen();
     const ColumnDef* col = def_->findColumn(column);
     if (!col) fail(ErrorCode::NotFound, db_->path.string() + ": table " + narrow(def_->name) + " has no column " + narrow(column));
     return Field(this, col);

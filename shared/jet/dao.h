@@ -153,7 +153,7 @@ public:
 private:
     friend class Database;
     friend class Field;
-    Recordset(std::shared_ptr<DatabaseHandle> db, const TableDef* def, RecordsetType type,
+    Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def, RecordsetType type,
               std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
     void setField(const ColumnDef& col, std::optional<std::u16string> value);
@@ -171,7 +171,7 @@ private:
     void requireOpen() const;
 
     std::shared_ptr<DatabaseHandle> db_;
-    const TableDef* def_;
+    std::shared_ptr<const TableDef> def_;
     RecordsetType type_;
     std::vector<RowPointer> rows_;
     std::size_t position_ = 0;  // == rows_.size(): past the end

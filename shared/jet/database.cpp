@@ -102,18 +102,20 @@ const CatalogEntry* Database::findTable(std::u16string_view tableName) {
     return nullptr;
 }
 
-const TableDef& Database::tableDef(std::u16string_view tableName) {
+const TableDef& Database::tableDef(std::u16string_view tableName) { return *sharedTableDef(tableName); }
+
+std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tableName) {
     for (const auto& d : defs_)
-        if (sameName(d->name, tableName)) return *d;
+        if (sameName(d->name, tableName)) return d;
     const CatalogEntry* e = findTable(tableName);
     if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + narrow(tableName));
     if (e->kind == TableKind::Linked)
         fail(ErrorCode::Unsupported, name() + ": table " + narrow(tableName) + " is a linked table (its rows live in " +
                                          (e->database.empty() ? std::string("another database") : narrow(e->database)) + ")");
-    auto def = std::make_unique<TableDef>(readTableDef(*file_, e->tdefPage()));
+    auto def = std::make_shared<TableDef>(readTableDef(*file_, e->tdefPage()));
     def->name = e->name;
-    defs_.push_back(std::move(def));
-    return *defs_.back();
+    defs_.push_back(def);
+    return def;
 }
 
 }  // namespace jet

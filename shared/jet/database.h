@@ -37,6 +37,8 @@ public:
     // The definition of a local table. Throws NotFound for an unknown name, Unsupported
     // for a linked table.
     const TableDef& tableDef(std::u16string_view name);
+    // The same definition, shared: it stays valid after the Database is gone.
+    std::shared_ptr<const TableDef> sharedTableDef(std::u16string_view name);
     const TableDef& catalogDef() const { return catalogDef_; }
 
     // Starts one consistent read: takes the file's lock shared, first rolling back a change
@@ -50,7 +52,7 @@ private:
     DbHeader header_;
     TableDef catalogDef_;
     std::optional<std::vector<CatalogEntry>> tables_;
-    std::vector<std::unique_ptr<TableDef>> defs_;
+    std::vector<std::shared_ptr<TableDef>> defs_;
 };
 
 std::string narrow(std::u16string_view s);  // UTF-8, for error details
