@@ -97,7 +97,8 @@ void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& ou
     out.resize(base + count);
     char16_t* w = out.data() + base;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(w, data, 2 * count);  // the stored form is the host's own
+        // The stored form is the host's own. An empty value may come without a buffer.
+        if (count != 0) std::memcpy(w, data, 2 * count);
     } else {
         for (std::size_t k = 0; k < count; ++k) w[k] = char16_t(data[2 * k] | (data[2 * k + 1] << 8));
     }

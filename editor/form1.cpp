@@ -1,0 +1,293 @@
+// Form1: layout, loading, the list, the live search, the selection and Kapat.
+#include "editor/form1.h"
+
+#include <QDir>
+
+#include "catalogue/entries.h"
+#include "catalogue/issuefolder.h"
+#include "catalogue/records.h"
+#include "editor/failuretext.h"
+#include "editor/issuename.h"
+#include "editor/look.h"
+#include "jet/dao.h"
+#include "ui/appearance.h"
+#include "ui/commandbutton.h"
+#include "ui/label.h"
+#include "ui/listbox.h"
+#include "ui/messagebox.h"
+#include "ui/textbox.h"
+#include "ui/timer.h"
+
+namespace editor {
+
+using jet::dao::Selection;
+
+namespace {
+
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint;
+
+QString qs(const std::optional<std::u16string>& text) {
+    return text ? QString::fromStdU16String(*text) : QString();
+}
+
+}  // namespace
+
+Form1::Form1(const QString& applicationFolder, QWidget* parent)
+    : ui::Form(QStringLiteral("Form1"), parent, kFrame), applicationFolder_(applicationFolder) {
+    setWindowTitle(QStringLiteral("Zarvo CD Gezgini Database Editörü"));
+    setWindowIcon(editorIcon());
+    styleWindow(this);
+    Timer1 = new ui::Timer(QStringLiteral("Timer1"), 1000, false, this);
+    txtDergisayi = new ui::TextBox(QStringLiteral("txtDergisayi"), this);
+    txtSearch = new ui::TextBox(QStringLiteral("txtSearch"), this);
+    lstdata = new ui::ListBox(QStringLiteral("lstdata"), this);
+    txtProgad = new ui::TextBox(QStringLiteral("txtProgad"), this);
+    txtaciklama = new ui::MultiLineTextBox(QStringLiteral("txtaciklama"), this);
+    cmdAdd = new ui::CommandButton(QStringLiteral("cmdAdd"), QStringLiteral("Yeni Kayıt"), this);
+    cmdsave = new ui::CommandButton(QStringLiteral("cmdsave"), QStringLiteral("Kaydet"), this);
+    cmdEdit = new ui::CommandButton(QStringLiteral("cmdEdit"), QStringLiteral("Düzenle"), this);
+    cmdDelete =
+        new ui::CommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Kaydı Sil"), this);
+    cmdcancel = new ui::CommandButton(QStringLiteral("cmdcancel"), QStringLiteral("İptal"), this);
+    cmdend = new ui::CommandButton(QStringLiteral("cmdend"), QStringLiteral("Kapat"), this);
+    Label4 = new ui::Label(QStringLiteral("Label4"), QStringLiteral("Aranacak Program Adı"), this);
+    Label5 =
+        new ui::Label(QStringLiteral("Label5"), QStringLiteral("Aranan Program Listesi"), this);
+    Label1 = new ui::Label(QStringLiteral("Label1"), QStringLiteral("   Program Adı :"), this);
+    Label2 = new ui::Label(QStringLiteral("Label2"), QStringLiteral(" Açıklama :"), this);
+    layOut();
+    wire();
+}
+
+Form1::~Form1() = default;
+
+void Form1::layOut() {
+    setSizeTwips(7770, 5385);
+    const QFont sansBold = ui::designFont(QStringLiteral("MS Sans Serif"), 8.25, true);
+    const QFont labelFont = ui::designFont(QStringLiteral("Arial"), 8.25, true, true);
+
+    place(txtDergisayi, 2400, 3360, 615, 285);
+    txtDergisayi->setVisible(false);
+    place(txtSearch, 120, 360, 2055, 285);
+    styleGreenBox(txtSearch, ui::designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    place(lstdata, 120, 960, 2055, 4320);
+    styleGreenBox(lstdata, sansBold);
+    place(txtProgad, 4320, 360, 3375, 285);
+    styleGreenBox(txtProgad, sansBold);
+    place(txtaciklama, 4320, 720, 3375, 1845);
+    styleGreenBox(txtaciklama, sansBold);
+    txtaciklama->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    const struct {
+        ui::CommandButton* button;
+        double left, top;
+    } buttons[] = {{cmdAdd, 3840, 3360},    {cmdsave, 5280, 3360},   {cmdEdit, 3840, 3960},
+                   {cmdDelete, 5280, 3960}, {cmdcancel, 3840, 4560}, {cmdend, 5280, 4560}};
+    for (const auto& b : buttons) {
+        place(b.button, b.left, b.top, 1215, 500);
+        styleGreenButton(b.button);
+    }
+
+    const struct {
+        ui::Label* label;
+        double left, top, width;
+    } labels[] = {{Label4, 120, 120, 1815},
+                  {Label5, 120, 720, 2055},
+                  {Label1, 3000, 360, 1335},
+                  {Label2, 3360, 720, 1095}};
+    for (const auto& l : labels) {
+        place(l.label, l.left, l.top, l.width, 255);
+        styleLabel(l.label, labelFont);
+    }
+    // The field labels overlap the boxes' left edges by design; the boxes stay on top.
+    Label1->lower();
+    Label2->lower();
+}
+
+void Form1::wire() {
+    connect(Timer1, &ui::Timer::timer, this, &Form1::timer1Timer);
+    connect(txtSearch, &ui::TextBox::changed, this, &Form1::txtSearchChange);
+    connect(lstdata, &ui::ListBox::clicked, this, &Form1::lstdataClick);
+    connect(cmdAdd, &QPushButton::clicked, this, &Form1::cmdAddClick);
+    connect(cmdEdit, &QPushButton::clicked, this, &Form1::cmdEditClick);
+    connect(cmdsave, &QPushButton::clicked, this, &Form1::cmdsaveClick);
+    connect(cmdcancel, &QPushButton::clicked, this, &Form1::cmdcancelClick);
+    connect(cmdDelete, &QPushButton::clicked, this, &Form1::cmdDeleteClick);
+    connect(cmdend, &QPushButton::clicked, this, &Form1::cmdendClick);
+}
+
+void Form1::setIssueFileName(const QString& fileName) {
+    ensureLoaded();
+    txtDergisayi->setText(fileName);
+}
+
+bool Form1::isIssueOpen() const {
+    return issueDatabase && issueDatabase->isOpen();
+}
+
+bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        showFailure(this, action, e);
+        return false;
+    }
+}
+
+// Every loading starts from the window as designed; the issue is opened one second later.
+void Form1::onLoad() {
+    closeIssue();
+    addingRecord = false;
+    txtDergisayi->setText(QString());
+    txtSearch->setText(QString());  // no database yet: the search does nothing
+    txtSearch->setEnabled(false);
+    lstdata->clear();
+    txtProgad->setText(QString());
+    txtaciklama->setText(QString());
+    txtProgad->setEnabled(false);
+    txtaciklama->setEnabled(false);
+    cmdAdd->setEnabled(true);
+    cmdend->setEnabled(true);
+    for (ui::CommandButton* b : {cmdsave, cmdEdit, cmdDelete, cmdcancel}) b->setEnabled(false);
+    centerOnScreen();
+    Timer1->setEnabled(false);
+    Timer1->setEnabled(true);  // a full second from this load
+}
+
+// Kapat and the close box both close the database.
+void Form1::onUnload() {
+    Timer1->setEnabled(false);
+    closeIssue();
+}
+
+void Form1::closeIssue() {
+    currentRecordset.reset();
+    shownRecordset.reset();
+    if (issueDatabase) issueDatabase->Close();
+    issueDatabase.reset();
+    issueWorkspace = nullptr;
+}
+
+void Form1::timer1Timer() {
+    // Off first: the messages of the open run a nested event loop, which must not tick again.
+    Timer1->setEnabled(false);
+    OpenIssue();
+}
+
+bool Form1::OpenIssue() {
+    if (issueDatabase) return true;
+    Timer1->setEnabled(false);
+    const QString fileName = txtDergisayi->text();
+    const bool opened = attempt(FailedAction::Open, [&] {
+        if (!isPlainFileName(fileName))
+            jet::fail(jet::ErrorCode::NotFound,
+                      "not a file of the application folder: \"" + fileName.toStdString() + "\"");
+        issueWorkspace = &jet::dao::DBEngine::Workspaces(0);
+        const QString path = QDir(applicationFolder_).filePath(fileName);
+        auto database = issueWorkspace->OpenDatabase(catalogue::toPath(path.toStdU16String()));
+        std::shared_ptr<jet::dao::Recordset> table = database->OpenRecordset(catalogue::kTable);
+        // Both columns must be there before anything is listed or written.
+        table->Fields(catalogue::kNameColumn);
+        table->Fields(catalogue::kDescriptionColumn);
+        issueDatabase = std::move(database);
+        currentRecordset = std::move(table);
+    });
+    if (!opened) {
+        closeIssue();
+        unload();  // back to the manager
+        return false;
+    }
+    FillRecordList();
+    return true;
+}
+
+void Form1::FillRecordList() {
+    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
+    if (!rs) return;
+    // The row set now stands past its end: no record is shown any more.
+    cmdEdit->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    long count = 0;
+    if (!attempt(FailedAction::Read, [&] { count = rs->RecordCount(); })) return;
+    if (count == 0) {
+        lstdata->clear();
+        ui::MessageBox::show(this, QStringLiteral("Kayıt Bulunamadı"), QStringLiteral("Error"));
+        const QString text = txtSearch->text();
+        if (text.isEmpty()) return;
+        txtSearch->setText(text.chopped(1));  // searches again at once, one character shorter
+        return;
+    }
+    std::vector<std::u16string> names;
+    if (!attempt(FailedAction::Read, [&] { names = catalogue::readNames(*rs); })) return;
+    lstdata->clear();
+    for (const std::u16string& name : names) lstdata->append(QString::fromStdU16String(name));
+    lstdata->redraw();
+}
+
+void Form1::txtSearchChange(const QString& text) {
+    if (!issueDatabase) return;
+    std::shared_ptr<jet::dao::Recordset> rs;
+    const bool opened = attempt(FailedAction::Read, [&] {
+        if (text.isEmpty()) {
+            rs = issueDatabase->OpenRecordset(catalogue::kTable);
+        } else {
+            rs = issueDatabase->OpenRecordset(Selection::like(
+                catalogue::kTable, catalogue::kNameColumn, text.toStdU16String() + u"*"));
+        }
+    });
+    if (!opened) return;
+    currentRecordset = rs;
+    FillRecordList();
+}
+
+void Form1::lstdataClick(int index) {
+    if (!issueDatabase) return;
+    const std::u16string stored = lstdata->entry(index).toStdU16String();
+    const std::u16string name = catalogue::trimSpaces(stored);
+    std::shared_ptr<jet::dao::Recordset> found;
+    std::optional<std::u16string> progad, aciklama;
+    const auto lookup = [&](const std::u16string& text) {
+        found = issueDatabase->OpenRecordset(
+            Selection::equals(catalogue::kTable, catalogue::kNameColumn, text));
+        return found->RecordCount() > 0;
+    };
+    bool any = false;
+    const bool read = attempt(FailedAction::Read, [&] {
+        // A name stored with blanks before it is not found without them: then by its stored text.
+        any = lookup(name) || (name != stored && lookup(stored));
+        if (!any) return;
+        found->MoveFirst();
+        aciklama = found->Fields(catalogue::kDescriptionColumn).Value();
+        progad = found->Fields(catalogue::kNameColumn).Value();
+    });
+    if (!read) return;
+    if (!any) {
+        ui::MessageBox::show(
+            this, QStringLiteral("Seçilen kayıt bulunamadı; başka bir program silmiş olabilir."),
+            QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop);
+        return;
+    }
+    currentRecordset = found;
+    shownRecordset = found;
+    txtaciklama->setText(qs(aciklama));
+    txtProgad->setText(qs(progad));
+    cmdEdit->setEnabled(true);
+    cmdDelete->setEnabled(true);
+}
+
+void Form1::cmdendClick() {
+    unload();
+}
+
+void Form1::reopenAndList() {
+    std::shared_ptr<jet::dao::Recordset> rs;
+    if (!attempt(FailedAction::Read, [&] { rs = issueDatabase->OpenRecordset(catalogue::kTable); }))
+        return;
+    currentRecordset = rs;
+    FillRecordList();
+}
+
+}  // namespace editor

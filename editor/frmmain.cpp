@@ -1,0 +1,134 @@
+#include "editor/frmmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "catalogue/issuefolder.h"
+#include "editor/failuretext.h"
+#include "editor/form1.h"
+#include "editor/form2.h"
+#include "editor/issuename.h"
+#include "editor/look.h"
+#include "editor/wrapbutton.h"
+#include "ui/appearance.h"
+#include "ui/commandbutton.h"
+#include "ui/filelistbox.h"
+#include "ui/label.h"
+#include "ui/messagebox.h"
+#include "ui/program.h"
+
+namespace editor {
+namespace {
+
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint;
+
+// Removes a file of the folder. Folders are never removed; a link goes, not what it points to.
+void removeIssueFile(const QString& folder, const QString& fileName) {
+    namespace fs = std::filesystem;
+    if (!isPlainFileName(fileName))
+        jet::fail(jet::ErrorCode::InvalidArgument,
+                  "not a file of the application folder: \"" + fileName.toStdString() + "\"");
+    const fs::path path = catalogue::toPath(QDir(folder).filePath(fileName).toStdU16String());
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || status.type() == fs::file_type::not_found)
+        jet::fail(jet::ErrorCode::NotFound, path.string() + ": the file no longer exists");
+    if (status.type() == fs::file_type::directory)
+        jet::fail(jet::ErrorCode::InvalidArgument, path.string() + " is a folder, not a file");
+    if (!fs::remove(path, ec) || ec)
+        jet::fail(jet::ErrorCode::IOError, path.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+frmMain::frmMain(const QString& applicationFolder, std::function<void()> endEditor, QWidget* parent)
+    : ui::Form(QStringLiteral("frmMain"), parent, kFrame),
+      applicationFolder_(applicationFolder),
+      endEditor_(endEditor ? std::move(endEditor) : [] { ui::endProgram(0); }) {
+    setWindowTitle(QStringLiteral("Zarvo CD Gezgini Database Editörü"));
+    setWindowIcon(editorIcon());
+    styleWindow(this);
+    cmdAdd = new WrapButton(QStringLiteral("cmdAdd"), QStringLiteral("Boş Veritabanı Yarat"), this);
+    cmdsave = new WrapButton(QStringLiteral("cmdsave"),
+                             QStringLiteral("Seçili Dergi Veritabanını Düzenle"), this);
+    cmdSil =
+        new WrapButton(QStringLiteral("cmdSil"), QStringLiteral("Seçili Veritabanını Sil"), this);
+    cmdend = new ui::CommandButton(QStringLiteral("cmdend"), QStringLiteral("Kapat"), this);
+    File1 = new ui::FileListBox(QStringLiteral("File1"), this);
+    Label5 =
+        new ui::Label(QStringLiteral("Label5"), QStringLiteral(": Eklenen Dergi Sayıları :"), this);
+    Image1 = new ui::Image(QStringLiteral("Image1"), this);
+    form1_ = new Form1(applicationFolder_, this);
+    form2_ = new Form2(applicationFolder_, File1, this);
+    layOut();
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAddClick);
+    connect(cmdsave, &QPushButton::clicked, this, &frmMain::cmdsaveClick);
+    connect(File1, &ui::FileListBox::doubleClicked, this, [this](int) { cmdsaveClick(); });
+    connect(cmdSil, &QPushButton::clicked, this, [this] { cmdSilClick(1); });
+    connect(cmdend, &QPushButton::clicked, this, [this] { cmdendClick(0); });
+}
+
+void frmMain::layOut() {
+    setSizeTwips(4575, 5220);
+    const struct {
+        ui::CommandButton* button;
+        double top, height;
+    } buttons[] = {
+        {cmdAdd, 360, 735}, {cmdsave, 1200, 735}, {cmdSil, 2040, 735}, {cmdend, 2880, 500}};
+    for (const auto& b : buttons) {
+        place(b.button, 2760, b.top, 1215, b.height);
+        styleGreenButton(b.button);
+    }
+    place(File1, 120, 480, 1935, 4020);
+    styleGreenBox(File1, buttonFont());
+    place(Label5, 120, 240, 2055, 255);
+    styleLabel(Label5, ui::designFont(QStringLiteral("Arial"), 8.25, true, true));
+    place(Image1, 2040, 3720, 2595, 1620);
+    Image1->setStretch(true);
+    Image1->setFrameShape(QFrame::Box);
+    Image1->setPicture(managerPicture());
+    Image1->lower();
+}
+
+void frmMain::onLoad() {
+    centerOnScreen();
+    File1->setPattern(QStringLiteral("*.mdb"));
+    File1->setFolder(applicationFolder_);
+}
+
+void frmMain::cmdAddClick() {
+    form2_->showModal();
+}
+
+void frmMain::cmdsaveClick() {
+    const QString fileName = File1->selectedFileName();
+    if (fileName.isEmpty()) return;  // nothing selected: nothing to edit
+    form1_->setIssueFileName(fileName);
+    form1_->showModal();
+}
+
+void frmMain::cmdSilClick(int) {
+    const QString fileName = File1->selectedFileName();
+    if (fileName.isEmpty()) return;  // nothing selected: nothing to delete
+    const int answer = ui::MessageBox::show(
+        this, fileName + QStringLiteral(" Adlı veritabanını silmek istediğinize eminmisiniz?"), {},
+        ui::Buttons::YesNo, ui::Icon::None);
+    if (answer != ui::AnswerYes) return;
+    try {
+        removeIssueFile(applicationFolder_, fileName);
+    } catch (const std::exception& e) {
+        showFailure(this, FailedAction::DeleteFile, e);
+    }
+    File1->refresh();
+}
+
+void frmMain::cmdendClick(int) {
+    endEditor_();
+}
+
+}  // namespace editor

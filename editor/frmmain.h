@@ -1,0 +1,57 @@
+// frmMain, the editor's start-up window: the issue databases of the application folder, and the
+// actions on them: create an empty one (the wizard Form2), edit the records of the selected one
+// (the record window Form1), delete the selected one after a question, and end the editor.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "ui/form.h"
+
+namespace ui {
+class CommandButton;
+class FileListBox;
+class Image;
+class Label;
+}  // namespace ui
+
+namespace editor {
+
+class Form1;
+class Form2;
+
+class frmMain : public ui::Form {
+    Q_OBJECT
+  public:
+    // endEditor ends the program (Kapat); the program passes ui::endProgram, tests their own.
+    explicit frmMain(const QString& applicationFolder, std::function<void()> endEditor = {},
+                     QWidget* parent = nullptr);
+
+    Form1* recordWindow() const { return form1_; }
+    Form2* wizard() const { return form2_; }
+
+  protected:
+    void onLoad() override;
+
+  private:
+    void layOut();
+    void cmdAddClick();
+    void cmdsaveClick();  // also the double-click of File1
+    void cmdSilClick(int index);
+    void cmdendClick(int index);
+
+    QString applicationFolder_;
+    std::function<void()> endEditor_;
+    Form1* form1_;
+    Form2* form2_;
+
+    ui::CommandButton* cmdAdd;
+    ui::CommandButton* cmdsave;
+    ui::CommandButton* cmdSil;  // element 1 of its control array
+    ui::CommandButton* cmdend;  // element 0 of its control array
+    ui::FileListBox* File1;
+    ui::Label* Label5;
+    ui::Image* Image1;
+};
+
+}  // namespace editor

@@ -1,0 +1,551 @@
+// The record window's editing: Yeni Kayıt, Düzenle, Kaydet, İptal and Kaydı Sil, the states of
+// the controls after each, the list after each, and writes that are refused or fail.
+#include <QDir>
+#include <QTest>
+
+#include "catalogue/issuefolder.h"
+#include "editor/form1.h"
+#include "editortest.h"
+#include "jet/filelock.h"
+#include "ui/listbox.h"
+#include "ui/textbox.h"
+
+using namespace editortest;
+
+namespace {
+
+const Records kRecords = {{"Nero", "CD yazıcı"},
+                          {"Winamp", "müzik çalar"},
+                          {"Acrobat", "belge okur"},
+                          {"nero", "ikinci Nero"},
+                          {"Word", "kelime işlemci"}};
+
+QStringList names(const Records& records) {
+    QStringList out;
+    for (const auto& r : records) out << r.first;
+    return out;
+}
+
+struct Window {
+    explicit Window(const Folder& folder, const QString& file = QStringLiteral("12.mdb"))
+        : form(folder.path()), path(folder.file(file)) {
+        form.setIssueFileName(file);
+        form.show();
+    }
+    void open() { tick(&form); }
+    void select(int entry) { clickEntry(control<ui::ListBox>(&form, "lstdata"), entry); }
+    void type(const QString& progad, const QString& aciklama) {
+        setText(&form, "txtProgad", progad);
+        setText(&form, "txtaciklama", aciklama);
+    }
+    void press(const char* button) { click(&form, button); }
+    QStringList list() const { return entries(&form, "lstdata"); }
+    Records stored() const { return readRecords(path); }
+    // What the user sees of the controls, in one line.
+    QString state() const {
+        auto flag = [&](const char* name) { return enabled(&form, name) ? '1' : '0'; };
+        return QStringLiteral("'%1' '%2' fields %3%4 buttons %5%6%7%8%9%10 search '%11' %12")
+            .arg(text(&form, "txtProgad"), text(&form, "txtaciklama"))
+            .arg(flag("txtProgad"))
+            .arg(flag("txtaciklama"))
+            .arg(flag("cmdAdd"))
+            .arg(flag("cmdEdit"))
+            .arg(flag("cmdDelete"))
+            .arg(flag("cmdsave"))
+            .arg(flag("cmdcancel"))
+            .arg(flag("cmdend"))
+            .arg(text(&form, "txtSearch"))
+            .arg(flag("txtSearch"));
+    }
+    editor::Form1 form;
+    QString path;
+};
+
+// The expected state: field texts, the fields' enabled flags, then the buttons Yeni Kayıt,
+// Düzenle, Kaydı Sil, Kaydet, İptal and Kapat as 1 (enabled) or 0, and the search box.
+QString state(const QString& progad, const QString& aciklama, const char* fields,
+              const char* buttons, const QString& search = {}, char searchOn = '0') {
+    return QStringLiteral("'%1' '%2' fields %3 buttons %4 search '%5' %6")
+        .arg(progad, aciklama, QLatin1String(fields), QLatin1String(buttons), search)
+        .arg(QLatin1Char(searchOn));
+}
+
+// Makes every write of the engine fail half-way, as a full disk or a failing medium does.
+struct FailingWrites {
+    FailingWrites() {
+        jet::setSyncPointHook([](const char* point) {
+            if (std::string_view(point) == "pages-half")
+                throw jet::Error(jet::ErrorCode::IOError, "write refused by the test");
+        });
+    }
+    ~FailingWrites() { jet::setSyncPointHook({}); }
+};
+
+// A folder on a file system mounted read-only (needs root; the test skips otherwise).
+struct ReadOnlyMedium {
+    explicit ReadOnlyMedium(const QString& at) : mountPoint(at) {
+        QDir().mkpath(at);
+        mounted = std::system(
+                      qPrintable("mount -t tmpfs -o size=4m tmpfs '" + at + "' 2>/dev/null")) == 0;
+    }
+    bool makeReadOnly() {
+        return mounted &&
+               std::system(qPrintable("mount -o remount,ro '" + mountPoint + "' 2>/dev/null")) == 0;
+    }
+    ~ReadOnlyMedium() {
+        if (mounted) std::system(qPrintable("umount '" + mountPoint + "'"));
+    }
+    QString mountPoint;
+    bool mounted = false;
+};
+
+}  // namespace
+
+class EditingTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { messages_ = std::make_unique<Messages>(); }
+    void cleanup() { messages_.reset(); }
+
+    // The enabled states, row by row, along one session. Every refill of the list disables
+    // Düzenle and Kaydı Sil: after it no record is shown until the next selection.
+    void enabledStatesRowByRow() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        const struct {
+            const char* step;
+            std::function<void()> act;
+            QString expected;
+        } rows[] = {
+            {"window loaded", [] {}, state("", "", "00", "100001")},
+            {"issue opened", [&] { w.open(); }, state("", "", "00", "100001")},
+            {"selection", [&] { w.select(1); }, state("Winamp", "müzik çalar", "00", "111001")},
+            {"Yeni Kayıt", [&] { w.press("cmdAdd"); }, state("", "", "11", "000110")},
+            {"Kaydet, a field empty",
+             [&] {
+                 w.type("Nero", "");
+                 w.press("cmdsave");
+             },
+             state("Nero", "", "11", "000110")},
+            {"Kaydet, stored",
+             [&] {
+                 w.type("Nero", "yeni");
+                 w.press("cmdsave");
+             },
+             state("", "", "00", "100001")},
+            // The add went through the selection's row set: the list shows Winamp, then Nero.
+            {"selection again", [&] { w.select(0); },
+             state("Winamp", "müzik çalar", "00", "111001")},
+            {"Düzenle", [&] { w.press("cmdEdit"); },
+             state("Winamp", "müzik çalar", "11", "000110")},
+            {"İptal", [&] { w.press("cmdcancel"); }, state("", "", "00", "100001")},
+            {"selection for Kaydı Sil", [&] { w.select(2); },
+             state("Acrobat", "belge okur", "00", "111001")},
+            {"Kaydı Sil, answer No",
+             [&] {
+                 messages_->answerYesNo(ui::AnswerNo);
+                 w.press("cmdDelete");
+             },
+             state("Acrobat", "belge okur", "00", "111001")},
+            {"Kaydı Sil, answer Yes",
+             [&] {
+                 messages_->answerYesNo(ui::AnswerYes);
+                 w.press("cmdDelete");
+             },
+             state("", "", "00", "100001")},
+            {"Yeni Kayıt, then a selection",
+             [&] {
+                 w.press("cmdAdd");
+                 w.select(0);
+             },
+             state("Nero", "CD yazıcı", "11", "011110")},
+            {"Kaydı Sil while adding leaves Kapat disabled", [&] { w.press("cmdDelete"); },
+             state("", "", "00", "100000")},
+            {"Yeni Kayıt, İptal",
+             [&] {
+                 w.press("cmdAdd");
+                 w.press("cmdcancel");
+             },
+             state("", "", "00", "100001")},
+        };
+        for (const auto& row : rows) {
+            row.act();
+            QVERIFY2(
+                w.state() == row.expected,
+                qPrintable(
+                    QStringLiteral("%1: %2 instead of %3").arg(row.step, w.state(), row.expected)));
+        }
+        QCOMPARE(w.stored(), (Records{{"Winamp", "müzik çalar"},
+                                      {"nero", "ikinci Nero"},
+                                      {"Word", "kelime işlemci"},
+                                      {"Nero", "yeni"}}));
+    }
+
+    void emptyFieldsAreRefused_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("progad");
+        QTest::addColumn<QString>("aciklama");
+        QTest::addColumn<QString>("message");
+        const QString add = QStringLiteral("Tüm alanların doldurulması gerekiyor.");
+        const QString edit = QStringLiteral("Tüm alanları doldurmalısınız.");
+        QTest::newRow("adding, no name") << true << ""
+                                         << "açıklama" << add;
+        QTest::newRow("adding, no description") << true << "ad"
+                                                << "" << add;
+        QTest::newRow("adding, both empty") << true << ""
+                                            << "" << add;
+        QTest::newRow("editing, no name") << false << ""
+                                          << "açıklama" << edit;
+        QTest::newRow("editing, no description") << false << "ad"
+                                                 << "" << edit;
+    }
+    void emptyFieldsAreRefused() {
+        QFETCH(bool, adding);
+        QFETCH(QString, progad);
+        QFETCH(QString, aciklama);
+        QFETCH(QString, message);
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        w.select(1);
+        w.press(adding ? "cmdAdd" : "cmdEdit");
+        w.type(progad, aciklama);
+        const QString before = w.state();
+        w.press("cmdsave");
+        QCOMPARE(messages_->texts(), QStringList{message});
+        QCOMPARE(messages_->calls()[0].title, QStringLiteral("Hata"));
+        QCOMPARE(messages_->calls()[0].icon, ui::Icon::Stop);
+        QCOMPARE(w.state(), before);
+        QCOMPARE(w.stored(), kRecords);
+    }
+
+    // Texts are stored exactly as typed; blanks count as text; line ends are stored as CR LF.
+    // A text longer than 255 characters is refused before anything is written.
+    void fieldTextsAsStored_data() {
+        QTest::addColumn<QString>("progad");
+        QTest::addColumn<QString>("aciklama");
+        QTest::addColumn<QString>("storedAciklama");  // empty: refused
+        QTest::newRow("blanks only") << " "
+                                     << "  "
+                                     << "  ";
+        QTest::newRow("blanks around") << "  Nero "
+                                       << " yazıcı "
+                                       << " yazıcı ";
+        QTest::newRow("two lines") << "Nero"
+                                   << "bir\niki"
+                                   << "bir\r\niki";
+        QTest::newRow("255 characters")
+            << QString(255, 'n') << QString(255, QChar(u'ş')) << QString(255, QChar(u'ş'));
+        QTest::newRow("name of 256") << QString(256, 'n') << "kısa"
+                                     << "";
+        QTest::newRow("description of 256") << "Nero" << QString(256, 'a') << "";
+        QTest::newRow("line ends make it 256")
+            << "Nero" << QString("x\n").repeated(86).chopped(1) << "";
+    }
+    void fieldTextsAsStored() {
+        QFETCH(QString, progad);
+        QFETCH(QString, aciklama);
+        QFETCH(QString, storedAciklama);
+        for (const bool adding : {true, false}) {
+            Folder folder;
+            folder.makeIssue("12.mdb", kRecords);
+            Window w(folder);
+            w.open();
+            messages_->clear();
+            w.select(1);
+            w.press(adding ? "cmdAdd" : "cmdEdit");
+            w.type(progad, aciklama);
+            const QString typed = w.state();
+            w.press("cmdsave");
+            Records expected = kRecords;
+            if (storedAciklama.isEmpty()) {
+                QCOMPARE(messages_->calls().size(), size_t(1));
+                QVERIFY(messages_->texts()[0].contains("255"));
+                QCOMPARE(w.state(), typed);  // fields kept, still in the mode
+            } else {
+                QVERIFY(messages_->calls().empty());
+                if (adding) {
+                    expected.emplace_back(progad, storedAciklama);
+                } else {
+                    expected[1] = {progad, storedAciklama};
+                }
+            }
+            QCOMPARE(w.stored(), expected);
+        }
+    }
+
+    // What the list shows after each action.
+    void listAfterEachAction_data() {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList all = names(kRecords);
+        // a: add X; s: select entry 0 (Nero); f: search "w"; e: edit the selected record to Y;
+        // c: İptal; d: delete the selected record
+        QTest::newRow("add, no selection")
+            << "a" << all + QStringList{"X"} << all + QStringList{"X"};
+        QTest::newRow("add after a selection")
+            << "sa" << QStringList{"Nero", "nero", "X"} << all + QStringList{"X"};
+        QTest::newRow("two adds after a selection")
+            << "saa" << QStringList{"Nero", "nero", "X", "X"} << all + QStringList{"X", "X"};
+        QTest::newRow("add while searching")
+            << "fa" << all + QStringList{"X"} << all + QStringList{"X"};
+        QTest::newRow("edit") << "se" << QStringList{"Y", "Winamp", "Acrobat", "nero", "Word"}
+                              << QStringList{"Y", "Winamp", "Acrobat", "nero", "Word"};
+        QTest::newRow("cancel while searching") << "fsc" << all << all;
+        QTest::newRow("delete") << "sd" << QStringList{"Winamp", "Acrobat", "nero", "Word"}
+                                << QStringList{"Winamp", "Acrobat", "nero", "Word"};
+    }
+    void listAfterEachAction() {
+        QFETCH(QString, actions);
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, stored);
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        messages_->answerYesNo(ui::AnswerYes);
+        for (const QChar a : actions) {
+            switch (a.toLatin1()) {
+                case 'a':
+                    w.press("cmdAdd");
+                    w.type("X", "yeni");
+                    w.press("cmdsave");
+                    break;
+                case 's':
+                    w.select(0);
+                    break;
+                case 'f':
+                    control(&w.form, "txtSearch")->setEnabled(true);  // as a Kaydet on a short list
+                    setText(&w.form, "txtSearch", "w");
+                    break;
+                case 'e':
+                    w.press("cmdEdit");
+                    w.type("Y", "değişti");
+                    w.press("cmdsave");
+                    break;
+                case 'c':
+                    w.press("cmdAdd");
+                    w.press("cmdcancel");
+                    break;
+                case 'd':
+                    w.press("cmdDelete");
+                    break;
+            }
+        }
+        QCOMPARE(w.list(), list);
+        QStringList storedNames;
+        for (const auto& r : w.stored()) storedNames << r.first;
+        QCOMPARE(storedNames, stored);
+        QCOMPARE(text(&w.form, "txtSearch"), QString());
+    }
+
+    void theDeleteQuestion() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        w.select(2);
+        const QByteArray before = fileBytes(w.path);
+        w.press("cmdDelete");  // answered No
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        const ui::MessageBoxCall call = messages_->calls()[0];
+        QCOMPARE(call.text, QStringLiteral("Bu kaydı silmek istediğinize eminmisiniz?"));
+        QCOMPARE(call.title, QStringLiteral("Kayıt Silme İşlemi"));
+        QCOMPARE(call.buttons, ui::Buttons::YesNo);
+        QCOMPARE(call.icon, ui::Icon::None);
+        QCOMPARE(fileBytes(w.path), before);
+        QCOMPARE(w.list(), names(kRecords));
+        QCOMPARE(text(&w.form, "txtProgad"), QStringLiteral("Acrobat"));
+    }
+
+    // The list is emptied when the last record goes: no deleted record stays listed.
+    void deletingTheOnlyRecord() {
+        Folder folder;
+        folder.makeIssue("12.mdb", {{"Nero", "yazıcı"}});
+        Window w(folder);
+        w.open();
+        w.select(0);
+        messages_->answerYesNo(ui::AnswerYes);
+        w.press("cmdDelete");
+        QCOMPARE(messages_->texts(),
+                 (QStringList{"Bu kaydı silmek istediğinize eminmisiniz?", "Kayıt Bulunamadı"}));
+        QVERIFY(w.list().isEmpty());
+        QVERIFY(w.stored().empty());
+        QVERIFY(!enabled(&w.form, "cmdDelete"));
+        QVERIFY(!enabled(&w.form, "cmdEdit"));
+    }
+
+    // A second record of an existing name is stored; changes act on the first of that name.
+    void duplicateNames() {
+        Folder folder;
+        folder.makeIssue("12.mdb", {{"Nero", "ilk"}, {"Winamp", "x"}});
+        Window w(folder);
+        w.open();
+        w.press("cmdAdd");
+        w.type("NERO", "ikinci");
+        w.press("cmdsave");
+        QCOMPARE(w.list(), (QStringList{"Nero", "Winamp", "NERO"}));
+        w.select(2);
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("ilk"));
+        w.press("cmdEdit");
+        w.type("Nero", "değişti");
+        w.press("cmdsave");
+        QCOMPARE(w.stored(), (Records{{"Nero", "değişti"}, {"Winamp", "x"}, {"NERO", "ikinci"}}));
+    }
+
+    // Kaydet enables the search box while the list holds fewer than two entries.
+    void kaydetEnablesTheSearchOnAShortList_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("fieldsFilled");
+        QTest::addColumn<bool>("searchEnabled");
+        QTest::newRow("none, check fails") << 0 << false << true;
+        QTest::newRow("one, stored") << 1 << true << true;
+        QTest::newRow("two, check fails") << 2 << false << false;
+        QTest::newRow("two, stored") << 2 << true << false;
+    }
+    void kaydetEnablesTheSearchOnAShortList() {
+        QFETCH(int, records);
+        QFETCH(bool, fieldsFilled);
+        QFETCH(bool, searchEnabled);
+        Folder folder;
+        folder.makeIssue("12.mdb", Records(kRecords.begin(), kRecords.begin() + records));
+        Window w(folder);
+        w.open();
+        w.press("cmdAdd");
+        w.type("Yeni", fieldsFilled ? "açıklama" : "");
+        w.press("cmdsave");
+        QCOMPARE(enabled(&w.form, "txtSearch"), searchEnabled);
+    }
+
+    // Kaydet in the first second brings the open forward and stores; the tick opens nothing more.
+    void kaydetBeforeTheIssueIsOpen_data() {
+        QTest::addColumn<int>("records");
+        QTest::newRow("issue with records") << 2;
+        QTest::newRow("issue without records") << 0;
+    }
+    void kaydetBeforeTheIssueIsOpen() {
+        QFETCH(int, records);
+        Folder folder;
+        const Records initial(kRecords.begin(), kRecords.begin() + records);
+        folder.makeIssue("12.mdb", initial);
+        Window w(folder);
+        w.press("cmdAdd");
+        w.type("Yeni", "açıklama");
+        w.press("cmdsave");
+        QVERIFY(w.form.isIssueOpen());
+        Records expected = initial;
+        expected.emplace_back("Yeni", "açıklama");
+        QCOMPARE(w.stored(), expected);
+        QCOMPARE(w.list(), names(expected));
+        QCOMPARE(messages_->texts(), records ? QStringList{} : QStringList{"Kayıt Bulunamadı"});
+        w.open();
+        QCOMPARE(w.list(), names(expected));
+        QCOMPARE(w.stored(), expected);
+    }
+
+    // After a refill Düzenle and Kaydı Sil are off; an edit under way still stores into the
+    // record it began on, never into another.
+    void editsActOnlyOnTheRecordShown() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        control(&w.form, "txtSearch")->setEnabled(true);
+        w.select(1);  // Winamp
+        setText(&w.form, "txtSearch", "w");
+        QCOMPARE(w.list(), (QStringList{"Winamp", "Word"}));
+        QVERIFY(!enabled(&w.form, "cmdEdit"));
+        QVERIFY(!enabled(&w.form, "cmdDelete"));
+        w.select(1);  // Word
+        w.press("cmdEdit");
+        setText(&w.form, "txtSearch", "a");  // a refill while editing
+        QCOMPARE(w.list(), (QStringList{"Acrobat"}));
+        w.type("Word 2000", "kelime işlemci");
+        w.press("cmdsave");
+        Records expected = kRecords;
+        expected[4].first = "Word 2000";
+        QCOMPARE(w.stored(), expected);
+    }
+
+    // A write or delete that fails shows one message, leaves the file as it was and keeps the
+    // fields and the mode.
+    void failedWritesLoseNothing_data() {
+        QTest::addColumn<QChar>("action");  // a add, e edit, d delete
+        QTest::addColumn<QString>("cause");
+        for (const char* cause : {"write fails", "read-only medium"})
+            for (const char a : {'a', 'e', 'd'})
+                QTest::addRow("%c, %s", a, cause) << QChar(a) << QString(cause);
+        for (const char* cause : {"changed by another program", "deleted by another program"})
+            for (const char a : {'e', 'd'})
+                QTest::addRow("%c, %s", a, cause) << QChar(a) << QString(cause);
+    }
+    void failedWritesLoseNothing() {
+        QFETCH(QChar, action);
+        QFETCH(QString, cause);
+        Folder folder;
+        std::unique_ptr<ReadOnlyMedium> medium;
+        QString issueFolder = folder.path();
+        if (cause == "read-only medium") {
+            medium = std::make_unique<ReadOnlyMedium>(folder.file("medium"));
+            if (!medium->mounted) QSKIP("mounting a read-only medium needs root");
+            issueFolder = medium->mountPoint;
+        }
+        const QString path = QDir(issueFolder).filePath("12.mdb");
+        {
+            catalogue::createIssueDatabase(catalogue::toPath(path.toStdU16String()));
+            catalogue::IssueDatabase db(catalogue::toPath(path.toStdU16String()));
+            for (const auto& [p, a] : kRecords) db.add({p.toStdU16String(), a.toStdU16String()});
+        }
+        if (medium) QVERIFY(medium->makeReadOnly());
+        editor::Form1 form(issueFolder);
+        form.setIssueFileName("12.mdb");
+        form.show();
+        tick(&form);
+        clickEntry(control<ui::ListBox>(&form, "lstdata"), 1);  // Winamp
+        catalogue::IssueDatabase other(catalogue::toPath(path.toStdU16String()));
+        if (cause == "changed by another program") other.change(u"Winamp", {u"Winamp", u"başka"});
+        if (cause == "deleted by another program") other.remove(u"Winamp");
+        const QByteArray before = fileBytes(path);
+        const Records storedBefore = readRecords(path);
+        std::unique_ptr<FailingWrites> failing;
+        if (cause == "write fails") failing = std::make_unique<FailingWrites>();
+        messages_->answerYesNo(ui::AnswerYes);
+        if (action == 'd') {
+            click(&form, "cmdDelete");
+        } else {
+            click(&form, action == 'a' ? "cmdAdd" : "cmdEdit");
+            setText(&form, "txtProgad", "Yazılan");
+            setText(&form, "txtaciklama", "kaybolmamalı");
+            click(&form, "cmdsave");
+        }
+        failing.reset();
+        const QStringList texts = messages_->texts();
+        QCOMPARE(texts.size(), action == 'd' ? 2 : 1);
+        const QString what = action == 'a'   ? QStringLiteral("Kayıt eklenemedi.")
+                             : action == 'e' ? QStringLiteral("Değişiklik kaydedilemedi.")
+                                             : QStringLiteral("Kayıt silinemedi.");
+        QVERIFY2(texts.last().startsWith(what), qPrintable(texts.last()));
+        QCOMPARE(messages_->calls().back().icon, ui::Icon::Stop);
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(readRecords(path), storedBefore);
+        if (action != 'd') {
+            QCOMPARE(text(&form, "txtProgad"), QStringLiteral("Yazılan"));
+            QCOMPARE(text(&form, "txtaciklama"), QStringLiteral("kaybolmamalı"));
+            QVERIFY(enabled(&form, "cmdsave"));
+            QVERIFY(enabled(&form, "txtProgad"));
+        } else {
+            QCOMPARE(text(&form, "txtProgad"), QStringLiteral("Winamp"));
+        }
+        QVERIFY(form.isIssueOpen());
+        form.close();
+    }
+
+  private:
+    std::unique_ptr<Messages> messages_;
+};
+
+QTEST_MAIN(EditingTest)
+#include "editing_test.moc"

@@ -1,0 +1,155 @@
+#include "editortest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "catalogue/issuefolder.h"
+#include "jet/dao.h"
+#include "ui/listbox.h"
+#include "ui/textbox.h"
+#include "ui/timer.h"
+
+namespace editortest {
+namespace {
+
+std::filesystem::path toPath(const QString& path) {
+    return catalogue::toPath(path.toStdU16String());
+}
+
+}  // namespace
+
+Folder::Folder() {
+    QDir(dir_.path()).mkdir(QStringLiteral("app"));
+}
+
+QString Folder::makeIssue(const QString& name, const Records& records) const {
+    const QString path = file(name);
+    catalogue::createIssueDatabase(toPath(path));
+    catalogue::IssueDatabase db(toPath(path));
+    for (const auto& [progad, aciklama] : records)
+        db.add({progad.toStdU16String(), aciklama.toStdU16String()});
+    db.close();
+    return path;
+}
+
+QStringList Folder::entries() const {
+    QStringList names = QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+Records readRecords(const QString& path) {
+    Records out;
+    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(toPath(path));
+    auto rs = db->OpenRecordset(catalogue::kTable);
+    if (rs->RecordCount() == 0) return out;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        out.emplace_back(
+            QString::fromStdU16String(rs->Fields(catalogue::kNameColumn).Value().value_or(u"")),
+            QString::fromStdU16String(
+                rs->Fields(catalogue::kDescriptionColumn).Value().value_or(u"")));
+    }
+    return out;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+QWidget* control(const QWidget* window, const QString& name) {
+    QWidget* w = window->findChild<QWidget*>(name);
+    if (!w) QTest::qFail(qPrintable(QStringLiteral("no control %1").arg(name)), __FILE__, __LINE__);
+    return w;
+}
+
+void click(const QWidget* window, const QString& buttonName) {
+    if (QWidget* b = control(window, buttonName)) QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void clickEntry(ui::ListBox* list, int index) {
+    list->redraw();
+    const QRect r = list->visualRect(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void doubleClickEntry(ui::ListBox* list, int index) {
+    list->redraw();
+    const QRect r = list->visualRect(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QStringList entries(const ui::ListBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->entry(i);
+    return out;
+}
+
+QStringList entries(const QWidget* window, const QString& listName) {
+    auto* list = control<ui::ListBox>(window, listName);
+    return list ? entries(list) : QStringList{QStringLiteral("<no list>")};
+}
+
+QString text(const QWidget* window, const QString& boxName) {
+    QWidget* w = control(window, boxName);
+    if (auto* line = qobject_cast<ui::TextBox*>(w)) return line->text();
+    if (auto* multi = qobject_cast<ui::MultiLineTextBox*>(w)) return multi->text();
+    return QStringLiteral("<no text box>");
+}
+
+void setText(const QWidget* window, const QString& boxName, const QString& text) {
+    QWidget* w = control(window, boxName);
+    if (!w || !w->isEnabled()) return;  // a disabled box takes no typing
+    if (auto* line = qobject_cast<ui::TextBox*>(w)) {
+        line->selectAll();
+        line->insert(text);  // as typed or pasted: the box must be enabled
+    } else if (auto* multi = qobject_cast<ui::MultiLineTextBox*>(w)) {
+        multi->setText(text);
+    }
+}
+
+bool enabled(const QWidget* window, const QString& name) {
+    QWidget* w = control(window, name);
+    return w && w->isEnabled();
+}
+
+Messages::Messages() {
+    ui::MessageBox::reset();
+    ui::MessageBox::setResponder([this](const ui::MessageBoxCall& call) {
+        return call.buttons == ui::Buttons::YesNo ? yesNo_ : int(ui::AnswerOk);
+    });
+}
+
+Messages::~Messages() {
+    ui::MessageBox::reset();
+}
+
+QStringList Messages::texts() const {
+    QStringList out;
+    for (const auto& c : ui::MessageBox::calls()) out << c.text;
+    return out;
+}
+
+void Messages::clear() {
+    const int keep = yesNo_;
+    ui::MessageBox::reset();
+    ui::MessageBox::setResponder([this](const ui::MessageBoxCall& call) {
+        return call.buttons == ui::Buttons::YesNo ? yesNo_ : int(ui::AnswerOk);
+    });
+    yesNo_ = keep;
+}
+
+void tick(const QObject* window) {
+    auto* timer = window->findChild<ui::Timer*>(QStringLiteral("Timer1"));
+    if (!timer) {
+        QTest::qFail("no Timer1", __FILE__, __LINE__);
+        return;
+    }
+    if (timer->isEnabled()) emit timer->timer();
+}
+
+}  // namespace editortest

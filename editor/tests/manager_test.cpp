@@ -1,0 +1,339 @@
+// The manager frmMain and the new issue wizard Form2: the list of issue databases, deleting one
+// after the question, opening the record window, ending, and creating a new issue database.
+#include <QTest>
+#include <QTimer>
+
+#include "catalogue/issuefolder.h"
+#include "editor/form1.h"
+#include "editor/form2.h"
+#include "editor/frmmain.h"
+#include "editortest.h"
+#include "ui/commandbutton.h"
+#include "ui/filelistbox.h"
+#include "ui/label.h"
+#include "ui/program.h"
+#include "ui/textbox.h"
+
+using namespace editortest;
+
+namespace {
+
+struct Manager {
+    explicit Manager(const Folder& folder) : form(folder.path(), [this] { ++ended; }) {
+        form.showModeless();
+    }
+    ui::FileListBox* files() const { return control<ui::FileListBox>(&form, "File1"); }
+    QStringList list() const { return entries(files()); }
+    void select(int entry) { clickEntry(files(), entry); }
+    // Presses a button of the manager that shows a window modally, runs `inside` while it is
+    // shown, and returns once it has closed.
+    void pressModal(const char* button, const std::function<void()>& inside) {
+        QTimer::singleShot(0, &form, [inside] { inside(); });
+        click(&form, button);
+    }
+    editor::frmMain form;
+    int ended = 0;
+};
+
+}  // namespace
+
+class ManagerTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { ui::setApplicationTitle(QStringLiteral("Zarvo CD Gezgini")); }
+    void init() { messages_ = std::make_unique<Messages>(); }
+    void cleanup() { messages_.reset(); }
+
+    void controlsAreAtTheirPlaces() {
+        Folder folder;
+        Manager m(folder);
+        QCOMPARE(m.form.windowTitle(), QStringLiteral("Zarvo CD Gezgini Database Editörü"));
+        const struct {
+            const char* name;
+            QString caption;
+            QRectF twips;
+        } table[] = {
+            {"cmdAdd", "Boş Veritabanı Yarat", {2760, 360, 1215, 735}},
+            {"cmdsave", "Seçili Dergi Veritabanını Düzenle", {2760, 1200, 1215, 735}},
+            {"cmdSil", "Seçili Veritabanını Sil", {2760, 2040, 1215, 735}},
+            {"cmdend", "Kapat", {2760, 2880, 1215, 500}},
+            {"File1", {}, {120, 480, 1935, 4020}},
+            {"Label5", ": Eklenen Dergi Sayıları :", {120, 240, 2055, 255}},
+            {"Image1", {}, {2040, 3720, 2595, 1620}},
+        };
+        for (const auto& c : table) {
+            QWidget* widget = control(&m.form, c.name);
+            QVERIFY(widget);
+            const QRectF r = m.form.controlRect(widget);
+            QVERIFY2(std::abs(r.x() - c.twips.x()) < 15 &&
+                         std::abs(r.width() - c.twips.width()) < 15 &&
+                         std::abs(r.y() - c.twips.y()) < 15 &&
+                         std::abs(r.height() - c.twips.height()) < 15,
+                     c.name);
+            if (auto* b = qobject_cast<ui::CommandButton*>(widget)) QCOMPARE(b->text(), c.caption);
+            if (auto* l = qobject_cast<ui::Label*>(widget)) QCOMPARE(l->text(), c.caption);
+        }
+        QCOMPARE(m.form.palette().color(QPalette::Window), QColor(192, 192, 255));
+        QCOMPARE(m.files()->palette().color(QPalette::Base), QColor(192, 255, 192));
+    }
+
+    // Only the folder's files matching "*.mdb" are listed, with their extension.
+    void listsTheIssueDatabases() {
+        Folder folder;
+        folder.makeIssue("12.mdb");
+        folder.makeIssue("3.MDB");
+        folder.makeIssue("Ağustos 2001.mdb");
+        for (const char* other : {"notlar.txt", "12.mdb.bak", "xmdb"}) {
+            QFile f(folder.file(other));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QDir(folder.path()).mkdir("klasör.mdb");
+        Manager m(folder);
+        QCOMPARE(m.list(), (QStringList{"12.mdb", "3.MDB", "Ağustos 2001.mdb"}));
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(ui::AnswerNo);
+        QTest::newRow("Yes") << int(ui::AnswerYes);
+    }
+    void deleteAsksFirst() {
+        QFETCH(int, answer);
+        Folder folder;
+        folder.makeIssue("11.mdb");
+        folder.makeIssue("12.mdb");
+        Manager m(folder);
+        m.select(1);
+        messages_->answerYesNo(answer);
+        click(&m.form, "cmdSil");
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        const ui::MessageBoxCall call = messages_->calls()[0];
+        QCOMPARE(call.text,
+                 QStringLiteral("12.mdb Adlı veritabanını silmek istediğinize eminmisiniz?"));
+        QCOMPARE(call.title, QStringLiteral("Zarvo CD Gezgini"));
+        QCOMPARE(call.buttons, ui::Buttons::YesNo);
+        QCOMPARE(call.icon, ui::Icon::None);
+        const QStringList left =
+            answer == ui::AnswerYes ? QStringList{"11.mdb"} : QStringList{"11.mdb", "12.mdb"};
+        QCOMPARE(folder.entries(), left);
+        QCOMPARE(m.list(), left);
+    }
+
+    // A file that cannot be deleted (gone meanwhile, or now a folder) gives a message.
+    void aFileThatCannotBeDeleted_data() {
+        QTest::addColumn<bool>("becomesFolder");
+        QTest::newRow("gone meanwhile") << false;
+        QTest::newRow("a folder meanwhile") << true;
+    }
+    void aFileThatCannotBeDeleted() {
+        QFETCH(bool, becomesFolder);
+        Folder folder;
+        folder.makeIssue("12.mdb");
+        Manager m(folder);
+        m.select(0);
+        QVERIFY(QFile::remove(folder.file("12.mdb")));
+        if (becomesFolder) {
+            QVERIFY(QDir(folder.path()).mkdir("12.mdb"));
+            QFile f(folder.file("12.mdb/içinde"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        messages_->answerYesNo(ui::AnswerYes);
+        click(&m.form, "cmdSil");
+        QCOMPARE(messages_->calls().size(), size_t(2));
+        QVERIFY(messages_->texts()[1].startsWith("Veritabanı dosyası silinemedi."));
+        QCOMPARE(QFileInfo::exists(folder.file("12.mdb/içinde")), becomesFolder);
+        QVERIFY(m.list().isEmpty());
+    }
+
+    // With no file selected, editing and deleting do nothing.
+    void nothingSelectedDoesNothing() {
+        Folder folder;
+        folder.makeIssue("12.mdb");
+        Manager m(folder);
+        QCOMPARE(m.files()->selectedIndex(), -1);
+        for (const char* button : {"cmdsave", "cmdSil"}) click(&m.form, button);
+        QVERIFY(messages_->calls().empty());
+        QVERIFY(!m.form.recordWindow()->isLoaded());
+        QCOMPARE(folder.entries(), QStringList{"12.mdb"});
+    }
+
+    // The button and a double-click open the record window on the selected file.
+    void opensTheRecordWindow_data() {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("Seçili Dergi Veritabanını Düzenle") << false;
+        QTest::newRow("double-click") << true;
+    }
+    void opensTheRecordWindow() {
+        QFETCH(bool, doubleClick);
+        Folder folder;
+        folder.makeIssue("11.mdb", {{"Winamp", "x"}});
+        folder.makeIssue("12.mdb", {{"Nero", "yazıcı"}, {"Word", "kelime"}});
+        Manager m(folder);
+        editor::Form1* records = m.form.recordWindow();
+        QString name;
+        QStringList list;
+        bool modal = false, managerBlocked = false;
+        const auto inside = [&] {
+            modal = records->isShownModally();
+            managerBlocked = QApplication::activeModalWidget() == records;
+            name = text(records, "txtDergisayi");
+            tick(records);
+            list = entries(records, "lstdata");
+            click(records, "cmdend");
+        };
+        m.select(1);
+        if (doubleClick) {
+            QTimer::singleShot(0, &m.form, inside);
+            doubleClickEntry(m.files(), 1);
+        } else {
+            m.pressModal("cmdsave", inside);
+        }
+        QVERIFY(modal);
+        QVERIFY(managerBlocked);
+        QCOMPARE(name, QStringLiteral("12.mdb"));
+        QCOMPARE(list, (QStringList{"Nero", "Word"}));
+        QVERIFY(!records->isLoaded());
+        QVERIFY(!records->isIssueOpen());
+        QCOMPARE(m.ended, 0);
+    }
+
+    void kapatEndsTheEditor() {
+        Folder folder;
+        Manager m(folder);
+        click(&m.form, "cmdend");
+        QCOMPARE(m.ended, 1);
+        QVERIFY(messages_->calls().empty());
+    }
+
+    // The wizard creates the empty database of the typed name, exactly as typed, closes, and the
+    // manager lists it at once.
+    void theWizardCreatesAnIssue_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("number") << "12";
+        QTest::newRow("blanks kept") << " 12 ";
+        QTest::newRow("Turkish letters") << "Ağustos Özel";
+    }
+    void theWizardCreatesAnIssue() {
+        QFETCH(QString, name);
+        Folder folder;
+        folder.makeIssue("11.mdb");
+        Manager m(folder);
+        editor::Form2* wizard = m.form.wizard();
+        QString startText = QStringLiteral("<not shown>");
+        QString title;
+        m.pressModal("cmdAdd", [&] {
+            startText = text(wizard, "txtDs");
+            title = wizard->windowTitle();
+            setText(wizard, "txtDs", name);
+            click(wizard, "Command1");
+        });
+        QCOMPARE(startText, QString());
+        QCOMPARE(title, QStringLiteral("Yeni Dergi Veritabanı Yaratma Sihirbazı"));
+        QVERIFY(messages_->calls().empty());
+        QVERIFY(!wizard->isVisible());
+        const QString file = name + ".mdb";
+        QVERIFY(QFileInfo(folder.file(file)).isFile());
+        QVERIFY(m.list().contains(file));
+        QVERIFY(readRecords(folder.file(file)).empty());
+        catalogue::IssueDatabase db(catalogue::toPath(folder.file(file).toStdU16String()));
+        db.add({std::u16string(255, u'x'), std::u16string(255, u'y')});  // both columns 255 wide
+        QCOMPARE(db.listNames().size(), size_t(1));
+    }
+
+    // An existing name, in any letter case: the message, nothing touched, the wizard closes.
+    void theWizardRefusesAnExistingName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("same case") << "Ağustos";
+        QTest::newRow("other case") << "AĞUSTOS";
+        QTest::newRow("extension in capitals") << "eylül";
+    }
+    void theWizardRefusesAnExistingName() {
+        QFETCH(QString, typed);
+        Folder folder;
+        folder.makeIssue("Ağustos.mdb", {{"Nero", "yazıcı"}});
+        folder.makeIssue("Eylül.MDB");
+        const QByteArray before = fileBytes(folder.file("Ağustos.mdb"));
+        Manager m(folder);
+        const QStringList listBefore = m.list();
+        m.pressModal("cmdAdd", [&] {
+            setText(m.form.wizard(), "txtDs", typed);
+            click(m.form.wizard(), "Command1");
+        });
+        QCOMPARE(messages_->texts(), QStringList{"Böyle bir veritabanı zaten yaratılmış"});
+        QCOMPARE(messages_->calls()[0].title, QStringLiteral("Zarvo CD Gezgini"));
+        QCOMPARE(messages_->calls()[0].buttons, ui::Buttons::Ok);
+        QCOMPARE(messages_->calls()[0].icon, ui::Icon::None);
+        QVERIFY(!m.form.wizard()->isVisible());
+        QCOMPARE(folder.entries(), (QStringList{"Ağustos.mdb", "Eylül.MDB"}));
+        QCOMPARE(fileBytes(folder.file("Ağustos.mdb")), before);
+        QCOMPARE(m.list(), listBefore);
+    }
+
+    // Names that cannot make a file of the folder: a message, nothing created, the wizard stays
+    // open with the name.
+    void theWizardRefusesNamesThatAreNoFileName_data() {
+        QTest::addColumn<QString>("typed");
+        for (const char* name : {"", "   ", "a/b", "../12", "a\\b", "C:12", "1*", "1?", "\"12\"",
+                                 "<12>", "1|2", "12\t", ".", "..", ".12"})
+            QTest::newRow(name) << QString(name);
+        QTest::newRow("control character") << QStringLiteral("12\x01");
+        QTest::newRow("line end") << QStringLiteral("12\n");
+    }
+    void theWizardRefusesNamesThatAreNoFileName() {
+        QFETCH(QString, typed);
+        Folder folder;
+        folder.makeIssue("12.mdb");
+        Manager m(folder);
+        bool stillShown = false;
+        QString kept;
+        m.pressModal("cmdAdd", [&] {
+            auto* box = control<ui::TextBox>(m.form.wizard(), "txtDs");
+            box->insert(typed);
+            click(m.form.wizard(), "Command1");
+            stillShown = m.form.wizard()->isVisible();
+            kept = box->text();
+            m.form.wizard()->close();
+        });
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        QCOMPARE(messages_->calls()[0].icon, ui::Icon::Stop);
+        QVERIFY(stillShown);
+        QCOMPARE(kept, typed);
+        QCOMPARE(folder.entries(), QStringList{"12.mdb"});
+        QCOMPARE(QDir(folder.outside())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"app"});
+    }
+
+    void closingTheWizardCreatesNothing() {
+        Folder folder;
+        Manager m(folder);
+        m.pressModal("cmdAdd", [&] {
+            setText(m.form.wizard(), "txtDs", "12");
+            m.form.wizard()->close();
+        });
+        QVERIFY(folder.entries().isEmpty());
+        QVERIFY(messages_->calls().empty());
+    }
+
+    // The folder cannot be written to (here: it is gone): a message, and the editor goes on.
+    void aCreationThatFails() {
+        Folder folder;
+        Manager m(folder);
+        QVERIFY(QDir(folder.path()).removeRecursively());
+        m.pressModal("cmdAdd", [&] {
+            setText(m.form.wizard(), "txtDs", "12");
+            click(m.form.wizard(), "Command1");
+        });
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        QVERIFY(messages_->texts()[0].startsWith("Veritabanı yaratılamadı."));
+        QVERIFY(!QFileInfo::exists(folder.file("12.mdb")));
+        QVERIFY(m.list().isEmpty());
+        QCOMPARE(m.ended, 0);
+    }
+
+  private:
+    std::unique_ptr<Messages> messages_;
+};
+
+QTEST_MAIN(ManagerTest)
+#include "manager_test.moc"

@@ -1,0 +1,334 @@
+// The record window Form1: its layout, the open on the first tick, the list, the live prefix
+// search, the selection, Kapat and the close box, and issues that cannot be opened.
+#include <QTest>
+
+#include "catalogue/issuefolder.h"
+#include "editor/form1.h"
+#include "editortest.h"
+#include "jet/adox.h"
+#include "ui/commandbutton.h"
+#include "ui/label.h"
+#include "ui/listbox.h"
+#include "ui/textbox.h"
+
+using namespace editortest;
+
+namespace {
+
+const Records kRecords = {{"Winamp", "müzik çalar"},   {"arşivci", "sıkıştırma"},
+                          {"Acrobat", "belge okur"},   {"7-Zip", "arşiv"},
+                          {"Word", "kelime işlemci"},  {"zamanlayıcı", "saat"},
+                          {"Avast", "virüs tarayıcı"}, {"Paint", "çizim"}};
+
+QStringList names(const Records& records) {
+    QStringList out;
+    for (const auto& r : records) out << r.first;
+    return out;
+}
+
+// A record window opened on an issue of a temporary folder, as the manager opens it.
+struct Window {
+    explicit Window(const Folder& folder, const QString& file = QStringLiteral("12.mdb"))
+        : form(folder.path()) {
+        form.setIssueFileName(file);
+        form.show();
+    }
+    void open() { tick(&form); }
+    // The search box as Kaydet leaves it on a short list: enabled.
+    void enableSearch() { control(&form, "txtSearch")->setEnabled(true); }
+    QString search() const { return text(&form, "txtSearch"); }
+    QStringList list() const { return entries(&form, "lstdata"); }
+    editor::Form1 form;
+};
+
+}  // namespace
+
+class RecordWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { messages_ = std::make_unique<Messages>(); }
+    void cleanup() { messages_.reset(); }
+
+    void controlsAreAtTheirPlaces() {
+        Folder folder;
+        folder.makeIssue("12.mdb");
+        Window w(folder);
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Zarvo CD Gezgini Database Editörü"));
+        QCOMPARE(w.form.widthTwips(), 7770.0);
+        QCOMPARE(w.form.heightTwips(), 5385.0);
+        const struct {
+            const char* name;
+            QString caption;
+            QRectF twips;
+        } table[] = {
+            {"txtDergisayi", {}, {2400, 3360, 615, 285}},
+            {"txtSearch", {}, {120, 360, 2055, 285}},
+            {"lstdata", {}, {120, 960, 2055, 4320}},
+            {"txtProgad", {}, {4320, 360, 3375, 285}},
+            {"txtaciklama", {}, {4320, 720, 3375, 1845}},
+            {"cmdAdd", "Yeni Kayıt", {3840, 3360, 1215, 500}},
+            {"cmdsave", "Kaydet", {5280, 3360, 1215, 500}},
+            {"cmdEdit", "Düzenle", {3840, 3960, 1215, 500}},
+            {"cmdDelete", "Kaydı Sil", {5280, 3960, 1215, 500}},
+            {"cmdcancel", "İptal", {3840, 4560, 1215, 500}},
+            {"cmdend", "Kapat", {5280, 4560, 1215, 500}},
+            {"Label4", "Aranacak Program Adı", {120, 120, 1815, 255}},
+            {"Label5", "Aranan Program Listesi", {120, 720, 2055, 255}},
+            {"Label1", "   Program Adı :", {3000, 360, 1335, 255}},
+            {"Label2", " Açıklama :", {3360, 720, 1095, 255}},
+        };
+        for (const auto& c : table) {
+            QWidget* widget = control(&w.form, c.name);
+            QVERIFY(widget);
+            const QRectF r = w.form.controlRect(widget);
+            QVERIFY2(std::abs(r.x() - c.twips.x()) < 15 && std::abs(r.y() - c.twips.y()) < 15 &&
+                         std::abs(r.width() - c.twips.width()) < 15 &&
+                         std::abs(r.height() - c.twips.height()) < 15,
+                     c.name);
+            if (auto* b = qobject_cast<ui::CommandButton*>(widget)) QCOMPARE(b->text(), c.caption);
+            if (auto* l = qobject_cast<ui::Label*>(widget)) QCOMPARE(l->text(), c.caption);
+        }
+        QVERIFY(!control(&w.form, "txtDergisayi")->isVisible());
+        QCOMPARE(control(&w.form, "lstdata")->palette().color(QPalette::Base),
+                 QColor(192, 255, 192));
+        QCOMPARE(w.form.palette().color(QPalette::Window), QColor(192, 192, 255));
+    }
+
+    // Loaded: the list is empty and the search box disabled until the first tick opens the issue.
+    void opensTheIssueOnTheFirstTick() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        QCOMPARE(text(&w.form, "txtDergisayi"), QStringLiteral("12.mdb"));
+        QVERIFY(!w.form.isIssueOpen());
+        QVERIFY(w.list().isEmpty());
+        QVERIFY(!enabled(&w.form, "txtSearch"));
+        QVERIFY(w.form.findChild<QObject*>("Timer1"));
+        w.open();
+        QVERIFY(w.form.isIssueOpen());
+        QCOMPARE(w.list(), names(kRecords));  // never sorted: storage order
+        QVERIFY(!enabled(&w.form, "txtSearch"));
+        QVERIFY(messages_->calls().empty());
+        w.open();  // the timer is off after its first tick: no second open
+        QCOMPARE(w.list(), names(kRecords));
+    }
+
+    void anIssueWithoutRecordsSaysSoOnce() {
+        Folder folder;
+        folder.makeIssue("12.mdb");
+        Window w(folder);
+        w.open();
+        QCOMPARE(messages_->texts(), QStringList{"Kayıt Bulunamadı"});
+        QCOMPARE(messages_->calls()[0].title, QStringLiteral("Error"));
+        QCOMPARE(messages_->calls()[0].buttons, ui::Buttons::Ok);
+        QCOMPARE(messages_->calls()[0].icon, ui::Icon::None);
+        QVERIFY(w.list().isEmpty());
+    }
+
+    // The search lists the names that begin with the text, letter case aside; a text that finds
+    // nothing loses its last character, one message per miss, until something is found.
+    void searchByPrefix_data() {
+        QTest::addColumn<bool>("withRecords");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("finalText");
+        QTest::addColumn<QStringList>("list");
+        const QStringList aNames{"arşivci", "Acrobat", "Avast"};
+        QTest::newRow("prefix, either case") << true << false << "a" << 0 << "a" << aNames;
+        QTest::newRow("ab shortened to a") << true << false << "ab" << 1 << "a" << aNames;
+        QTest::newRow("begins, not contains")
+            << true << false << "ar" << 0 << "ar" << QStringList{"arşivci"};
+        QTest::newRow("Turkish letters")
+            << true << false << "ZAMAN" << 0 << "ZAMAN" << QStringList{"zamanlayıcı"};
+        QTest::newRow("pasted miss") << true << true << "qqq" << 3 << "" << names(kRecords);
+        QTest::newRow("pasted miss, no records")
+            << false << true << "qqq" << 4 << "" << QStringList{};
+        QTest::newRow("wildcard keeps its meaning")
+            << true << true << "?a" << 0 << "?a" << QStringList{"zamanlayıcı", "Paint"};
+        QTest::newRow("malformed pattern") << true << true << "[" << 1 << "" << names(kRecords);
+    }
+    void searchByPrefix() {
+        QFETCH(bool, withRecords);
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(int, messages);
+        QFETCH(QString, finalText);
+        QFETCH(QStringList, list);
+        Folder folder;
+        folder.makeIssue("12.mdb", withRecords ? kRecords : Records{});
+        Window w(folder);
+        w.open();
+        messages_->clear();
+        w.enableSearch();
+        auto* box = control<ui::TextBox>(&w.form, "txtSearch");
+        if (pasted) {
+            box->insert(input);  // one change of the whole text
+        } else {
+            QTest::keyClicks(box, input);
+        }
+        QCOMPARE(messages_->texts(), QStringList(messages, QStringLiteral("Kayıt Bulunamadı")));
+        QCOMPARE(w.search(), finalText);
+        QCOMPARE(w.list(), list);
+    }
+
+    void clearingTheSearchListsTheWholeTable() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        w.enableSearch();
+        auto* box = control<ui::TextBox>(&w.form, "txtSearch");
+        QTest::keyClicks(box, "w");
+        QCOMPARE(w.list(), (QStringList{"Winamp", "Word"}));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(w.list(), names(kRecords));
+    }
+
+    // A selection shows the first record of the trimmed name and enables Düzenle and Kaydı Sil.
+    void selectionShowsTheFirstRecordOfTheName_data() {
+        QTest::addColumn<Records>("records");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("progad");
+        QTest::addColumn<QString>("aciklama");
+        const Records dup{{"Nero", "ilk"}, {"Winamp", "x"}, {"nero", "ikinci"}};
+        QTest::newRow("plain") << kRecords << 2 << "Acrobat"
+                               << "belge okur";
+        QTest::newRow("duplicate, first entry") << dup << 0 << "Nero"
+                                                << "ilk";
+        QTest::newRow("duplicate, second entry") << dup << 2 << "Nero"
+                                                 << "ilk";
+        QTest::newRow("trailing blanks") << Records{{"Nero  ", "yazıcı"}} << 0 << "Nero  "
+                                         << "yazıcı";
+        QTest::newRow("leading blanks") << Records{{"  Nero", "yazıcı"}} << 0 << "  Nero"
+                                        << "yazıcı";
+        QTest::newRow("line ends") << Records{{"Nero", "a\r\nb"}} << 0 << "Nero"
+                                   << "a\nb";
+    }
+    void selectionShowsTheFirstRecordOfTheName() {
+        QFETCH(Records, records);
+        QFETCH(int, entry);
+        QFETCH(QString, progad);
+        QFETCH(QString, aciklama);
+        Folder folder;
+        folder.makeIssue("12.mdb", records);
+        Window w(folder);
+        w.open();
+        clickEntry(control<ui::ListBox>(&w.form, "lstdata"), entry);
+        QCOMPARE(text(&w.form, "txtProgad"), progad);
+        QCOMPARE(text(&w.form, "txtaciklama"), aciklama);
+        QVERIFY(enabled(&w.form, "cmdEdit"));
+        QVERIFY(enabled(&w.form, "cmdDelete"));
+        QVERIFY(!enabled(&w.form, "txtProgad"));  // the fields keep their state
+        QVERIFY(!enabled(&w.form, "txtaciklama"));
+        QVERIFY(messages_->calls().empty());
+    }
+
+    // An entry whose record another program deleted shows a message and changes nothing.
+    void selectingARecordDeletedMeanwhile() {
+        Folder folder;
+        const QString path = folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        catalogue::IssueDatabase(catalogue::toPath(path.toStdU16String())).remove(u"Word");
+        clickEntry(control<ui::ListBox>(&w.form, "lstdata"), 4);
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        QCOMPARE(messages_->calls()[0].icon, ui::Icon::Stop);
+        QCOMPARE(text(&w.form, "txtProgad"), QString());
+        QVERIFY(!enabled(&w.form, "cmdEdit"));
+    }
+
+    // Kapat and the close box both unload the window and let the database go.
+    void kapatAndTheCloseBoxCloseTheDatabase_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("Kapat") << false << true;
+        QTest::newRow("close box") << true << true;
+        QTest::newRow("Kapat in the first second") << false << false;
+    }
+    void kapatAndTheCloseBoxCloseTheDatabase() {
+        QFETCH(bool, closeBox);
+        QFETCH(bool, opened);
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        if (opened) w.open();
+        QCOMPARE(w.form.isIssueOpen(), opened);
+        if (closeBox) {
+            w.form.close();
+        } else {
+            click(&w.form, "cmdend");
+        }
+        QVERIFY(!w.form.isLoaded());
+        QVERIFY(!w.form.isVisible());
+        QVERIFY(!w.form.isIssueOpen());
+        w.open();  // the timer stopped with the unload
+        QVERIFY(!w.form.isIssueOpen());
+        // The next opening starts afresh.
+        w.form.setIssueFileName("12.mdb");
+        QVERIFY(w.list().isEmpty());
+        QVERIFY(!enabled(&w.form, "txtSearch"));
+        w.open();
+        QCOMPARE(w.list(), names(kRecords));
+    }
+
+    // A file that cannot be opened as an issue database: one message, back to the manager.
+    void issuesThatCannotBeOpened_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("zero length") << "empty";
+        QTest::newRow("not Jet") << "text";
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("no tbldata") << "notable";
+        QTest::newRow("a path, not a name") << "path";
+        QTest::newRow("password-protected") << "password";
+    }
+    void issuesThatCannotBeOpened() {
+        QFETCH(QString, kind);
+        Folder folder;
+        QString name = QStringLiteral("12.mdb");
+        const QString path = folder.file(name);
+        if (kind == "empty" || kind == "text" || kind == "cut") {
+            QByteArray bytes;
+            if (kind == "text") bytes = QByteArray("Bu bir veritabanı değil.\n").repeated(400);
+            if (kind == "cut") bytes = fileBytes(folder.makeIssue("tam.mdb")).left(5000);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        } else if (kind == "notable") {
+            jet::adox::Catalog catalog;
+            const auto connection =
+                jet::adox::connectionFor(catalogue::toPath(path.toStdU16String()));
+            catalog.Create(connection);
+            catalog.setActiveConnection(connection);
+            jet::adox::Table table;
+            table.Name = u"baska";
+            table.columns.Append(u"ad", jet::adox::adVarWChar, 50);
+            catalog.AppendTable(table);
+        } else if (kind == "path") {
+            folder.makeIssue("12.mdb", kRecords);
+            name = QStringLiteral("../12.mdb");
+        } else if (kind == "password") {
+            const QString corpus =
+                QStringLiteral(DERGI_SHARED_DIR "/corpus/mdbreader-V2000_with-password.mdb");
+            if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
+            QVERIFY(QFile::copy(corpus, path));
+        }
+        const QByteArray before = fileBytes(path);
+        Window w(folder, name);
+        w.open();
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        QVERIFY(messages_->texts()[0].startsWith("Veritabanı açılamadı."));
+        QCOMPARE(messages_->calls()[0].title, QStringLiteral("Hata"));
+        QCOMPARE(messages_->calls()[0].icon, ui::Icon::Stop);
+        QVERIFY(!w.form.isLoaded());
+        QVERIFY(!w.form.isIssueOpen());
+        QCOMPARE(fileBytes(path), before);
+    }
+
+  private:
+    std::unique_ptr<Messages> messages_;
+};
+
+QTEST_MAIN(RecordWindowTest)
+#include "recordwindow_test.moc"
