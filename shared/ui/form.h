@@ -6,6 +6,7 @@
 // command button (that button takes Enter itself) or on a control that uses Enter.
 #pragma once
 
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRectF>

@@ -28,6 +28,19 @@ void ListBoxModel::clear() {
     endResetModel();
 }
 
+void ListBoxModel::keep(const std::vector<std::size_t>& positions) {
+    beginResetModel();
+    qsizetype to = 0;
+    for (std::size_t from : positions) {
+        if (qsizetype(from) >= entries_.size()) break;
+        if (qsizetype(from) != to) entries_[to] = std::move(entries_[qsizetype(from)]);
+        ++to;
+    }
+    entries_.resize(to);
+    published_ = entries_.size();
+    endResetModel();
+}
+
 void ListBoxModel::publish() {
     if (!hasUnpublished()) return;
     beginInsertRows(QModelIndex(), static_cast<int>(published_),
@@ -65,6 +78,10 @@ void ListBox::append(const QString& entry) {
 
 void ListBox::clear() {
     model_->clear();
+}
+
+void ListBox::keep(const std::vector<std::size_t>& positions) {
+    model_->keep(positions);
 }
 
 int ListBox::selectedIndex() const {

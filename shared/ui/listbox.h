@@ -12,6 +12,8 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStringList>
+#include <cstddef>
+#include <vector>
 
 namespace ui {
 
@@ -26,6 +28,9 @@ class ListBoxModel : public QAbstractListModel {
 
     void append(const QString& entry);
     void clear();
+    // Keeps only the entries at the given positions (ascending), in their order; the views are
+    // told in one reset.
+    void keep(const std::vector<std::size_t>& positions);
     int count() const { return static_cast<int>(entries_.size()); }
     QString entry(int index) const { return entries_.value(index); }
     bool hasUnpublished() const { return published_ < entries_.size(); }
@@ -48,6 +53,9 @@ class ListBox : public QListView {
 
     void append(const QString& entry);  // AddItem
     void clear();
+    // Keeps only the entries at the given positions (ascending), in their order, without
+    // copying them: a filter over a long list in one step.
+    void keep(const std::vector<std::size_t>& positions);
     int count() const { return model_->count(); }  // ListCount
     // Entry i; empty text for an index past the last entry, before the first, or on an empty list.
     QString entry(int index) const { return model_->entry(index); }

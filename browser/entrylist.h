@@ -1,0 +1,70 @@
+// The entries of the program list with what each stands for. The list box lstdata shows the
+// texts; beside each text this keeps the record name it came from, the issue database it
+// belongs to and its case-folded text for the search, always in step with the box.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/entries.h"
+
+namespace ui {
+class ListBox;
+}
+
+namespace browser {
+
+// What an entry of the list stands for. An entry that stands for no record (the
+// "Bulunamadı." of a search without matches) has no issue.
+struct EntryOrigin {
+    static constexpr std::size_t kNoIssue = static_cast<std::size_t>(-1);
+    std::u16string progad;          // the record's stored name
+    std::size_t issue = kNoIssue;   // position of its issue database in the folder's list
+    bool hasRecord() const { return issue != kNoIssue; }
+};
+
+class EntryList {
+  public:
+    explicit EntryList(ui::ListBox* box);
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    // The origin of entry i; for an index outside the list an origin without a record.
+    EntryOrigin origin(int index) const;
+    QString text(int index) const;
+
+    void clear();
+    void append(const catalogue::ListEntry& entry, std::size_t issue);
+    // An entry that stands for no record, such as "Bulunamadı.".
+    void appendNote(const QString& text);
+    // Keeps only the entries at the given positions (ascending), in their order.
+    void keep(const std::vector<std::size_t>& positions);
+    // The positions of the entries that contain `text`, letter case disregarded.
+    std::vector<std::size_t> matching(const QString& text) const;
+    // Shows what was appended and schedules one repaint of the box.
+    void redraw();
+
+  private:
+    // One entry's texts lie in the two pools, so that a list of any size costs no allocation
+    // per entry beside the text the box shows.
+    struct Row {
+        std::size_t folded;  // start of the folded text in folded_; it ends where the next starts
+        std::size_t progad;  // start and length of the stored name in names_
+        std::size_t progadLength;
+        std::size_t issue;
+    };
+    std::u16string_view foldedText(std::size_t row) const;
+    void appendRow(const QString& shown, std::u16string_view folded, std::u16string_view progad, std::size_t issue);
+
+    ui::ListBox* box_;
+    std::vector<Row> rows_;
+    std::u16string folded_;
+    std::u16string names_;
+};
+
+std::u16string toU16(const QString& text);
+QString fromU16(const std::u16string& text);
+
+}  // namespace browser

@@ -1,0 +1,232 @@
+#include "browser/form1.h"
+
+#include <QCloseEvent>
+
+#include "browser/artwork.h"
+#include "browser/copier.h"
+#include "browser/form2.h"
+#include "browser/frame/module1.h"
+#include "browser/frmsekil.h"
+#include "browser/messages.h"
+#include "catalogue/catalogueload.h"
+#include "catalogue/entrydetails.h"
+#include "ui/combobox.h"
+#include "ui/commandbutton.h"
+#include "ui/label.h"
+#include "ui/listbox.h"
+#include "ui/messagebox.h"
+#include "ui/program.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+
+namespace browser {
+namespace {
+
+const QString kNotFound = QStringLiteral("Bulunamadı.");
+const QString kIssuePrefix = QStringLiteral("Sayı : ");
+
+}  // namespace
+
+form1::form1(const QString& appFolder, Ender endProgram)
+    : ui::Form(QStringLiteral("form1"), nullptr, Qt::FramelessWindowHint), folder_(appFolder),
+      ender_(endProgram ? std::move(endProgram) : Ender([](int status) { ui::endProgram(status); })) {
+    setScaleMode(ui::ScaleMode::Pixels);
+    setWindowIcon(artwork::programIcon());
+    setSizeTwips(10575, 6225);
+    buildFrame();
+    buildControls();
+    wireEvents();
+}
+
+form1::~form1() = default;
+
+void form1::wireEvents() {
+    connect(Command1_, &QPushButton::clicked, this, &form1::Command1_Click);
+    connect(Command2_, &QPushButton::clicked, this, &form1::Command2_Click);
+    connect(Command3_, &QPushButton::clicked, this, &form1::SearchList);
+    connect(Command4_, &QPushButton::clicked, this, &form1::Command4_Click);
+    connect(Command5_, &QPushButton::clicked, this, &form1::Command5_Click);
+    connect(lstdata_, &ui::ListBox::clicked, this, &form1::showDetails);
+    connect(control<ui::Image>(QStringLiteral("imgTitleClose")), &ui::Image::clicked, this,
+            &form1::imgTitleClose_Click);
+    connect(control<ui::Image>(QStringLiteral("imgTitleHelp")), &ui::Image::clicked, this,
+            &form1::imgTitleHelp_Click);
+    connect(control<ui::Image>(QStringLiteral("imgTitleMinimize")), &ui::Image::clicked, this,
+            &form1::imgTitleMinimize_Click);
+    // A press of any mouse button on the title bar moves the window.
+    for (const char* name : {"imgTitleLeft", "imgTitleMain", "imgTitleRight"}) {
+        connect(control<ui::Image>(QString::fromLatin1(name)), &ui::Image::mouseDown, this,
+                [this] { frame::BeginWindowDrag(*this); });
+    }
+    connect(control<ui::Label>(QStringLiteral("lblTitle")), &ui::Label::mouseDown, this,
+            [this] { frame::BeginWindowDrag(*this); });
+}
+
+// --- start-up ---
+
+void form1::onLoad() {
+    frame::ApplySkin(*this);
+    frame::SetTopmost(*this, 0);
+    centerOnScreen();
+    if (!splash_) splash_ = std::make_unique<Form2>();
+    splash_->showModal();
+    ScanIssueFolder();
+    if (issues_.empty()) {
+        // No catalogue here: the copier's turn. The window is never shown.
+        const bool started = runCopier();
+        unload();
+        end(started ? 0 : 1);
+        return;
+    }
+    LoadAllIssues();
+}
+
+void form1::ScanIssueFolder() {
+    List2_->clear();
+    issues_ = catalogue::findIssueDatabases(catalogue::toPath(toU16(folder_)));
+    for (std::size_t i = 0; i < issues_.size(); ++i) {
+        const QString name = fromU16(issues_[i].issueName);
+        List2_->append(fromU16(catalogue::fromPath(issues_[i].path.filename())));
+        Combo1_->append(name);
+        // The item remembers its file: equal names (12.mdb and 12.MDB) stay apart.
+        for (int at = 0; at < Combo1_->count(); ++at) {
+            if (Combo1_->itemText(at) == name && !Combo1_->itemData(at).isValid()) {
+                Combo1_->setItemData(at, QVariant::fromValue(qulonglong(i)));
+                break;
+            }
+        }
+    }
+}
+
+// --- listing ---
+
+void form1::LoadAllIssues() {
+    const auto failures = catalogue::loadAllIssues(
+        issues_, [this](const catalogue::ListEntry& entry, std::size_t issue) { entries_.append(entry, issue); });
+    entries_.redraw();
+    showCount();
+    showUnreadableIssues(messageParent(), failures);
+}
+
+void form1::ListIssueEntries(std::size_t issue) {
+    std::vector<catalogue::ListEntry> read;
+    try {
+        catalogue::readIssueEntries(issues_, issue, catalogue::EntryForm::Plain,
+                                    [&read](const catalogue::ListEntry& entry, std::size_t) { read.push_back(entry); });
+    } catch (...) {
+        showUnreadableIssues(messageParent(), {catalogue::currentFailure(issues_[issue].path)});
+        return;  // the list stays as it was
+    }
+    entries_.clear();
+    for (const catalogue::ListEntry& entry : read) entries_.append(entry, issue);
+    entries_.redraw();
+    showCount();
+}
+
+void form1::SearchList() {
+    const std::vector<std::size_t> hits = entries_.matching(txtSearch_->text());
+    if (!hits.empty()) {
+        entries_.keep(hits);
+    } else {
+        entries_.clear();
+        entries_.appendNote(kNotFound);
+    }
+    entries_.redraw();  // one repaint, however many entries were kept
+    showCount();
+}
+
+void form1::showCount() {
+    lblsayi_->setCaption(QString::number(entries_.count()));
+}
+
+// --- details ---
+
+void form1::showDetails(int index) {
+    const EntryOrigin origin = entries_.origin(index);
+    std::optional<catalogue::Record> record;
+    if (origin.hasRecord()) {
+        const catalogue::IssueFile& issue = issues_[origin.issue];
+        try {
+            record = catalogue::lookUpRecord(issue.path, origin.progad);
+        } catch (...) {
+            showUnreadableIssues(messageParent(), {catalogue::currentFailure(issue.path)});
+            return;  // the boxes keep what they showed
+        }
+    }
+    if (!record) {  // "Bulunamadı." or a record deleted since the listing: nothing to show
+        txtaciklama_->setText(QString());
+        txtProgad_->setText(QString());
+        txtNerede_->setText(QString());
+        return;
+    }
+    txtaciklama_->setText(fromU16(record->aciklama));
+    txtProgad_->setText(fromU16(record->progad));
+    txtNerede_->setText(kIssuePrefix + fromU16(issues_[origin.issue].issueName));
+}
+
+// --- buttons ---
+
+void form1::Command4_Click() {
+    entries_.clear();
+    entries_.redraw();
+    LoadAllIssues();
+}
+
+void form1::Command5_Click() {
+    const int chosen = Combo1_->selectedIndex();
+    // Only an item really chosen counts: not the hint, nor a text typed over the choice.
+    if (chosen < 0 || Combo1_->text() != Combo1_->entry(chosen)) return;
+    const QVariant file = Combo1_->itemData(chosen);
+    if (!file.isValid()) return;
+    ListIssueEntries(std::size_t(file.toULongLong()));
+}
+
+void form1::Command2_Click() {
+    runCopier();
+}
+
+bool form1::runCopier() {
+    const QString path = copierPath(folder_);
+    const ui::TaskResult started = startCopier(path);
+    if (!started.ok()) {
+        ui::MessageBox::show(messageParent(), copierFailureText(path, started), browserTitle(), ui::Buttons::Ok,
+                             ui::Icon::Stop);
+        return false;
+    }
+    copierTask_ = started.taskId;
+    return true;
+}
+
+void form1::Command1_Click() {
+    end(0);
+}
+
+void form1::imgTitleClose_Click() {
+    unload();
+    end(0);
+}
+
+void form1::imgTitleMinimize_Click() {
+    showMinimized();
+}
+
+void form1::imgTitleHelp_Click() {
+    if (!about_) about_ = std::make_unique<frmSekil>();
+    about_->showModeless();
+}
+
+void form1::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager (Alt+F4): as the close button does.
+    event->accept();
+    imgTitleClose_Click();
+}
+
+void form1::end(int exitStatus) {
+    ender_(exitStatus);
+}
+
+QWidget* form1::messageParent() {
+    return isVisible() ? this : nullptr;
+}
+
+}  // namespace browser

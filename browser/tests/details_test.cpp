@@ -1,0 +1,114 @@
+// The details of a clicked entry: the record found in the issue the entry came from.
+#include <QFile>
+#include <QTest>
+
+#include "browsertesting.h"
+#include "ui/messagebox.h"
+#include "ui/textbox.h"
+
+using browsertesting::Browser;
+using browsertesting::Catalogue;
+
+namespace {
+
+void makeCatalogue(const Catalogue& c) {
+    c.issue(QStringLiteral("12.MDB"), {{"WinZip", "sıkıştırır"},
+                                       {"Tetris-Plus", "tireli ad"},
+                                       {"  Boşluklu  ", "boşluklu ad"},
+                                       {"O'Reilly Kitap", "kesme işaretli"},
+                                       {"İkiz", "ilk kayıt"},
+                                       {"İkiz", "ikinci kayıt"}});
+    c.issue(QStringLiteral("2003-Ocak.mdb"), {{"Çizim", "tireli sayı"}, {"WinZip", "ocak sayısındaki"}});
+}
+
+}  // namespace
+
+class DetailsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        ui::MessageBox::reset();
+        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+    }
+
+    void showsTheRecordOfAnEntry_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("details");  // name, description, issue line
+        QTest::newRow("combined") << "WinZip-12" << QStringList{"WinZip", "sıkıştırır", "Sayı : 12"};
+        QTest::newRow("a dash in the program name")
+            << "Tetris-Plus-12" << QStringList{"Tetris-Plus", "tireli ad", "Sayı : 12"};
+        QTest::newRow("a dash in the issue name")
+            << "Çizim-2003-Ocak" << QStringList{"Çizim", "tireli sayı", "Sayı : 2003-Ocak"};
+        QTest::newRow("the same name in another issue")
+            << "WinZip-2003-Ocak" << QStringList{"WinZip", "ocak sayısındaki", "Sayı : 2003-Ocak"};
+        QTest::newRow("blanks around the stored name")
+            << "  Boşluklu  -12" << QStringList{"  Boşluklu  ", "boşluklu ad", "Sayı : 12"};
+        QTest::newRow("an apostrophe") << "O'Reilly Kitap-12"
+                                       << QStringList{"O'Reilly Kitap", "kesme işaretli", "Sayı : 12"};
+        QTest::newRow("the first of two equal names") << "İkiz-12" << QStringList{"İkiz", "ilk kayıt", "Sayı : 12"};
+    }
+    void showsTheRecordOfAnEntry() {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, details);
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        const int at = b.entries().indexOf(entry);
+        QVERIFY(at >= 0);
+        b.clickEntry(at);
+        QCOMPARE(b.details(), details);
+        QVERIFY(browsertesting::messages().isEmpty());
+    }
+
+    void aPlainEntryBelongsToTheIssueThatWasListed() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.clickEntry(b.entries().indexOf("WinZip-12"));
+        const QStringList combined = b.details();
+        b.chooseIssue(QStringLiteral("12"));
+        b.click("Command5");
+        QCOMPARE(b.entries().first(), QStringLiteral("WinZip"));
+        b.chooseIssue(QStringLiteral("2003-Ocak"));  // picked, not listed
+        b.clickEntry(0);
+        QCOMPARE(b.details(), combined);  // the same three texts as its combined entry
+        b.search(QStringLiteral("tetris"));  // the issue travels with the entry through a search
+        b.clickEntry(0);
+        QCOMPARE(b.details(), QStringList({"Tetris-Plus", "tireli ad", "Sayı : 12"}));
+    }
+
+    void entriesWithoutARecordShowNothing() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.clickEntry(0);
+        QVERIFY(!b.details()[0].isEmpty());
+        b.search(QStringLiteral("yok böyle bir program"));
+        b.clickEntry(0);  // "Bulunamadı."
+        QCOMPARE(b.details(), QStringList({"", "", ""}));
+        b.click("Command4");
+        c.removeRecord(QStringLiteral("2003-Ocak.mdb"), QStringLiteral("Çizim"));  // gone since the listing
+        b.clickEntry(b.entries().indexOf("WinZip-12"));
+        b.clickEntry(b.entries().indexOf("Çizim-2003-Ocak"));
+        QCOMPARE(b.details(), QStringList({"", "", ""}));
+        QVERIFY(browsertesting::messages().isEmpty());
+        QVERIFY(b.ends().empty());
+    }
+
+    void anUnreadableIssueLeavesTheBoxesAsTheyWere() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.clickEntry(b.entries().indexOf("WinZip-12"));
+        const QStringList shown = b.details();
+        QVERIFY(QFile::remove(c.file("2003-Ocak.mdb")));
+        b.clickEntry(b.entries().indexOf("Çizim-2003-Ocak"));
+        QCOMPARE(b.details(), shown);
+        QCOMPARE(browsertesting::messages().size(), 1);
+        QVERIFY(browsertesting::messages()[0].contains("2003-Ocak.mdb"));
+        QVERIFY(b.ends().empty());
+    }
+};
+
+QTEST_MAIN(DetailsTest)
+#include "details_test.moc"

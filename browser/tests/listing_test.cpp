@@ -1,0 +1,193 @@
+// The list of one issue (Command5) and the search in the list (Command3, Enter).
+#include <QTest>
+
+#include "browsertesting.h"
+#include "ui/combobox.h"
+#include "ui/commandbutton.h"
+#include "ui/label.h"
+#include "ui/listbox.h"
+#include "ui/messagebox.h"
+#include "ui/textbox.h"
+
+using browsertesting::Browser;
+using browsertesting::Catalogue;
+
+namespace {
+
+// Three issues: 12 in capitals with three records, 13 with two, 14 without any.
+void makeCatalogue(const Catalogue& c) {
+    c.issue(QStringLiteral("12.MDB"),
+            {{"WinZip 8.0", "a"}, {"Ses Kaydedici", "b"}, {"Oyun: Kale", "c"}});
+    c.issue(QStringLiteral("13.mdb"), {{"winamp", "d"}, {"Sesli Kitap", "e"}});
+    c.issue(QStringLiteral("14.mdb"));
+}
+
+}  // namespace
+
+class ListingTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        ui::MessageBox::reset();
+        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+    }
+
+    void listsOneIssueAsPlainEntries() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.search(QStringLiteral("ses"));
+        b.chooseIssue(QStringLiteral("12"));  // its file is 12.MDB
+        b.click("Command5");
+        QCOMPARE(b.entries(), QStringList({"WinZip 8.0", "Ses Kaydedici", "Oyun: Kale"}));
+        QCOMPARE(b.count(), QStringLiteral("3"));
+        QCOMPARE(b.get<ui::TextBox>("txtSearch")->text(), QStringLiteral("ses"));  // unchanged, no filter
+        b.chooseIssue(QStringLiteral("13"));
+        b.click("Command5");
+        QCOMPARE(b.entries(), QStringList({"winamp", "Sesli Kitap"}));
+        QCOMPARE(b.count(), QStringLiteral("2"));
+    }
+
+    void anEmptyIssueEmptiesTheListAndKeepsTheSearchText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("search box empty") << QString();
+        QTest::newRow("search box with text") << QStringLiteral("abc");
+    }
+    void anEmptyIssueEmptiesTheListAndKeepsTheSearchText() {
+        QFETCH(QString, text);
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.get<ui::TextBox>("txtSearch")->setText(text);
+        b.chooseIssue(QStringLiteral("14"));
+        b.click("Command5");
+        QCOMPARE(b.entries(), QStringList());
+        QCOMPARE(b.count(), QStringLiteral("0"));
+        QCOMPARE(b.get<ui::TextBox>("txtSearch")->text(), text);
+        QVERIFY(browsertesting::messages().isEmpty());
+    }
+
+    void withoutAChosenIssueListeDoesNothing_data() {
+        QTest::addColumn<QString>("typed");  // a null text: the hint is left as it is
+        QTest::newRow("the hint") << QString();
+        QTest::newRow("a typed name of no issue") << QStringLiteral("99");
+        QTest::newRow("a text typed over a choice") << QStringLiteral("1");
+    }
+    void withoutAChosenIssueListeDoesNothing() {
+        QFETCH(QString, typed);
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        const QStringList before = b.entries();
+        auto* combo = b.get<ui::ComboBox>("Combo1");
+        if (QTest::currentDataTag() == QByteArray("a text typed over a choice")) b.chooseIssue(QStringLiteral("13"));
+        if (!typed.isNull()) combo->setEditText(typed);
+        b.click("Command5");
+        QCOMPARE(b.entries(), before);
+        QCOMPARE(b.count(), QString::number(before.size()));
+        QVERIFY(browsertesting::messages().isEmpty());
+    }
+
+    void anUnreadableIssueLeavesTheListAsItWas() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        const QStringList before = b.entries();
+        QVERIFY(QFile::remove(c.file("13.mdb")));
+        c.raw(QStringLiteral("13.mdb"), "damaged");
+        b.chooseIssue(QStringLiteral("13"));
+        b.click("Command5");
+        QCOMPARE(b.entries(), before);
+        QCOMPARE(b.count(), QString::number(before.size()));
+        QCOMPARE(browsertesting::messages().size(), 1);
+        QVERIFY(browsertesting::messages()[0].contains("13.mdb"));
+        QVERIFY(b.ends().empty());
+    }
+
+    void searches_data() {
+        QTest::addColumn<QStringList>("texts");  // searched one after the other
+        QTest::addColumn<QStringList>("result");
+        QTest::newRow("small letters find capitals") << QStringList{"winzip"} << QStringList{"WinZip 8.0-12"};
+        QTest::newRow("capitals find small letters") << QStringList{"WIN"} << QStringList{"WinZip 8.0-12", "winamp-13"};
+        QTest::newRow("the issue part counts") << QStringList{"13"} << QStringList{"winamp-13", "Sesli Kitap-13"};
+        QTest::newRow("a dash keeps every combined entry")
+            << QStringList{"-"} << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",
+                                               "Sesli Kitap-13"};
+        QTest::newRow("a trailing space counts") << QStringList{"ses "} << QStringList{"Ses Kaydedici-12"};
+        QTest::newRow("no trimming of a leading space") << QStringList{" kale"} << QStringList{"Oyun: Kale-12"};
+        QTest::newRow("two searches narrow twice")
+            << QStringList{"ses", "kitap"} << QStringList{"Sesli Kitap-13"};
+        QTest::newRow("an empty text keeps the list")
+            << QStringList{""} << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",
+                                              "Sesli Kitap-13"};
+        QTest::newRow("no match") << QStringList{"xyz"} << QStringList{"Bulunamadı."};
+        QTest::newRow("Bulunamadı. is searched like any entry")
+            << QStringList{"xyz", "AMA"} << QStringList{"Bulunamadı."};
+        QTest::newRow("and found again or not") << QStringList{"xyz", "win"} << QStringList{"Bulunamadı."};
+        QTest::newRow("no wildcards") << QStringList{"win*"} << QStringList{"Bulunamadı."};
+    }
+    void searches() {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, result);
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        for (const QString& t : texts) b.search(t);  // typed, then Enter presses Command3
+        QCOMPARE(b.entries(), result);
+        QCOMPARE(b.count(), QString::number(result.size()));
+        QCOMPARE(b.get<ui::ListBox>("List3")->count(), 0);
+        QVERIFY(!b.get<ui::ListBox>("List3")->isVisible());
+    }
+
+    void searchesTheListOfOneIssueAndAnEmptyList() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.chooseIssue(QStringLiteral("12"));
+        b.click("Command5");
+        b.get<ui::TextBox>("txtSearch")->setText(QStringLiteral("e"));
+        b.click("Command3");  // the button itself
+        QCOMPARE(b.entries(), QStringList({"Ses Kaydedici", "Oyun: Kale"}));
+        b.chooseIssue(QStringLiteral("14"));
+        b.click("Command5");
+        QCOMPARE(b.entries(), QStringList());
+        b.search(QString());
+        QCOMPARE(b.entries(), QStringList({"Bulunamadı."}));
+        QCOMPARE(b.count(), QStringLiteral("1"));
+    }
+
+    void enterOnAnotherCommandButtonPressesThatButton() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.search(QStringLiteral("13"));
+        QCOMPARE(b.count(), QStringLiteral("2"));
+        auto* listAll = b.get<ui::CommandButton>("Command4");
+        listAll->setFocus();
+        QTest::keyClick(listAll, Qt::Key_Return);  // lists all again, no search
+        QCOMPARE(b.count(), QStringLiteral("5"));
+    }
+
+    void aSearchRepaintsOnce() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        auto* list = b.get<ui::ListBox>("lstdata");
+        int inserts = 0;
+        int resets = 0;
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [&] { ++inserts; });
+        connect(list->model(), &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        b.search(QStringLiteral("e"));
+        QCOMPARE(b.count(), QStringLiteral("3"));
+        QCOMPARE(list->model()->rowCount(), 3);  // shown at once
+        QCOMPARE(resets, 1);  // the views hear of the kept entries once
+        QCOMPARE(inserts, 0);
+        b.search(QStringLiteral("xyz"));  // nothing kept: cleared, then one entry
+        QCOMPARE(resets, 2);
+        QCOMPARE(inserts, 1);
+        QCOMPARE(list->model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(ListingTest)
+#include "listing_test.moc"

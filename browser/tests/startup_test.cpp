@@ -1,0 +1,229 @@
+// Start-up: the splash, the scan of the folder, the list of all issues or the copier, the
+// messages for unreadable issue databases, list all again, and the two ways to end.
+#include <QFile>
+#include <QTest>
+
+#include "browser/form2.h"
+#include "browsertesting.h"
+#include "ui/combobox.h"
+#include "ui/listbox.h"
+#include "ui/messagebox.h"
+#include "ui/textbox.h"
+
+using browsertesting::Browser;
+using browsertesting::Catalogue;
+using browsertesting::Records;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        ui::MessageBox::reset();
+        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+    }
+
+    void listsEveryIssueAfterTheSplash() {
+        Catalogue c;
+        c.issue(QStringLiteral("13.mdb"), {{"Çizim Stüdyosu", "resim"}, {"Ağ İzleyici", "ağ"}});
+        c.issue(QStringLiteral("12.MDB"), {{"WinZip", "sıkıştırma"}, {"WinZip", "ikinci"}});
+        c.issue(QStringLiteral("Özel.mdb"), {{"Sözlük", "çeviri"}});
+        Browser b(c.path());
+        QVERIFY(b.splashClicked());
+        QVERIFY(b.window().isVisible());
+        QVERIFY(!b.window().splash()->isVisible());
+        QVERIFY(b.ends().empty());
+        // Issue after issue in folder order, rows in engine order, duplicates kept.
+        QCOMPARE(b.entries(), QStringList({"WinZip-12", "WinZip-12", "Çizim Stüdyosu-13", "Ağ İzleyici-13",
+                                           "Sözlük-Özel"}));
+        QCOMPARE(b.count(), QStringLiteral("5"));
+        auto* combo = b.get<ui::ComboBox>("Combo1");
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->entry(0), QStringLiteral("12"));
+        QCOMPARE(combo->entry(2), QStringLiteral("Özel"));
+        QCOMPARE(combo->selectedIndex(), -1);
+        QCOMPARE(combo->text(), QStringLiteral("Tekil Listeleme için..."));
+        auto* list2 = b.get<ui::ListBox>("List2");
+        QVERIFY(!list2->isVisible());
+        QCOMPARE(list2->entry(0), QStringLiteral("12.MDB"));
+        QCOMPARE(list2->count(), 3);
+        QVERIFY(browsertesting::messages().isEmpty());
+    }
+
+    void takesTheCopierPathOnlyWithoutAnyIssue_data() {
+        QTest::addColumn<QStringList>("files");  // "name" makes an empty issue, "name!" a copier
+        QTest::addColumn<bool>("copier");
+        QTest::addColumn<QStringList>("started");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty folder, native copier") << QStringList{"diskaktar!"} << true << QStringList{"diskaktar"} << 0;
+        QTest::newRow("the .exe first") << QStringList{"diskaktar!", "diskaktar.exe!"} << true
+                                        << QStringList{"diskaktar.exe"} << 0;
+        QTest::newRow("other files only") << QStringList{"notlar.txt", "DISKAKTAR.EXE!"} << true
+                                          << QStringList{"DISKAKTAR.EXE"} << 0;
+        QTest::newRow("no copier at all") << QStringList{} << true << QStringList{} << 1;
+        QTest::newRow("a file named .mdb does not hide the others")
+            << QStringList{".mdb", "12.mdb", "diskaktar!"} << false << QStringList{} << -1;
+        QTest::newRow("a file named .mdb is an issue too") << QStringList{".mdb", "diskaktar!"} << false
+                                                            << QStringList{} << -1;
+    }
+    void takesTheCopierPathOnlyWithoutAnyIssue() {
+        QFETCH(QStringList, files);
+        QFETCH(bool, copier);
+        QFETCH(QStringList, started);
+        QFETCH(int, status);
+        Catalogue c;
+        for (const QString& f : files) {
+            if (f.endsWith('!')) c.program(f.chopped(1), f.chopped(1));
+            else if (f.endsWith(".mdb")) c.issue(f);
+            else c.raw(f, "x");
+        }
+        Browser b(c.path());
+        QVERIFY(b.splashClicked());
+        QCOMPARE(b.window().isVisible(), !copier);
+        if (copier) {
+            QCOMPARE(b.ends(), std::vector<int>{status});
+            QTRY_COMPARE(c.started(), started);
+        } else {
+            QVERIFY(b.ends().empty());
+        }
+        if (copier && started.isEmpty()) {  // a missing copier is named in one message
+            QCOMPARE(browsertesting::messages().size(), 1);
+            QVERIFY(browsertesting::messages()[0].contains(c.file("diskaktar.exe")));
+        } else {
+            QVERIFY(browsertesting::messages().isEmpty());
+        }
+    }
+
+    void aCopierThatCannotStartIsNamed() {
+        Catalogue c;
+        c.program(QStringLiteral("diskaktar.exe"), QStringLiteral("exe"), false);  // not executable
+        Browser b(QDir(c.path()).filePath(QStringLiteral("no such folder")));
+        QCOMPARE(b.ends(), std::vector<int>{1});  // a folder that does not exist has no issue
+        Browser b2(c.path());
+        QCOMPARE(b2.ends(), std::vector<int>{1});
+        QCOMPARE(browsertesting::messages().size(), 2);
+        QVERIFY(browsertesting::messages()[1].contains(c.file("diskaktar.exe")));
+        QVERIFY(c.started().isEmpty());
+    }
+
+    void theCopierButtonStartsOneCopierPerClickAndStaysOpen() {
+        Catalogue c;
+        c.issue(QStringLiteral("1.mdb"), {{"a", "b"}});
+        Browser b(c.path());
+        b.click("Command2");  // no copier yet: a message naming its path, the browser stays
+        QCOMPARE(browsertesting::messages().size(), 1);
+        QVERIFY(browsertesting::messages()[0].contains(c.file("diskaktar.exe")));
+        c.program(QStringLiteral("diskaktar"), QStringLiteral("kopya"));
+        b.click("Command2");
+        b.click("Command2");
+        QTRY_COMPARE(c.started(), QStringList({"kopya", "kopya"}));
+        QVERIFY(b.ends().empty());
+        QVERIFY(b.window().isVisible());
+        QCOMPARE(browsertesting::messages().size(), 1);
+    }
+
+    void unreadableIssuesGiveOneMessageAndTheOthersAreListed() {
+        Catalogue c;
+        c.issue(QStringLiteral("1.mdb"), {{"Birinci", "x"}});
+        c.raw(QStringLiteral("2.mdb"), QByteArray("no Jet file here, only some text bytes").repeated(20));
+        c.raw(QStringLiteral("3.mdb"), {});
+        c.table(QStringLiteral("4.mdb"), QStringLiteral("baska"), {"progad", "aciklama"});
+        c.table(QStringLiteral("5.mdb"), QStringLiteral("tbldata"), {"ad", "aciklama"});
+        c.issue(QStringLiteral("6.mdb"), {{"Altıncı", "y"}});
+        c.issue(QStringLiteral("7.mdb"));
+        QFile jet(c.file("7.mdb"));  // a database password: the engine refuses it
+        QVERIFY(jet.open(QIODevice::ReadWrite));
+        jet.seek(0x42);
+        const char flipped = char(jet.peek(1).at(0) ^ 0x55);
+        jet.write(&flipped, 1);
+        jet.close();
+        Browser b(c.path());
+        QCOMPARE(b.entries(), QStringList({"Birinci-1", "Altıncı-6"}));
+        QCOMPARE(b.count(), QStringLiteral("2"));
+        QVERIFY(b.ends().empty());
+        const QStringList shown = browsertesting::messages();
+        QCOMPARE(shown.size(), 1);
+        for (const char* name : {"2.mdb", "3.mdb", "4.mdb", "5.mdb", "7.mdb"}) QVERIFY2(shown[0].contains(name), name);
+        QVERIFY(!shown[0].contains("1.mdb") && !shown[0].contains("6.mdb"));
+
+        // Removed since start-up: list all lists the rest and names it.
+        QVERIFY(QFile::remove(c.file("6.mdb")));
+        b.click("Command4");
+        QCOMPARE(b.entries(), QStringList({"Birinci-1"}));
+        QCOMPARE(b.count(), QStringLiteral("1"));
+        QCOMPARE(browsertesting::messages().size(), 2);
+        QVERIFY(browsertesting::messages()[1].contains("6.mdb"));
+    }
+
+    void emptyIssuesAddNothingAndNeverChangeTheSearchText() {
+        Catalogue c;
+        c.issue(QStringLiteral("1.mdb"));
+        c.issue(QStringLiteral("2.mdb"), {{"Oyun", "x"}});
+        c.issue(QStringLiteral("3.mdb"));
+        Browser b(c.path());
+        QCOMPARE(b.entries(), QStringList({"Oyun-2"}));
+        QCOMPARE(b.count(), QStringLiteral("1"));
+        auto* search = b.get<ui::TextBox>("txtSearch");
+        b.search(QStringLiteral("abc"));
+        QCOMPARE(b.entries(), QStringList({"Bulunamadı."}));
+        b.click("Command4");  // list all: the text stays and does not filter
+        QCOMPARE(search->text(), QStringLiteral("abc"));
+        QCOMPARE(b.entries(), QStringList({"Oyun-2"}));
+        QCOMPARE(b.count(), QStringLiteral("1"));
+        c.removeRecord(QStringLiteral("2.mdb"), QStringLiteral("Oyun"));
+        b.click("Command4");  // every issue empty: the count shows the empty list
+        QCOMPARE(b.entries(), QStringList());
+        QCOMPARE(b.count(), QStringLiteral("0"));
+        QCOMPARE(search->text(), QStringLiteral("abc"));
+        c.addRecord(QStringLiteral("3.mdb"), QStringLiteral("Yeni"), QStringLiteral("z"));
+        b.click("Command4");  // changed rows are seen by the next list all
+        QCOMPARE(b.entries(), QStringList({"Yeni-3"}));
+    }
+
+    void everyIssueEmptyAtStartUpShowsZero() {
+        Catalogue c;
+        c.issue(QStringLiteral("1.mdb"));
+        Browser b(c.path());
+        QVERIFY(b.window().isVisible());
+        QCOMPARE(b.entries(), QStringList());
+        QCOMPARE(b.count(), QStringLiteral("0"));
+    }
+
+    void listsMoreThan32767Entries() {
+        Catalogue c;
+        Records records;
+        for (int i = 0; i < 1100; ++i) records.push_back({QStringLiteral("Program %1").arg(i), QStringLiteral("d")});
+        c.issue(QStringLiteral("1.mdb"), records);
+        for (int i = 2; i <= 30; ++i) c.copy(QStringLiteral("1.mdb"), QStringLiteral("%1.mdb").arg(i));
+        Browser b(c.path());
+        QCOMPARE(b.count(), QStringLiteral("33000"));
+        auto* list = b.get<ui::ListBox>("lstdata");
+        QCOMPARE(list->count(), 33000);
+        QCOMPARE(list->entry(32999), QStringLiteral("Program 1099-9"));  // 9.mdb sorts last
+        QCOMPARE(list->model()->rowCount(), 33000);
+        b.search(QStringLiteral("program 10"));  // a search keeps them all where they match
+        QCOMPARE(b.count(), QString::number(30 * (1 + 10 + 100)));
+        b.clickEntry(3000);
+        QCOMPARE(b.details()[1], QStringLiteral("d"));
+    }
+
+    void closing_data() {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<bool>("staysShown");
+        QTest::newRow("Kapat ends at once") << QByteArray("Command1") << true;
+        QTest::newRow("the close button unloads, then ends") << QByteArray("imgTitleClose") << false;
+    }
+    void closing() {
+        QFETCH(QByteArray, control);
+        QFETCH(bool, staysShown);
+        Catalogue c;
+        c.issue(QStringLiteral("1.mdb"), {{"a", "b"}});
+        Browser b(c.path());
+        b.click(control.constData());
+        QCOMPARE(b.ends(), std::vector<int>{0});
+        QCOMPARE(b.window().isVisible(), staysShown);
+        QCOMPARE(b.window().isLoaded(), staysShown);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

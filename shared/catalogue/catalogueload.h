@@ -1,0 +1,53 @@
+// Reading the entries of whole issues: one issue's record names, and the combined entries
+// of every issue of a catalogue with the files that could not be read collected rather than
+// thrown, so that one damaged issue never hides the others.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/entries.h"
+#include "catalogue/issuefolder.h"
+#include "jet/error.h"
+
+namespace catalogue {
+
+// Every record name of the issue database at `file`, in the order the engine yields the
+// rows of tbldata. Checks that tbldata and its progad column exist even when the table has
+// no rows. Throws jet::Error (NotFound for a missing file, table or column; Corrupt,
+// Unsupported, IOError, Locked as the engine reports them).
+std::vector<std::u16string> readIssueNames(const std::filesystem::path& file);
+
+enum class EntryForm { Combined, Plain };
+
+// Receives one entry and the position, in the issue list given to the reader, of the issue
+// it came from.
+using EntrySink = std::function<void(const ListEntry& entry, std::size_t issue)>;
+
+// Reads the issue issues[index] whole and only then hands its entries to `sink`, in engine
+// order, made in the given form. Throws as readIssueNames; nothing is handed over then.
+void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, EntryForm form,
+                      const EntrySink& sink);
+
+// An issue database that could not be read: the file, the engine's error code (none for an
+// error that did not come from the engine) and the English detail.
+struct LoadFailure {
+    std::filesystem::path file;
+    std::optional<jet::ErrorCode> code;
+    std::string detail;
+};
+
+// The combined entries of every issue, issue after issue in the order of `issues`, each
+// handed to `sink`. An issue that cannot be read adds no entry; it is returned among the
+// failures, in the same order, and the reading goes on with the next issue.
+std::vector<LoadFailure> loadAllIssues(const std::vector<IssueFile>& issues, const EntrySink& sink);
+
+// The failure that an exception caught while reading `file` stands for; call from a catch
+// block only.
+LoadFailure currentFailure(const std::filesystem::path& file);
+
+}  // namespace catalogue

@@ -1,0 +1,26 @@
+// The list search: which entries contain a text, letter case disregarded. Case is folded as
+// the engine's General sort order folds it (jet::foldCase): "i" and "I" are one letter, while
+// dotless "ı" and dotted "İ" are letters of their own. The search is a plain substring test
+// on the folded texts: no wildcards, no word boundaries, spaces count as characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalogue {
+
+// The text with every code point case-folded. Folding keeps each code point's length in
+// UTF-16 units, so the folded text is as long as the text.
+std::u16string foldText(std::u16string_view text);
+
+// True when `foldedEntry` contains `foldedText`. An empty entry never matches; an empty text
+// matches every entry that is not empty.
+bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedText);
+
+// The positions, ascending, of the entries (given folded) that contain `text` (not folded).
+std::vector<std::size_t> matchingEntries(const std::vector<std::u16string>& foldedEntries,
+                                         std::u16string_view text);
+
+}  // namespace catalogue

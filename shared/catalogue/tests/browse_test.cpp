@@ -1,0 +1,158 @@
+// Reading whole issues for the browser: per-file failures, the search filter and the
+// details lookup, on issue databases the tests create.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "catalogue/catalogueload.h"
+#include "catalogue/entrydetails.h"
+#include "catalogue/entrysearch.h"
+#include "catalogue/issuefolder.h"
+#include "catalogue/records.h"
+#include "jet/adox.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::EntryForm;
+using catalogue::ListEntry;
+using catalogue::Record;
+
+void makeIssue(const fs::path& file, std::initializer_list<Record> records) {
+    catalogue::createIssueDatabase(file);
+    catalogue::IssueDatabase db(file);
+    for (const Record& r : records) db.add(r);
+}
+
+void makeTable(const fs::path& file, const std::u16string& table, std::initializer_list<std::u16string> columns) {
+    jet::adox::Table t;
+    t.Name = table;
+    for (const auto& c : columns) t.columns.Append(c, jet::adox::adVarWChar, 255);
+    jet::adox::createDatabase(file, {t});
+}
+
+void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+struct Collected {
+    std::vector<std::u16string> texts;
+    std::vector<std::u16string> issues;
+    std::vector<std::size_t> positions;
+    catalogue::EntrySink sink() {
+        return [this](const ListEntry& e, std::size_t i) {
+            texts.push_back(e.text);
+            issues.push_back(e.issue);
+            positions.push_back(i);
+        };
+    }
+};
+
+TEST(LoadAllIssues, ListsEveryReadableIssueAndCollectsEachFailureWithItsCode) {
+    testsupport::TempDir dir;
+    makeIssue(dir / "12.MDB", {{u"Oyun-X", u"a"}, {u"Çizim", u"b"}});
+    makeIssue(dir / "13.mdb", {});
+    writeText(dir / "20.mdb", "this is no database at all, only text that is long enough to fill a header");
+    writeText(dir / "21.mdb", "");
+    makeTable(dir / "22.mdb", u"baska", {u"progad", u"aciklama"});
+    makeTable(dir / "23.mdb", u"tbldata", {u"ad", u"aciklama"});
+    makeIssue(dir / "30.mdb", {{u"Sürücü", u"c"}});
+    makeIssue(dir / "31.mdb", {});
+    fs::remove(dir / "31.mdb");  // gone since the folder was scanned
+
+    auto issues = catalogue::findIssueDatabases(dir.path());
+    issues.push_back({dir / "31.mdb", u"31"});
+    Collected got;
+    const auto failures = catalogue::loadAllIssues(issues, got.sink());
+
+    EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"Oyun-X-12", u"Çizim-12", u"Sürücü-30"}));
+    EXPECT_EQ(got.issues, (std::vector<std::u16string>{u"12", u"12", u"30"}));
+    EXPECT_EQ(got.positions, (std::vector<std::size_t>{0, 0, 6}));
+    struct Expected {
+        const char* file;
+        jet::ErrorCode code;
+    };
+    const Expected expected[] = {{"20.mdb", jet::ErrorCode::Corrupt},
+                                 {"21.mdb", jet::ErrorCode::Corrupt},
+                                 {"22.mdb", jet::ErrorCode::NotFound},
+                                 {"23.mdb", jet::ErrorCode::NotFound},
+                                 {"31.mdb", jet::ErrorCode::NotFound}};
+    ASSERT_EQ(failures.size(), std::size(expected));
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        SCOPED_TRACE(expected[i].file);
+        EXPECT_EQ(failures[i].file.filename(), expected[i].file);
+        EXPECT_EQ(failures[i].code, expected[i].code);
+        EXPECT_FALSE(failures[i].detail.empty());
+    }
+}
+
+TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
+    testsupport::TempDir dir;
+    makeIssue(dir / "1.mdb", {{u"a", u"x"}});
+    Collected got;
+    EXPECT_THROW(catalogue::readIssueEntries({{dir / "2.mdb", u"2"}}, 0, EntryForm::Plain, got.sink()),
+                 jet::Error);
+    catalogue::readIssueEntries({{dir / "1.mdb", u"1"}}, 0, EntryForm::Plain, got.sink());
+    EXPECT_EQ(got.texts, std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(got.issues, std::vector<std::u16string>{u"1"});
+}
+
+TEST(EntrySearch, MatchesAnywhereWithTheEnginesCaseFolding) {
+    const std::vector<std::u16string> entries = {u"WinZip-12", u"winamp-13", u"", u"Bulunamadı.", u"İzmir Rehberi-12",
+                                                 u"Ses Kaydedici-12", u"Sesli-13", u"ılık-7"};
+    std::vector<std::u16string> folded;
+    for (const auto& e : entries) folded.push_back(catalogue::foldText(e));
+    struct Case {
+        std::u16string text;
+        std::vector<std::size_t> hits;
+    };
+    const Case cases[] = {
+        {u"WIN", {0, 1}},              // capitals find small letters
+        {u"winzip", {0}},              // and small letters capitals
+        {u"-12", {0, 4, 5}},           // the issue part of combined entries counts
+        {u"-", {0, 1, 4, 5, 6, 7}},    // every combined entry
+        {u"", {0, 1, 3, 4, 5, 6, 7}},  // an empty text keeps every entry but the empty one
+        {u"ses ", {5}},                // a trailing space is a character of its own
+        {u"ama", {3}},                 // "Bulunamadı." is an entry like the others
+        {u"izmir", {}},                // dotted capital İ is a letter of its own
+        {u"ILIK", {}},                 // and dotless ı too
+        {u"ılık", {7}},
+        {u"w*", {}},                   // no wildcards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(catalogue::matchingEntries(folded, c.text), c.hits);
+    }
+    EXPECT_EQ(catalogue::foldText(u"ÇĞÖŞÜ AbZ \U0001F600"), u"çğöşü abz \U0001F600");
+}
+
+TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {
+    testsupport::TempDir dir;
+    makeIssue(dir / "7.mdb", {{u"  Boşluklu  ", u"baştaki ve sondaki boşluklar"},
+                              {u"O'Reilly", u"kesme işareti"},
+                              {u"Aynı", u"ilk"},
+                              {u"aynı", u"ikinci"}});
+    struct Case {
+        std::u16string name;
+        std::optional<std::u16string> description;
+    };
+    const Case cases[] = {
+        {u"  Boşluklu  ", u"baştaki ve sondaki boşluklar"},
+        {u"  Boşluklu", u"baştaki ve sondaki boşluklar"},  // trailing blanks do not count
+        {u"O'Reilly", u"kesme işareti"},
+        {u"aynı", u"ilk"},  // the first of two equal names
+        {u"Bulunamadı.", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        const auto record = catalogue::lookUpRecord(dir / "7.mdb", c.name);
+        ASSERT_EQ(record.has_value(), c.description.has_value());
+        if (record) {
+            EXPECT_EQ(record->aciklama, *c.description);
+        }
+    }
+    catalogue::IssueDatabase(dir / "7.mdb").remove(u"O'Reilly");
+    EXPECT_FALSE(catalogue::lookUpRecord(dir / "7.mdb", u"O'Reilly").has_value());
+    EXPECT_THROW(catalogue::lookUpRecord(dir / "8.mdb", u"x"), jet::Error);
+}
+
+}  // namespace
