@@ -12,6 +12,7 @@
 #include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
+#include "jet/journal.h"
 #include "jet/newdb.h"
 #include "jet/pagefile.h"
 #include "jet/systemtables.h"
@@ -35,15 +36,6 @@ std::size_t findKey(const std::u16string& text, std::u16string_view key) {
     for (std::size_t i = 0; i + key.size() <= text.size(); ++i)
         if (textEquals(std::u16string_view(text).substr(i, key.size()), key)) return i;
     return std::u16string::npos;
-}
-
-void syncFolder(const std::filesystem::path& file) {
-    std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 [[noreturn]] void systemFail(const std::string& what, const std::filesystem::path& path, int err) {
@@ -175,7 +167,7 @@ void createDatabase(const std::filesystem::path& path, const std::vector<Table>&
     }
     syncPoint("create-linked");
     cleanup();
-    syncFolder(path);
+    syncFolderOf(path);
 }
 
 void Catalog::setActiveConnection(const std::u16string& connection) { path_ = dataSourceOf(connection); }

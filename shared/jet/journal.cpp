@@ -29,14 +29,6 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n, std::uint64_t h = 1
     return h;
 }
 
-void syncFolder(const std::filesystem::path& file) {
-    std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void writeAll(int fd, const std::uint8_t* data, std::size_t n, const std::filesystem::path& path) {
     std::size_t done = 0;
     while (done < n) {
@@ -53,6 +45,14 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t n, const std::filesy
 }
 
 }  // namespace
+
+void syncFolderOf(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 std::filesystem::path journalPath(const std::filesystem::path& database) {
     return std::filesystem::path(database.string() + "-journal");
@@ -102,7 +102,7 @@ void writeJournal(const std::filesystem::path& database, std::uint32_t pageCount
         fail(ErrorCode::IOError, "cannot sync the journal " + path.string() + ": " + std::strerror(err));
     }
     ::close(fd);
-    syncFolder(path);
+    syncFolderOf(path);
     syncPoint("journal-synced");
 }
 
@@ -111,7 +111,7 @@ void removeJournal(const std::filesystem::path& database) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         fail(ErrorCode::IOError, "cannot remove the journal " + path.string() + ": " + std::strerror(errno));
     syncPoint("journal-removed");
-    syncFolder(path);
+    syncFolderOf(path);
 }
 
 bool rollBackJournal(PageFile& file) {
@@ -146,7 +146,7 @@ bool rollBackJournal(PageFile& file) {
     }
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         fail(ErrorCode::IOError, "cannot remove the journal " + path.string() + ": " + std::strerror(errno));
-    syncFolder(path);
+    syncFolderOf(path);
     file.refresh();
     return whole;
 }

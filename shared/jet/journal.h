@@ -39,4 +39,7 @@ bool rollBackJournal(PageFile& file);
 
 bool journalExists(const std::filesystem::path& database);
 
+// Syncs the folder that holds `file`, so that a file created, linked or removed there stays so.
+void syncFolderOf(const std::filesystem::path& file);
+
 }  // namespace jet

@@ -8,23 +8,13 @@
 #include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
 #include "jet/error.h"
+#include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
 namespace {
 
 using catalogue::IssueDatabase;
 using catalogue::Record;
-
-template <typename F>
-jet::ErrorCode codeOf(F&& f) {
-    try {
-        f();
-    } catch (const jet::Error& e) {
-        return e.code();
-    }
-    ADD_FAILURE() << "no error raised";
-    return jet::ErrorCode::InvalidArgument;
-}
 
 void touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
 
@@ -67,7 +57,7 @@ TEST_F(Records, NewIssueIsEmptyAndCannotBeCreatedTwice) {
     EXPECT_TRUE(db.listNames().empty());
     EXPECT_FALSE(db.findByName(u"x").has_value());
     EXPECT_TRUE(db.namesWithPrefix(u"").empty());
-    EXPECT_EQ(codeOf([&] { catalogue::createIssueDatabase(path); }), jet::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { catalogue::createIssueDatabase(path); }), jet::ErrorCode::InvalidArgument);
 }
 
 TEST_F(Records, AddListFindChangeDelete) {
@@ -97,8 +87,8 @@ TEST_F(Records, TooLongTextsAreRefusedBeforeAnythingIsWritten) {
     IssueDatabase db(path);
     db.add({std::u16string(255, u'a'), std::u16string(255, u'b')});
     auto before = testsupport::readFile(path);
-    EXPECT_EQ(codeOf([&] { db.add({std::u16string(256, u'a'), u"x"}); }), jet::ErrorCode::InvalidArgument);
-    EXPECT_EQ(codeOf([&] { db.change(std::u16string(255, u'a'), {u"x", std::u16string(256, u'b')}); }),
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({std::u16string(256, u'a'), u"x"}); }), jet::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db.change(std::u16string(255, u'a'), {u"x", std::u16string(256, u'b')}); }),
               jet::ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
@@ -108,10 +98,10 @@ TEST_F(Records, ChangesCheckedAgainstWhatWasShown) {
     editor.add({u"A", u"bir"});
     IssueDatabase other(path);
     other.change(u"A", {u"A", u"iki"});
-    EXPECT_EQ(codeOf([&] { editor.change(u"A", {u"A", u"üç"}, Record{u"A", u"bir"}); }), jet::ErrorCode::Conflict);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { editor.change(u"A", {u"A", u"üç"}, Record{u"A", u"bir"}); }), jet::ErrorCode::Conflict);
     EXPECT_EQ(editor.findByName(u"A")->aciklama, u"iki");
     other.remove(u"A");
-    EXPECT_EQ(codeOf([&] { editor.remove(u"A", Record{u"A", u"iki"}); }), jet::ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { editor.remove(u"A", Record{u"A", u"iki"}); }), jet::ErrorCode::NotFound);
 }
 
 TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {

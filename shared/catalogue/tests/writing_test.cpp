@@ -18,6 +18,7 @@
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
 #include "jet/transaction.h"
+#include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -26,17 +27,6 @@ namespace fs = std::filesystem;
 using catalogue::IssueDatabase;
 using catalogue::Record;
 using jet::ErrorCode;
-
-template <typename F>
-ErrorCode codeOf(F&& f) {
-    try {
-        f();
-    } catch (const jet::Error& e) {
-        return e.code();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorCode::InvalidArgument;
-}
 
 std::vector<Record> records(const fs::path& path) {
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
@@ -107,16 +97,16 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
 TEST(NewDatabase, ConnectionTextAndExistingFiles) {
     testsupport::TempDir dir;
     jet::adox::Catalog catalog;
-    EXPECT_EQ(codeOf([&] { catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + catalogue::fromPath(dir / "a.mdb")); }),
+    EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + catalogue::fromPath(dir / "a.mdb")); }),
               ErrorCode::InvalidArgument);
-    EXPECT_EQ(codeOf([&] { catalog.Create(u"Provider=Microsoft.Jet.OLEDB.4.0"); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.Jet.OLEDB.4.0"); }), ErrorCode::InvalidArgument);
     EXPECT_FALSE(fs::exists(dir / "a.mdb"));
     // A data source may hold ';' and spaces; the provider name ignores letter case.
     const fs::path odd = dir / "Sayı 1; özel.mdb";
     catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" + catalogue::fromPath(odd));
     EXPECT_TRUE(fs::exists(odd));
     auto before = testsupport::readFile(odd);
-    EXPECT_EQ(codeOf([&] { catalogue::createIssueDatabase(odd); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { catalogue::createIssueDatabase(odd); }), ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(odd), before);
     for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path(), odd) << "left behind";
 }
@@ -165,12 +155,12 @@ TEST_F(Writing, DeleteLeavesNoCurrentRowUntilAMove) {
     auto rs = db->OpenRecordset(u"tbldata");
     rs->MoveFirst();
     rs->Delete();
-    EXPECT_EQ(codeOf([&] { rs->Fields(u"progad").Value(); }), ErrorCode::NoCurrentRecord);
-    EXPECT_EQ(codeOf([&] { rs->Delete(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"progad").Value(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Delete(); }), ErrorCode::NoCurrentRecord);
     EXPECT_EQ(rs->RecordCount(), 1);
     rs->MoveNext();
     EXPECT_EQ(rs->Fields(u"progad").Value(), u"B");
-    EXPECT_EQ(codeOf([&] { rs->Update(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }), ErrorCode::NoCurrentRecord);
     EXPECT_EQ(records(path), (std::vector<Record>{{u"B", u"2"}}));
 }
 
@@ -181,7 +171,7 @@ TEST_F(Writing, RefusedWritesWriteNothingAndKeepTheValues) {
     auto rs = db->OpenRecordset(u"tbldata");
     rs->AddNew();
     rs->Fields(u"progad").setValue(std::u16string(256, u'x'));
-    EXPECT_EQ(codeOf([&] { rs->Update(); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }), ErrorCode::InvalidArgument);
     EXPECT_EQ(rs->Fields(u"progad").Value(), std::u16string(256, u'x'));  // still being added
     rs->CancelUpdate();
     EXPECT_EQ(testsupport::readFile(path), before);
@@ -190,7 +180,7 @@ TEST_F(Writing, RefusedWritesWriteNothingAndKeepTheValues) {
     // Opened for reading only, every write is refused.
     jet::Database ro(path, jet::Database::Access::ReadOnly);
     EXPECT_TRUE(ro.readOnly());
-    EXPECT_EQ(codeOf([&] { jet::Transaction tx(ro.file()); }), ErrorCode::ReadOnly);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::Transaction tx(ro.file()); }), ErrorCode::ReadOnly);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
@@ -202,8 +192,8 @@ TEST_F(Writing, AChangeByAnotherProgramSinceTheRowWasReadIsRefused) {
     IssueDatabase(path).change(u"A", {u"A", u"2"});  // another open of the file
     rs->Edit();
     rs->Fields(u"aciklama").setValue(u"3");
-    EXPECT_EQ(codeOf([&] { rs->Update(); }), ErrorCode::Conflict);
-    EXPECT_EQ(codeOf([&] { rs->Delete(); }), ErrorCode::Conflict);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }), ErrorCode::Conflict);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Delete(); }), ErrorCode::Conflict);
     EXPECT_EQ(records(path), (std::vector<Record>{{u"A", u"2"}}));
 }
 
@@ -253,9 +243,9 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
         EXPECT_TRUE(db.readOnly());
         EXPECT_EQ(db.listNames(), std::vector<std::u16string>{u"A"});
         EXPECT_EQ(db.findByName(u"a")->aciklama, u"1");
-        EXPECT_EQ(codeOf([&] { db.add({u"B", u"2"}); }), ErrorCode::ReadOnly);
-        EXPECT_EQ(codeOf([&] { db.change(u"A", {u"A", u"3"}); }), ErrorCode::ReadOnly);
-        EXPECT_EQ(codeOf([&] { db.remove(u"A"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"B", u"2"}); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { db.change(u"A", {u"A", u"3"}); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { db.remove(u"A"); }), ErrorCode::ReadOnly);
     }
     EXPECT_EQ(testsupport::readFile(onCd), before);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "jet/dao.h"
+#include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -34,17 +35,6 @@ std::vector<std::u16string> readAll(Recordset& rs, const char16_t* column) {
     return out;
 }
 
-template <typename F>
-ErrorCode codeOf(F&& f) {
-    try {
-        f();
-    } catch (const jet::Error& e) {
-        return e.code();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorCode::InvalidArgument;
-}
-
 TEST(Dao, TableRowSetCountsAtOnceAndKeepsStorageOrder) {
     REQUIRE_CORPUS();
     auto db = openCorpus("autocomplete-veritabani.mdb");
@@ -55,10 +45,10 @@ TEST(Dao, TableRowSetCountsAtOnceAndKeepsStorageOrder) {
     EXPECT_EQ(names[0], u"Alper Dereli");
     EXPECT_EQ(names[1], u"Yılmaz Özdil");
     EXPECT_EQ(names[16], u"Şükrü Kızılot");
-    EXPECT_EQ(codeOf([&] { rs->MoveNext(); }), ErrorCode::NoCurrentRecord);
-    EXPECT_EQ(codeOf([&] { rs->Fields(u"AdSoyad").Value(); }), ErrorCode::NoCurrentRecord);
-    EXPECT_EQ(codeOf([&] { rs->Fields(u"nosuch"); }), ErrorCode::NotFound);
-    EXPECT_EQ(codeOf([&] { db->OpenRecordset(u"nosuch"); }), ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveNext(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"AdSoyad").Value(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"nosuch"); }), ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db->OpenRecordset(u"nosuch"); }), ErrorCode::NotFound);
 }
 
 TEST(Dao, OverflowAndDeletedRowsReadAsTheOtherReadersDo) {
@@ -134,8 +124,8 @@ TEST(Dao, LikePatterns) {
         EXPECT_EQ(readAll(*rs, u"AdSoyad"), c.names);
         if (c.names.empty()) {
             EXPECT_EQ(rs->RecordCount(), 0);
-            EXPECT_EQ(codeOf([&] { rs->MoveFirst(); }), ErrorCode::NoCurrentRecord);
-            EXPECT_EQ(codeOf([&] { rs->MoveLast(); }), ErrorCode::NoCurrentRecord);
+            EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveFirst(); }), ErrorCode::NoCurrentRecord);
+            EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveLast(); }), ErrorCode::NoCurrentRecord);
         }
     }
 }
@@ -156,9 +146,9 @@ TEST(Dao, ClosedDatabaseAndWorkspaceIndex) {
     auto rs = db->OpenRecordset(u"isimler");
     db->Close();
     EXPECT_FALSE(db->isOpen());
-    EXPECT_EQ(codeOf([&] { rs->Fields(u"AdSoyad").Value(); }), ErrorCode::InvalidArgument);
-    EXPECT_EQ(codeOf([&] { DBEngine::Workspaces(1); }), ErrorCode::InvalidArgument);
-    EXPECT_EQ(codeOf([&] { DBEngine::Workspaces(0).OpenDatabase("/nonexistent/x.mdb"); }), ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"AdSoyad").Value(); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { DBEngine::Workspaces(1); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { DBEngine::Workspaces(0).OpenDatabase("/nonexistent/x.mdb"); }), ErrorCode::NotFound);
 }
 
 TEST(Dao, ReadOnlyFilesStillOpen) {
