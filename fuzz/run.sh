@@ -32,9 +32,12 @@ fi
 parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs" -ignore_crashes=0); fi
 before="$(ls "$artifacts" | wc -l)"
+# The fuzzer's running commentary goes to a log; its last lines are shown.
+log="$build/fuzz.log"
 "$build/fuzz/open_dump_fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 "${parallel[@]}" -artifact_prefix="$artifacts/" "$corpus"
+    -print_final_stats=1 "${parallel[@]}" -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
 status=$?
+tail -n 12 "$log"
 after="$(ls "$artifacts" | wc -l)"
 if [ "$status" -ne 0 ] || [ "$after" -gt "$before" ]; then
     echo "the fuzzer found a problem (exit status $status); inputs in $artifacts:" >&2
