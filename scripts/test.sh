@@ -19,7 +19,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ -f fuzz/run.sh ]; then
   echo "== fuzzing (bounded)"
-  bash fuzz/run.sh "${DERGI_FUZZ_SECONDS:-60}"
+  DERGI_FUZZ_BUILD="$here/build/fuzz" bash fuzz/run.sh "${DERGI_FUZZ_SECONDS:-60}"
 fi
 
 echo "== full build and tests"
