@@ -541,6 +541,9 @@ class EditingTest : public QObject {
         }
         QVERIFY(form.isIssueOpen());
         form.close();
+        // The medium goes before the folder: keep its file in the folder, for the check of the
+        // written files.
+        if (medium) QVERIFY(QFile::copy(path, folder.file("medium-12.mdb")));
     }
 
   private:

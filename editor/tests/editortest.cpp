@@ -1,6 +1,8 @@
 #include "editortest.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -17,10 +19,57 @@ std::filesystem::path toPath(const QString& path) {
     return catalogue::toPath(path.toStdU16String());
 }
 
+// A part of a kept copy's name: letters, digits, '-' and '_'; anything else becomes '_'.
+QString namePart(const char* text) {
+    QString s = QString::fromUtf8(text ? text : "");
+    for (QChar& c : s)
+        if (!c.isLetterOrNumber() && c != u'-') c = u'_';
+    return s;
+}
+
 }  // namespace
+
+QString writtenFilesDir() {
+    return QStringLiteral(EDITOR_WRITTEN_DIR);
+}
 
 Folder::Folder() {
     QDir(dir_.path()).mkdir(QStringLiteral("app"));
+}
+
+Folder::~Folder() {
+    keepWrittenFiles();
+}
+
+// Copies are named after the suite, the test function and its data row, a running number and
+// the file's own name, so that no two copies of one run share a name.
+void Folder::keepWrittenFiles() const {
+    static int kept = 0;
+    const QDir target(writtenFilesDir());
+    if (!target.mkpath(QStringLiteral("."))) {
+        QTest::qFail(qPrintable("cannot create " + target.path()), __FILE__, __LINE__);
+        return;
+    }
+    QString prefix = namePart(QCoreApplication::applicationName().toUtf8().constData()) + u'-' +
+                     namePart(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag(); tag && *tag) prefix += u'-' + namePart(tag);
+    QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        if (!file.fileName().endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) continue;
+        if (damaged_.contains(file.absoluteFilePath())) continue;
+        const QString copy = target.filePath(
+            QStringLiteral("%1-%2-%3").arg(prefix).arg(++kept).arg(file.fileName()));
+        QFile::remove(copy);
+        if (!QFile::copy(file.absoluteFilePath(), copy)) {
+            QTest::qFail(qPrintable("cannot keep " + file.absoluteFilePath() + " as " + copy),
+                         __FILE__, __LINE__);
+            continue;
+        }
+        QFile::setPermissions(
+            copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
 }
 
 QString Folder::makeIssue(const QString& name, const Records& records) const {

@@ -2,6 +2,7 @@
 // by the engine, reading a file back, and driving controls by their names.
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,10 +23,15 @@ namespace editortest {
 
 using Records = std::vector<std::pair<QString, QString>>;  // progad, aciklama
 
-// A temporary application folder, alone in a temporary folder of its own (outside()).
+// A temporary application folder, alone in a temporary folder of its own (outside()). When it
+// goes, every "*.mdb" file under it is first copied into the collection of written files
+// (writtenFilesDir()), which a check after the suites reads with the independent readers.
 class Folder {
   public:
     Folder();
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
     QString path() const { return dir_.filePath(QStringLiteral("app")); }
     QString file(const QString& name) const { return path() + QLatin1Char('/') + name; }
     QString outside() const { return dir_.path(); }
@@ -33,10 +39,19 @@ class Folder {
     QString makeIssue(const QString& name, const Records& records = {}) const;
     // The names of the folder's entries, sorted.
     QStringList entries() const;
+    // A file the test made unreadable, or that is not an issue database, on purpose: it is left
+    // out of the collection.
+    void markDamaged(const QString& path) { damaged_ << QFileInfo(path).absoluteFilePath(); }
 
   private:
+    void keepWrittenFiles() const;
+
     QTemporaryDir dir_;
+    QStringList damaged_;
 };
+
+// The folder that collects the issue databases the suites wrote.
+QString writtenFilesDir();
 
 // Every record of a file's tbldata, in storage order, read by the engine.
 Records readRecords(const QString& path);

@@ -314,6 +314,7 @@ class RecordWindowTest : public QObject {
             if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
             QVERIFY(QFile::copy(corpus, path));
         }
+        if (kind != "path") folder.markDamaged(path);  // unreadable, or no issue database
         const QByteArray before = fileBytes(path);
         Window w(folder, name);
         w.open();
