@@ -55,11 +55,10 @@ jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
     return *h->db;
 }
 
-// Scans a table under one read lock, keeping the pages the rows came from.
+// Scans a table, keeping the pages the rows came from. The caller holds the read lock.
 template <typename Keep>
 void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
                std::unordered_map<std::uint32_t, PageRef>& pages, Keep&& keep) {
-    auto lock = db.beginRead();
     TableScan scan(db.file(), def);
     while (scan.next()) {
         if (!keep(scan)) continue;
@@ -84,6 +83,8 @@ void Database::Close() { handle_->db.reset(); }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     jet::Database& db = open(handle_);
+    // The catalog, the definition and the rows are all read under one lock.
+    auto lock = db.beginRead();
     std::shared_ptr<const TableDef> def = db.sharedTableDef(table);
     std::vector<RowPointer> rows;
     std::unordered_map<std::uint32_t, PageRef> pages;
@@ -94,6 +95,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     jet::Database& db = open(handle_);
+    auto lock = db.beginRead();
     std::shared_ptr<const TableDef> shared = db.sharedTableDef(sel.table);
     const TableDef& def = *shared;
     const ColumnDef* col = def.findColumn(sel.column);

@@ -36,6 +36,7 @@ int tables(const std::vector<std::string>& args, std::ostream& out) {
         else file = args[i];
     }
     jet::Database db(file, jet::Database::Access::ReadOnly);
+    auto lock = db.beginRead();
     for (const auto& e : db.tables())
         if (all || e.kind == jet::TableKind::User) out << jet::utf16ToUtf8(e.name) << "\n";
     return 0;
@@ -54,6 +55,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (cmd == "dump") {
             if (args.size() < 2 || args.size() > 3) return usage(err);
             jet::Database db(args[1], jet::Database::Access::ReadOnly);
+            auto lock = db.beginRead();  // one consistent state of the file, however long it takes
             std::u16string table = args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
             writeJsonDump(out, db, std::filesystem::path(args[1]).filename().string(), table);
             return 0;
@@ -61,6 +63,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (cmd == "export") {
             if (args.size() != 3) return usage(err);
             jet::Database db(args[1], jet::Database::Access::ReadOnly);
+            auto lock = db.beginRead();
             writeCsv(out, db, jet::utf8ToUtf16(args[2]));
             return 0;
         }
