@@ -46,8 +46,10 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
         e.parentId = std::int32_t(decodeValue(file, row, *parentCol).integer);
         e.flags = std::uint32_t(decodeValue(file, row, *flagsCol).integer);
         decodeTextColumn(file, row, *nameCol, e.name);
-        if (foreignCol) decodeTextColumn(file, row, *foreignCol, e.foreignName);
-        if (databaseCol) decodeTextColumn(file, row, *databaseCol, e.database);
+        if (t != format::kObjTypeTable) {
+            if (foreignCol) decodeTextColumn(file, row, *foreignCol, e.foreignName);
+            if (databaseCol) decodeTextColumn(file, row, *databaseCol, e.database);
+        }
         e.row = scan.position();
         if (t != format::kObjTypeTable)
             e.kind = TableKind::Linked;

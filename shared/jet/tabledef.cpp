@@ -156,8 +156,10 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
         const std::uint8_t* p = c.take(8, "long-value maps");
         def.longValueMaps.push_back({colNum, RowPointer::decode(readU32(p)), RowPointer::decode(readU32(p + 4))});
     }
-    std::stable_sort(def.columns.begin(), def.columns.end(),
-                     [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; });
+    // Jet lists its own tables' columns by name; readers want them by number.
+    auto byNumber = [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; };
+    if (!std::is_sorted(def.columns.begin(), def.columns.end(), byNumber))
+        std::sort(def.columns.begin(), def.columns.end(), byNumber);
     return def;
 }
 
