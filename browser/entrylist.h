@@ -48,15 +48,17 @@ class EntryList {
 
   private:
     // One entry's texts lie in the two pools, so that a list of any size costs no allocation
-    // per entry beside the text the box shows.
+    // per entry; keeping some entries rewrites only the rows, and the texts of the dropped ones
+    // stay in the pools until the next clear.
     struct Row {
-        std::size_t folded;  // start of the folded text in folded_; it ends where the next starts
+        std::size_t folded;  // start and length of the folded text in folded_
+        std::size_t foldedLength;
         std::size_t progad;  // start and length of the stored name in names_
         std::size_t progadLength;
         std::size_t issue;
     };
     std::u16string_view foldedText(std::size_t row) const;
-    void appendRow(const QString& shown, std::u16string_view folded, std::u16string_view progad, std::size_t issue);
+    void appendRow(QStringView shown, std::u16string_view folded, std::u16string_view progad, std::size_t issue);
 
     ui::ListBox* box_;
     std::vector<Row> rows_;

@@ -139,6 +139,42 @@ class ListingTest : public QObject {
         QVERIFY(!b.get<ui::ListBox>("List3")->isVisible());
     }
 
+    // Long names hold the text, or the text with one unit changed, at every place: the search
+    // looks several places at a time and must neither miss one nor take a near miss.
+    void findsATextAtEveryPlaceOfALongName() {
+        const QStringList texts = {"q", "XQ", "xQ7", "xq7ABCDEFGH"};
+        QStringList names;
+        for (const QString& text : texts) {
+            const QString stored = text.toLower();
+            for (int at = 0; at + stored.size() <= 30; ++at) {
+                QString name(30, QLatin1Char('.'));
+                names << QString(name).replace(at, stored.size(), stored);
+                QString nearMiss = stored;
+                nearMiss[nearMiss.size() / 2] = QLatin1Char('#');  // the middle or, for one unit, the only one
+                names << name.replace(at, stored.size(), nearMiss);
+            }
+            // A near miss just before the text, both within one look.
+            QString both = QLatin1Char('.') + stored;
+            both[1 + stored.size() / 2] = QLatin1Char('#');
+            names << (both + stored).leftJustified(30, QLatin1Char('.'));
+        }
+        Catalogue c;
+        browsertesting::Records records;
+        for (const QString& name : names) records.push_back({name, {}});
+        c.issue(QStringLiteral("k.mdb"), records);
+        Browser b(c.path());
+        QCOMPARE(b.entries().size(), names.size());
+        for (const QString& text : texts) {
+            QStringList expected;
+            for (const QString& name : names)
+                if (name.contains(text, Qt::CaseInsensitive)) expected << name + "-k";
+            QVERIFY(expected.size() >= 20);
+            b.click("Command4");
+            b.search(text);
+            QCOMPARE(b.entries(), expected);
+        }
+    }
+
     void searchesTheListOfOneIssueAndAnEmptyList() {
         Catalogue c;
         makeCatalogue(c);

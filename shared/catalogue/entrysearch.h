@@ -19,6 +19,19 @@ std::u16string foldText(std::u16string_view text);
 // matches every entry that is not empty.
 bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedText);
 
+// A text to look for in many entries, folded once. It looks for the places where the text's
+// first and last units both lie, several places at a time where the processor allows, and
+// compares the rest only there.
+class TextMatcher {
+  public:
+    explicit TextMatcher(std::u16string_view text);  // as typed, not folded
+    // As entryMatches(foldedEntry, foldText(text)).
+    bool matches(std::u16string_view foldedEntry) const;
+
+  private:
+    std::u16string needle_;
+};
+
 // The positions, ascending, of the entries (given folded) that contain `text` (not folded).
 std::vector<std::size_t> matchingEntries(const std::vector<std::u16string>& foldedEntries,
                                          std::u16string_view text);

@@ -5,47 +5,58 @@
 
 namespace ui {
 
+QModelIndex ListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || std::size_t(row) >= published_ || column != 0 || parent.isValid()) return {};
+    return createIndex(row, 0);
+}
+
 int ListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(published_);
 }
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= published_) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return entries_.at(index.row());
+    if (!index.isValid() || std::size_t(index.row()) >= published_) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return entry(index.row());
     return {};
 }
 
-void ListBoxModel::append(const QString& entry) {
+QString ListBoxModel::entry(int index) const {
+    if (index < 0 || std::size_t(index) >= rows_.size()) return {};
+    const Row& row = rows_[std::size_t(index)];
+    return texts_.sliced(row.start, row.length);
+}
+
+void ListBoxModel::append(QStringView entry) {
     const bool first = !hasUnpublished();
-    entries_.append(entry);
+    rows_.push_back(Row{texts_.size(), entry.size()});
+    texts_.append(entry);
     if (first) emit unpublishedAdded();
 }
 
 void ListBoxModel::clear() {
     beginResetModel();
-    entries_.clear();
+    texts_ = QString();
+    rows_ = {};
     published_ = 0;
     endResetModel();
 }
 
 void ListBoxModel::keep(const std::vector<std::size_t>& positions) {
     beginResetModel();
-    qsizetype to = 0;
+    std::size_t to = 0;
     for (std::size_t from : positions) {
-        if (qsizetype(from) >= entries_.size()) break;
-        if (qsizetype(from) != to) entries_[to] = std::move(entries_[qsizetype(from)]);
-        ++to;
+        if (from >= rows_.size()) break;
+        rows_[to++] = rows_[from];  // ascending positions: never past a row still to be read
     }
-    entries_.resize(to);
-    published_ = entries_.size();
+    rows_.resize(to);
+    published_ = rows_.size();
     endResetModel();
 }
 
 void ListBoxModel::publish() {
     if (!hasUnpublished()) return;
-    beginInsertRows(QModelIndex(), static_cast<int>(published_),
-                    static_cast<int>(entries_.size() - 1));
-    published_ = entries_.size();
+    beginInsertRows(QModelIndex(), static_cast<int>(published_), static_cast<int>(rows_.size() - 1));
+    published_ = rows_.size();
     endInsertRows();
 }
 
@@ -72,7 +83,7 @@ ListBox::ListBox(const QString& name, QWidget* parent)
     });
 }
 
-void ListBox::append(const QString& entry) {
+void ListBox::append(QStringView entry) {
     model_->append(entry);
 }
 

@@ -11,29 +11,38 @@
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStringList>
+#include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <vector>
 
 namespace ui {
 
 // The list of entries behind a ListBox. Rows become visible to views only on publish().
+//
+// Every text appended since the last clear lies in one buffer and a row is the place of its
+// text there, so a list of any length costs one allocation per growth of the buffer rather than
+// one per entry, and keeping some rows rewrites only the row table: no text is copied or freed
+// one by one. The texts of rows that were dropped stay in the buffer until the next clear.
 class ListBoxModel : public QAbstractListModel {
     Q_OBJECT
   public:
     using QAbstractListModel::QAbstractListModel;
 
+    // Without the generic checks: a view asks for the index of every row at each layout.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void append(const QString& entry);
+    void append(QStringView entry);
     void clear();
     // Keeps only the entries at the given positions (ascending), in their order; the views are
     // told in one reset.
     void keep(const std::vector<std::size_t>& positions);
-    int count() const { return static_cast<int>(entries_.size()); }
-    QString entry(int index) const { return entries_.value(index); }
-    bool hasUnpublished() const { return published_ < entries_.size(); }
+    int count() const { return static_cast<int>(rows_.size()); }
+    // Entry i; empty text for an index outside the list.
+    QString entry(int index) const;
+    bool hasUnpublished() const { return published_ < rows_.size(); }
     // Tells the views about every entry appended since the last publish, in one insertion.
     void publish();
 
@@ -42,8 +51,13 @@ class ListBoxModel : public QAbstractListModel {
     void unpublishedAdded();
 
   private:
-    QStringList entries_;
-    qsizetype published_ = 0;
+    struct Row {
+        qsizetype start;   // of the text in texts_
+        qsizetype length;
+    };
+    QString texts_;
+    std::vector<Row> rows_;
+    std::size_t published_ = 0;
 };
 
 class ListBox : public QListView {
@@ -51,7 +65,8 @@ class ListBox : public QListView {
   public:
     explicit ListBox(const QString& name, QWidget* parent = nullptr);
 
-    void append(const QString& entry);  // AddItem
+    void append(QStringView entry);  // AddItem
+    void append(const QString& entry) { append(QStringView(entry)); }
     void clear();
     // Keeps only the entries at the given positions (ascending), in their order, without
     // copying them: a filter over a long list in one step.
