@@ -60,6 +60,11 @@ private:
     std::vector<std::uint32_t> mapPages(RowPointer map, const std::string& what) {
         claim(map.page, "usage maps", true);
         try {
+            // A reference map's bitmap pages belong to the map.
+            std::vector<std::uint8_t> row = readRowBytes(file_, map, what.c_str());
+            if (!row.empty() && row[0] == format::kMapReference)
+                for (std::size_t e = 1; e + 4 <= row.size(); e += 4)
+                    if (std::uint32_t p = readU32(row.data() + e)) claim(p, what + " bitmap");
             return readUsageMap(file_, map, what.c_str());
         } catch (const Error& err) {
             problem(err.detail());

@@ -77,39 +77,81 @@ void TableWriter::storeSlots(std::uint32_t page, const std::vector<Slot>& slots)
     writeU16(p + format::kDataFreeSpaceOffset, std::uint16_t(pos - (format::kDataRowTableOffset + 2 * slots.size())));
 }
 
+std::uint32_t TableWriter::newBitmapPage() {
+    std::uint32_t page = tx_.append();
+    std::uint8_t* p = tx_.modify(page);
+    p[0] = format::kPageUsageMap;
+    p[1] = 0x01;
+    globalMapMarkUsed(page);
+    return page;
+}
+
 void TableWriter::mapSet(RowPointer map, std::uint32_t page, bool present, const char* what) {
     PageFile& file = tx_.file();
     std::vector<std::uint8_t> row = readRowBytes(file, map, what);
-    if (row.empty() || row[0] != format::kMapInline || row.size() <= format::kMapInlineBitmapOffset)
-        fail(ErrorCode::Unsupported, file.name() + ": the " + what + " is not an inline map; writing it is not supported");
-    std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
-    std::uint64_t capacity = std::uint64_t(row.size() - format::kMapInlineBitmapOffset) * 8;
-    if (page < start || page >= start + capacity) {
-        if (!present) return;
-        // Move the map's window so that it covers every page it holds and the new one.
-        std::vector<std::uint32_t> pages = readUsageMap(file, map, what);
-        pages.push_back(page);
-        std::uint32_t newStart = *std::min_element(pages.begin(), pages.end()) & ~7u;
-        std::uint32_t last = *std::max_element(pages.begin(), pages.end());
-        if (last - newStart >= capacity)
-            fail(ErrorCode::Unsupported, file.name() + ": the " + what + " cannot cover page " + std::to_string(page));
-        std::fill(row.begin() + format::kMapInlineBitmapOffset, row.end(), 0);
-        writeU32(row.data() + format::kMapInlineStartOffset, newStart);
-        for (std::uint32_t p : pages) {
-            std::uint32_t bit = p - newStart;
-            row[format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
-        }
-        start = newStart;
+    if (row.empty() || (row[0] == format::kMapInline && row.size() <= format::kMapInlineBitmapOffset))
+        fail(ErrorCode::Corrupt, file.name() + ": the " + what + " is too short");
+    if (row[0] == format::kMapReference) {
+        referenceMapSet(row, page, present, what);
+    } else if (row[0] != format::kMapInline) {
+        fail(ErrorCode::Unsupported, file.name() + ": the " + what + " has an unknown map type");
     } else {
-        std::uint32_t bit = page - start;
-        std::uint8_t& b = row[format::kMapInlineBitmapOffset + bit / 8];
-        if (present) b |= std::uint8_t(1u << (bit % 8));
-        else b &= std::uint8_t(~(1u << (bit % 8)));
+        std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
+        std::uint64_t capacity = std::uint64_t(row.size() - format::kMapInlineBitmapOffset) * 8;
+        if (page < start || page >= start + capacity) {
+            if (!present) return;
+            // Move the map's window so that it covers every page it holds and the new one.
+            std::vector<std::uint32_t> pages = readUsageMap(file, map, what);
+            pages.push_back(page);
+            std::uint32_t newStart = *std::min_element(pages.begin(), pages.end()) & ~7u;
+            std::uint32_t last = *std::max_element(pages.begin(), pages.end());
+            if (last - newStart < capacity) {
+                std::fill(row.begin() + format::kMapInlineBitmapOffset, row.end(), 0);
+                writeU32(row.data() + format::kMapInlineStartOffset, newStart);
+                for (std::uint32_t p : pages) {
+                    std::uint32_t bit = p - newStart;
+                    row[format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
+                }
+            } else {
+                // Too many pages for one row: the map becomes a reference map, a row of
+                // pointers to bitmap pages that each cover 32736 pages.
+                std::vector<std::uint8_t> ref(row.size(), 0);
+                ref[0] = format::kMapReference;
+                for (std::uint32_t p : pages) referenceMapSet(ref, p, true, what);
+                row = std::move(ref);
+            }
+        } else {
+            std::uint32_t bit = page - start;
+            std::uint8_t& b = row[format::kMapInlineBitmapOffset + bit / 8];
+            if (present) b |= std::uint8_t(1u << (bit % 8));
+            else b &= std::uint8_t(~(1u << (bit % 8)));
+        }
     }
     std::vector<Slot> slots = loadSlots(map.page);
     if (map.row >= slots.size()) fail(ErrorCode::Corrupt, file.name() + ": the " + what + " row is missing");
     slots[map.row].bytes = std::move(row);
     storeSlots(map.page, slots);
+}
+
+void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present, const char* what) {
+    std::size_t entry = page / format::kMapPagesPerReferencePage;
+    std::size_t at = 1 + 4 * entry;
+    if (at + 4 > row.size())
+        fail(ErrorCode::Unsupported, tx_.file().name() + ": the " + what + " cannot cover page " + std::to_string(page));
+    std::uint32_t bitmapPage = readU32(row.data() + at);
+    if (bitmapPage == 0) {
+        if (!present) return;
+        bitmapPage = newBitmapPage();
+        writeU32(row.data() + at, bitmapPage);
+    }
+    std::uint32_t bit = page - std::uint32_t(entry) * format::kMapPagesPerReferencePage;
+    std::uint8_t* p = tx_.modify(bitmapPage);
+    if (p[0] != format::kPageUsageMap)
+        fail(ErrorCode::Corrupt, tx_.file().name() + ": the " + what + " names page " + std::to_string(bitmapPage) +
+                                     " which is not a usage-map page");
+    std::uint8_t& b = p[format::kMapReferenceBitmapOffset + bit / 8];
+    if (present) b |= std::uint8_t(1u << (bit % 8));
+    else b &= std::uint8_t(~(1u << (bit % 8)));
 }
 
 void TableWriter::globalMapMarkUsed(std::uint32_t page) {

@@ -19,7 +19,7 @@ class Transaction;
 class TableWriter {
 public:
     // Reads the table's definition as the change sees it. Throws Unsupported for a table
-    // that has indexes (their entries would have to change too) or a reference usage map.
+    // that has indexes (their entries would have to change too).
     TableWriter(Transaction& tx, std::uint32_t tdefPage);
 
     const TableDef& def() const { return def_; }
@@ -48,6 +48,8 @@ private:
     std::uint32_t newDataPage();
     std::optional<RowPointer> findHome(RowPointer target);
     void mapSet(RowPointer map, std::uint32_t page, bool present, const char* what);
+    void referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present, const char* what);
+    std::uint32_t newBitmapPage();
     void globalMapMarkUsed(std::uint32_t page);
     void addToRowCount(int delta);
     std::vector<std::uint32_t> ownedPages();

@@ -145,6 +145,33 @@ TEST(Interop, TurkishTextLongValuesManyPagesDeletesAndGrowingUpdates) {
     expectAllReadersAgree(file, model);
 }
 
+TEST(Interop, ATableOutgrowingOneInlineUsageMapGetsAReferenceMap) {
+    REQUIRE_READERS();
+    testsupport::TempDir dir;
+    const fs::path file = dir / "büyük.mdb";
+    catalogue::createIssueDatabase(file);
+    // Rows of 255 + 255 characters: three to a page, so 1600 rows need more than the 512
+    // pages one inline map row can cover.
+    std::string csv = "progad,aciklama\n";
+    Rows model;
+    for (int i = 0; i < 1600; ++i) {
+        std::string name = std::to_string(i) + std::string(250, 'n');
+        std::string desc = u8(std::u16string(255, u"çğıöşü"[i % 6]));
+        csv += name + "," + desc + "\n";
+        model.emplace_back(name, desc);
+    }
+    testsupport::writeFile(dir / "rows.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
+    std::ostringstream out, err;
+    ASSERT_EQ(dergi::runCommand({"import", file.string(), (dir / "rows.csv").string()}, out, err), 0) << err.str();
+    catalogue::IssueDatabase db(file);
+    db.add({u"son", u"kayıt"});
+    model.emplace_back("son", "kayıt");
+    db.remove(jet::utf8ToUtf16(model[0].first));
+    model.erase(model.begin());
+    EXPECT_EQ(oursOf(file), model);  // storage order: import order, the last add at the end
+    expectAllReadersAgree(file, model);
+}
+
 TEST(Interop, RandomChangesAgainstAModel) {
     REQUIRE_READERS();
     testsupport::TempDir dir;
