@@ -14,7 +14,7 @@ constexpr std::uint8_t kSidColumn = kVariable | kColFlagUnknown20;              
 constexpr std::uint16_t kText = 2 * kMaxTextChars;                                  // 510
 
 // Fixed columns give their fixed offset as `place`, variable ones their var index.
-struct ColumnSpec {
+struct ColumnLayout {
     const char16_t* name;
     ColumnType type;
     std::uint16_t place;
@@ -23,7 +23,7 @@ struct ColumnSpec {
 };
 
 TableDef systemTable(const char16_t* name, std::uint32_t tdefPage, std::uint32_t mapPage,
-                     std::initializer_list<ColumnSpec> columns) {
+                     std::initializer_list<ColumnLayout> columns) {
     TableDef t;
     t.name = name;
     t.page = tdefPage;
@@ -32,18 +32,18 @@ TableDef systemTable(const char16_t* name, std::uint32_t tdefPage, std::uint32_t
     t.ownedMap = {mapPage, 0};
     t.freeMap = {mapPage, 1};
     std::uint16_t number = 0;
-    for (const ColumnSpec& spec : columns) {
+    for (const ColumnLayout& layout : columns) {
         ColumnDef c;
-        c.name = spec.name;
-        c.type = spec.type;
+        c.name = layout.name;
+        c.type = layout.type;
         c.number = number++;
-        c.length = spec.length;
-        c.flags = spec.flags;
+        c.length = layout.length;
+        c.flags = layout.flags;
         c.collation = kGeneralSortOrder;
         if (c.isFixed()) {
-            c.fixedOffset = spec.place;
+            c.fixedOffset = layout.place;
         } else {
-            c.varIndex = spec.place;
+            c.varIndex = layout.place;
             ++t.numVarCols;
         }
         t.columns.push_back(std::move(c));
