@@ -5,6 +5,7 @@
 // huge sizes) and read them through the database, table scans, value decoding and the
 // DAO row sets.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -215,12 +216,31 @@ TEST(Robustness, FilesThatCannotBeOpenedFailWithTheirOwnCode) {
 
 TEST(Robustness, AFileWithoutReadPermissionIsAnIOError) {
     REQUIRE_CORPUS();
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not keep root from reading";
     testsupport::TempDir dir;
     fs::path copy = testsupport::copyInto(testsupport::corpusFile(kSmall), dir.path());
     fs::permissions(copy, fs::perms::none);
-    EXPECT_EQ(errorOf([&] { jet::Database db(copy); }), ErrorCode::IOError);
-    EXPECT_EQ(errorOf([&] { jet::dao::Database db(copy); }), ErrorCode::IOError);
+    auto check = [&] {
+        return errorOf([&] { jet::Database db(copy); }) == ErrorCode::IOError &&
+               errorOf([&] { jet::dao::Database db(copy); }) == ErrorCode::IOError;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    // Permissions do not keep root from reading: the check runs in a child process that
+    // gives up root for the unprivileged "nobody" (uid and gid 65534).
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "running as root and cannot give up root here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file did not give an I/O error";
 }
 
 // ---- Usage maps ----------------------------------------------------------------------
