@@ -1,6 +1,6 @@
 // Makes the browser's benchmark catalogue: OUTDIR/1.mdb ... OUTDIR/N.mdb, each an issue
 // database made as the editor makes one (catalogue::createIssueDatabase) holding exactly ROWS
-// records added through the engine's writing side (catalogue::IssueDatabase::add).
+// records added through the engine's writing side in one change per file.
 //
 // A record's name is a Turkish program name and a bracketed five-digit number, "Müzik Çalar
 // Pro [40213]"; the numbers are spread over 00000-99999 so that typing "[1234" keeps the
@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "catalogue/records.h"
+#include "sample_catalogue.h"
 
 namespace {
+
+using bench::Lcg;
+using bench::pick;
 
 const std::vector<std::u16string> kHeads = {
     u"Kâğıt Şablonu", u"Ağ İzleyici", u"Dosya Yöneticisi", u"Şifre Kasası", u"Görüntü Düzenleyici",
@@ -38,24 +42,6 @@ const std::vector<std::u16string> kPhrases = {
     u"Çocuklar için eğlenceli ve öğretici.",
     u"Sürükle-bırak desteği ve çoklu dil seçeneği vardır.",
 };
-
-// A small deterministic generator, so that every run makes the same catalogue.
-class Lcg {
-  public:
-    explicit Lcg(std::uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
-    std::uint32_t next(std::uint32_t bound) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return (state_ >> 8) % bound;
-    }
-
-  private:
-    std::uint32_t state_;
-};
-
-template <typename T>
-const T& pick(Lcg& rng, const std::vector<T>& from) {
-    return from[rng.next(std::uint32_t(from.size()))];
-}
 
 std::u16string fiveDigits(std::uint32_t n) {
     std::u16string s(5, u'0');
@@ -96,9 +82,13 @@ int main(int argc, char** argv) {
             const std::filesystem::path file = outDir / (std::to_string(n) + ".mdb");
             std::filesystem::remove(file);
             catalogue::createIssueDatabase(file);
-            catalogue::IssueDatabase db(file);
             Lcg rng{std::uint32_t(n)};
-            for (int r = 0; r < rows; ++r) db.add(record(rng, serial++));
+            std::vector<std::vector<jet::Value>> values;
+            for (int r = 0; r < rows; ++r) {
+                catalogue::Record rec = record(rng, serial++);
+                values.push_back({bench::textValue(rec.progad), bench::textValue(rec.aciklama)});
+            }
+            bench::appendRows(file, catalogue::kTable, values);
         }
         std::printf("made %d issue databases of %d records in %s\n", count, rows, outDir.string().c_str());
     } catch (const std::exception& e) {

@@ -2,9 +2,9 @@
 // each with table tbldata (progad, aciklama: text of up to 255 characters) holding about
 // 30 rows of Turkish program names and descriptions, some of the full 255 characters.
 //
-// Every file is built with the engine's own builder: an empty database, the table, then
-// data pages with the rows, entered in the table's owned and free usage maps and in the
-// global map. The rows differ from file to file.
+// Every file is built with the engine's own builder (an empty database with the table, its
+// text columns compressed as Access makes them), then its rows are added by the engine's
+// writer in one change. The rows differ from file to file.
 //
 // Usage: make_catalogue OUTDIR [COUNT=1000] [ROWS=30]
 #include <cstdint>
@@ -15,33 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "jet/bytes.h"
-#include "jet/database.h"
 #include "jet/error.h"
 #include "jet/newdb.h"
-#include "jet/pagebuild.h"
-#include "jet/rowbuild.h"
+#include "sample_catalogue.h"
 
 namespace {
 
 using namespace jet;
 using namespace jet::format;
+using bench::Lcg;
+using bench::textValue;
 
 constexpr double kCreationDate = 45292.5;  // 2024-01-01 12:00
 constexpr std::uint16_t kTextBytes = 2 * kMaxTextChars;
-
-// A small deterministic generator, so that every run makes the same catalogue.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
-    std::uint32_t next(std::uint32_t bound) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return (state_ >> 8) % bound;
-    }
-
-private:
-    std::uint32_t state_;
-};
 
 const std::vector<std::u16string> kNameHeads = {
     u"Kâğıt Şablonu", u"Ağ İzleyici", u"Dosya Yöneticisi", u"Şifre Kasası", u"Görüntü Düzenleyici",
@@ -89,39 +75,6 @@ std::u16string description(Lcg& rng, bool full) {
     return s;
 }
 
-Value textValue(std::u16string text) {
-    Value v;
-    v.type = kTypeText;
-    v.isNull = false;
-    v.text = std::move(text);
-    return v;
-}
-
-std::span<std::uint8_t> mapRowOf(std::vector<Page>& pages, std::uint32_t tdefPage, std::size_t pointerOffset) {
-    RowPointer p = RowPointer::decode(readU32(pages.at(tdefPage).data() + pointerOffset));
-    return rowBytes(pages.at(p.page), p.row);
-}
-
-// Appends `rows` to the table on data pages of its own, as an insert would: on the last page
-// while it has room, else on a new page entered in the owned, free and global maps; a page
-// that is full is taken out of the free map.
-void addRows(std::vector<Page>& pages, std::uint32_t tdefPage, const std::vector<std::vector<std::uint8_t>>& rows) {
-    std::uint32_t current = 0;
-    for (const auto& row : rows) {
-        if (current == 0 || !dataPageCanTake(pages[current], row.size())) {
-            if (current != 0) setInlineMapBit(mapRowOf(pages, tdefPage, kTdefFreeMapOffset), current, false);
-            current = std::uint32_t(pages.size());
-            pages.push_back(newDataPage(tdefPage));
-            setInlineMapBit(mapRowOf(pages, tdefPage, kTdefOwnedMapOffset), current, true);
-            setInlineMapBit(mapRowOf(pages, tdefPage, kTdefFreeMapOffset), current, true);
-            setInlineMapBit(rowBytes(pages[kGlobalMapPage], 0), current, false);  // set bit = free
-        }
-        appendRow(pages[current], row);
-    }
-    std::uint8_t* count = pages[tdefPage].data() + kTdefRowCountOffset;
-    writeU32(count, readU32(count) + std::uint32_t(rows.size()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,30 +104,21 @@ int main(int argc, char** argv) {
         aciklama.name = u"aciklama";
         const std::uint32_t tdefPage = addUserTable(empty, u"tbldata", {progad, aciklama}, kCreationDate);
 
-        // The table as the engine reads it back; its layout is what the rows are built for.
-        const std::filesystem::path probe = outDir / "template.mdb";
-        writePages(probe, empty);
-        TableDef table;
-        {
-            jet::Database db(probe, jet::Database::Access::ReadOnly);
-            table = db.tableDef(u"tbldata");
-        }
-        std::filesystem::remove(probe);
-
+        (void)tdefPage;
         for (int n = 1; n <= count; ++n) {
             Lcg rng{std::uint32_t(n)};
-            std::vector<std::vector<std::uint8_t>> rows;
+            std::vector<std::vector<Value>> rows;
             int rowCount = rowsPerFile == 0 ? 0 : rowsPerFile - 3 + int(rng.next(7));  // about ROWS
             for (int r = 0; r < rowCount; ++r) {
                 bool fullName = rng.next(10) == 0;
                 bool fullText = rng.next(5) == 0;
                 std::vector<Value> values = {textValue(programName(rng, fullName)), textValue(description(rng, fullText))};
                 if (rng.next(20) == 0) values[1] = Value{kTypeText, true, 0, 0, {}, {}};  // no description
-                rows.push_back(buildRow(table, values));
+                rows.push_back(std::move(values));
             }
-            std::vector<Page> pages = empty;
-            addRows(pages, tdefPage, rows);
-            writePages(outDir / (std::to_string(n) + ".mdb"), pages);
+            const std::filesystem::path file = outDir / (std::to_string(n) + ".mdb");
+            writePages(file, empty);
+            bench::appendRows(file, u"tbldata", rows);
         }
         std::printf("made %d issue databases in %s\n", count, outDir.c_str());
     } catch (const std::exception& e) {
