@@ -17,50 +17,21 @@ browser="$build/browser/dergigez"
 demo="$build/browser/dergigez_demo"
 title="Zarvo CD Gezgini"
 
-for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "screenshot.sh: $tool is not installed" >&2; exit 77; }
-done
 [ -x "$browser" ] || { echo "screenshot.sh: $browser is not built" >&2; exit 1; }
 [ -x "$demo" ] || { echo "screenshot.sh: $demo is not built" >&2; exit 1; }
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-work=$(mktemp -d)
-xvfb_pid=
-browser_pid=
-cleanup() {
-    [ -n "$browser_pid" ] && kill "$browser_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+failure_png=browser-failure.png
+. "$here/scripts/xvfb-session.sh"
 
 # The application folder is the executable's folder: a copy of the program beside the demo issues.
 app="$work/app"
 "$demo" "$app" >/dev/null
 cp "$browser" "$app/dergigez"
 
-# A free display number; 96 dots per inch, so that 15 twips make a pixel as designed.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
+start_xvfb
 
-fail() {
-    echo "screenshot.sh: $1" >&2
-    xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$out/browser-failure.png" || true
-    exit 1
-}
 # The shown windows of the program whose title matches (an extended regular expression).
 shown() {
-    xdotool search --all --onlyvisible --pid "$browser_pid" --name "$1" 2>/dev/null || true
+    xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null || true
 }
 # Waits up to ten seconds for a shown window of the program with that title; prints its id.
 window() {
@@ -68,15 +39,10 @@ window() {
     while :; do
         id=$(shown "$1" | tail -n 1)
         [ -n "$id" ] && { echo "$id"; return; }
-        kill -0 "$browser_pid" 2>/dev/null || fail "dergigez ended while waiting for the window \"$1\""
+        kill -0 "$app_pid" 2>/dev/null || fail "dergigez ended while waiting for the window \"$1\""
         i=$((i + 1)); [ $i -lt 100 ] || fail "no window \"$1\" was shown"
         sleep 0.1
     done
-}
-shot() {  # window id, file name
-    sleep 0.5  # let it paint
-    xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
-    echo "saved $out/$2"
 }
 # A click at a point of a window in pixels; the pointer rests there first, as a hand would.
 click() {  # window id, x, y
@@ -90,7 +56,7 @@ size() {  # window id: "WIDTHxHEIGHT"
 }
 
 "$app/dergigez" &
-browser_pid=$!
+app_pid=$!
 
 # The splash: the program's only window until it is clicked, 7740 x 5790 twips.
 splash=$(window '.*')
@@ -123,12 +89,12 @@ shot "$about" browser-about.png
 # Kapat (Command1 at 9240, 4080 twips, 1095 x 495) ends the program with status 0.
 click "$main" 652 288
 i=0
-while kill -0 "$browser_pid" 2>/dev/null; do
+while kill -0 "$app_pid" 2>/dev/null; do
     i=$((i + 1)); [ $i -lt 50 ] || fail "dergigez did not end at Kapat"
     sleep 0.1
 done
 status=0
-wait "$browser_pid" || status=$?
-browser_pid=
+wait "$app_pid" || status=$?
+app_pid=
 [ "$status" -eq 0 ] || fail "dergigez ended with status $status at Kapat"
 echo "Kapat ended dergigez with status 0"

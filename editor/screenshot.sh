@@ -15,23 +15,10 @@ out=${2:-screenshots}
 editor="$build/editor/dergiduzen"
 dergi="$build/tools/dergi/dergi"
 
-for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "screenshot.sh: $tool is not installed" >&2; exit 77; }
-done
 [ -x "$editor" ] || { echo "screenshot.sh: $editor is not built" >&2; exit 1; }
 [ -x "$dergi" ] || { echo "screenshot.sh: $dergi is not built" >&2; exit 1; }
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-work=$(mktemp -d)
-xvfb_pid=
-editor_pid=
-cleanup() {
-    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+failure_png=editor-failure.png
+. "$here/scripts/xvfb-session.sh"
 
 # The application folder is the executable's folder: a copy of the program beside the demo issue.
 app="$work/app"
@@ -43,27 +30,11 @@ cp "$editor" "$app/dergiduzen"
 "$dergi" add "$app/12.mdb" "Nero Burning ROM" "CD yazma programı" >/dev/null
 "$dergi" add "$app/12.mdb" "WinZip 8.1" "Sıkıştırılmış arşivleri açar ve yaratır" >/dev/null
 
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
+start_xvfb
 
 # The window of that title, once it is shown.
 window() {
     xdotool search --sync --onlyvisible --name "^$1\$" | tail -n 1
-}
-shot() {  # window id, file name
-    sleep 0.5  # let it paint
-    xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
-    echo "saved $out/$2"
 }
 # Clicks a point of a window given in twips (15 to a pixel at 96 dpi).
 click() {  # window id, left, top in twips
@@ -72,7 +43,7 @@ click() {  # window id, left, top in twips
 }
 
 "$app/dergiduzen" &
-editor_pid=$!
+app_pid=$!
 manager=$(window "Zarvo CD Gezgini Database Editörü")
 shot "$manager" editor-manager.png
 
@@ -102,11 +73,6 @@ answer() {
     xdotool windowfocus --sync "$box"
     xdotool key Return
     sleep 0.3
-}
-fail() {
-    echo "screenshot.sh: $1" >&2
-    xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$out/editor-failure.png"
-    exit 1
 }
 
 # The list is sorted: 12.mdb, then Eylül 2001.mdb. Open the new issue by a double-click on it.

@@ -1,0 +1,46 @@
+# Sourced by the programs' screenshot scripts: a private Xvfb display and the pieces both use.
+# Before sourcing, set `out` (where PNGs go) and `failure_png` (the picture saved when a check
+# fails). Provides: work (a temporary folder, removed at exit), app_pid (set it to the started
+# program's pid; it is killed at exit), start_xvfb, shot, fail.
+for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "screenshot.sh: $tool is not installed" >&2; exit 77; }
+done
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# A free display number; 96 dots per inch, so that 15 twips make a pixel as designed.
+start_xvfb() {
+    display=99
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$display"
+    unset QT_QPA_PLATFORM
+    i=0
+    until xdotool getdisplaygeometry >/dev/null 2>&1; do
+        i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+fail() {
+    echo "screenshot.sh: $1" >&2
+    xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$out/$failure_png" || true
+    exit 1
+}
+
+shot() {  # window id, file name
+    sleep 0.5  # let it paint
+    xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
+    echo "saved $out/$2"
+}
