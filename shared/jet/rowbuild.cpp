@@ -159,32 +159,6 @@ std::vector<std::uint8_t> variableField(const TableDef& table, const ColumnDef& 
 
 }  // namespace
 
-std::size_t fixedColumnSize(format::ColumnType type, std::uint16_t length) {
-    using namespace format;
-    switch (type) {
-        case kTypeBoolean:
-            return 0;
-        case kTypeByte:
-            return 1;
-        case kTypeInteger:
-            return 2;
-        case kTypeLong:
-        case kTypeSingle:
-        case kTypeComplex:
-            return 4;
-        case kTypeCurrency:
-        case kTypeDouble:
-        case kTypeDateTime:
-        case kTypeBigInt:
-            return 8;
-        case kTypeGuid:
-            return kGuidSize;
-        case kTypeNumeric:
-            return kNumericSize;
-        default:
-            return length;
-    }
-}
 
 std::vector<std::uint8_t> encodeText(std::u16string_view text, bool compressible) {
     std::vector<std::uint8_t> out;

@@ -52,9 +52,5 @@ std::vector<std::uint8_t> buildRow(const TableDef& table, std::span<const Value>
 // are counted as their 12-byte header).
 std::size_t rowSize(const TableDef& table, std::span<const Value> values);
 
-// Bytes a fixed column of this type takes in the fixed area (0 for Boolean), or 0 for a
-// type that is not stored in the fixed area by size; `length` is the descriptor's length,
-// used for fixed-length text and the unknown blob types.
-std::size_t fixedColumnSize(format::ColumnType type, std::uint16_t length);
 
 }  // namespace jet

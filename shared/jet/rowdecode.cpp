@@ -35,26 +35,11 @@ bool RowView::isNull(const ColumnDef& col) const {
     return !(data_[nullMask_ + col.number / 8] & (1 << (col.number % 8)));
 }
 
-std::size_t fixedSize(const ColumnDef& col) {
-    switch (col.type) {
-        case format::kTypeBoolean: return 0;
-        case format::kTypeByte: return 1;
-        case format::kTypeInteger: return 2;
-        case format::kTypeLong: return 4;
-        case format::kTypeSingle: return 4;
-        case format::kTypeCurrency:
-        case format::kTypeDouble:
-        case format::kTypeDateTime: return 8;
-        case format::kTypeGuid: return format::kGuidSize;
-        case format::kTypeNumeric: return format::kNumericSize;
-        default: return col.length;
-    }
-}
 
 bool RowView::bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const {
     if (isNull(col)) return false;
     if (col.isFixed()) {
-        std::size_t size = fixedSize(col);
+        std::size_t size = fixedColumnSize(col.type, col.length);
         std::size_t start = 2 + std::size_t(col.fixedOffset);
         if (start + size > length_) fail(ErrorCode::Corrupt, where_ + ": fixed column lies past the row's end");
         *data = data_ + start;

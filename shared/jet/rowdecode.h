@@ -39,9 +39,6 @@ private:
     std::uint16_t eod_ = 0;
 };
 
-// Size in the fixed area of a fixed column of this type.
-std::size_t fixedSize(const ColumnDef& col);
-
 // Appends the text of stored text bytes: plain UTF-16LE, or Jet's compressed form (FF FE,
 // then runs of one-byte characters and two-byte characters separated by 0x00 toggles).
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out);

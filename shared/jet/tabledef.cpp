@@ -43,6 +43,33 @@ std::u16string readName(Cursor& c, const char* what) {
 
 }  // namespace
 
+std::size_t fixedColumnSize(format::ColumnType type, std::uint16_t length) {
+    using namespace format;
+    switch (type) {
+        case kTypeBoolean:
+            return 0;
+        case kTypeByte:
+            return 1;
+        case kTypeInteger:
+            return 2;
+        case kTypeLong:
+        case kTypeSingle:
+        case kTypeComplex:
+            return 4;
+        case kTypeCurrency:
+        case kTypeDouble:
+        case kTypeDateTime:
+        case kTypeBigInt:
+            return 8;
+        case kTypeGuid:
+            return kGuidSize;
+        case kTypeNumeric:
+            return kNumericSize;
+        default:
+            return length;
+    }
+}
+
 const ColumnDef* TableDef::findColumn(std::u16string_view columnName) const {
     auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
     for (const auto& col : columns) {

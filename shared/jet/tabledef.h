@@ -89,6 +89,11 @@ namespace jet {
 
 class PageFile;
 
+// Bytes a fixed column of this type takes in the row's fixed area (0 for Boolean, whose
+// value is its null-mask bit); for fixed-length text and the unknown blob types, `length`,
+// the descriptor's length.
+std::size_t fixedColumnSize(format::ColumnType type, std::uint16_t length);
+
 // Reads the TDEF whose first page is `page`, following its continuation pages. Throws
 // Corrupt, naming the file and page, when the chain or the definition breaks the format.
 TableDef readTableDef(PageFile& file, std::uint32_t page);
