@@ -1,8 +1,5 @@
 #include "jet/adox.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -10,6 +7,7 @@
 
 #include "jet/collation.h"
 #include "jet/convert.h"
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
@@ -42,14 +40,14 @@ std::size_t findKey(const std::u16string& text, std::u16string_view key) {
     ErrorCode code = (err == EACCES || err == EROFS || err == EPERM) ? ErrorCode::ReadOnly
                      : err == ENOENT                                 ? ErrorCode::NotFound
                                                                      : ErrorCode::IOError;
-    fail(code, what + " " + path.string() + ": " + std::strerror(err));
+    fail(code, what + " " + pathText(path) + ": " + Env::current().describe(err));
 }
 
 }  // namespace
 
 
 std::u16string connectionFor(const std::filesystem::path& file) {
-    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + utf8ToUtf16(file.string());
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + utf8ToUtf16(pathText(file));
 }
 
 std::filesystem::path dataSourceOf(const std::u16string& connection) {
@@ -131,38 +129,32 @@ void createDatabase(const std::filesystem::path& path, const std::vector<Table>&
     // Written whole under a temporary name that no one takes for a database, synced, then
     // linked to its real name, which fails rather than replace a file that exists.
     static std::mt19937_64 random{std::random_device{}()};
-    const std::filesystem::path temp = path.string() + ".creating-" + std::to_string(::getpid()) + "-" +
-                                       std::to_string(random() % 1000000000);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) systemFail("cannot create", path, errno);
-    auto cleanup = [&] { ::unlink(temp.c_str()); };
+    Env& env = Env::current();
+    std::filesystem::path temp = path;
+    temp += ".creating-" + std::to_string(env.processId()) + "-" + std::to_string(random() % 1000000000);
+    Env::Handle file = Env::kNoHandle;
+    if (int err = env.open(temp, Env::Open::CreateNew, file)) systemFail("cannot create", path, err);
+    auto cleanup = [&] { env.remove(temp); };
+    std::uint64_t offset = 0;
     for (const Page& page : pages) {
-        std::size_t done = 0;
-        while (done < page.size()) {
-            ssize_t n = ::write(fd, page.data() + done, page.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                int err = errno;
-                ::close(fd);
-                cleanup();
-                systemFail("cannot write", path, err);
-            }
-            done += std::size_t(n);
+        if (int err = env.writeAt(file, offset, page.data(), page.size())) {
+            env.close(file);
+            cleanup();
+            systemFail("cannot write", path, err);
         }
+        offset += page.size();
     }
     syncPoint("create-written");
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
+    if (int err = env.sync(file, Env::Sync::All)) {
+        env.close(file);
         cleanup();
         systemFail("cannot sync", path, err);
     }
-    ::close(fd);
+    env.close(file);
     syncPoint("create-synced");
-    if (::link(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
+    if (int err = env.linkNew(temp, path)) {
         cleanup();
-        if (err == EEXIST) fail(ErrorCode::InvalidArgument, path.string() + " already exists");
+        if (err == EEXIST) fail(ErrorCode::InvalidArgument, pathText(path) + " already exists");
         systemFail("cannot create", path, err);
     }
     syncPoint("create-linked");
@@ -188,7 +180,7 @@ void Catalog::AppendTable(const Table& table) {
                     aces.realIndexes[sysdb::kAcesObjectIdIndex].rootPage == sysdb::kAcesObjectIdRoot &&
                     objects.ownedMap.page == sysdb::kObjectsMaps && aces.ownedMap.page == sysdb::kAcesMaps;
         if (!ours)
-            fail(ErrorCode::Unsupported, path_.string() + ": tables can be added only to databases this program created");
+            fail(ErrorCode::Unsupported, pathText(path_) + ": tables can be added only to databases this program created");
     }
     std::vector<Page> pages(file.pageCount());
     for (std::uint32_t i = 0; i < pages.size(); ++i) {

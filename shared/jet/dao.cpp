@@ -6,6 +6,7 @@
 #include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
+#include "jet/env.h"
 #include "jet/like.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
@@ -51,7 +52,7 @@ std::u16string textOf(const jet::Value& v) {
 }
 
 jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
-    if (!h->db) fail(ErrorCode::InvalidArgument, h->path.string() + ": the database is closed");
+    if (!h->db) fail(ErrorCode::InvalidArgument, pathText(h->path) + ": the database is closed");
     return *h->db;
 }
 
@@ -130,20 +131,20 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const T
     : db_(std::move(db)), def_(std::move(def)), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
-    where_ = db_->path.string() + ": table " + narrow(def_->name);
+    where_ = pathText(db_->path) + ": table " + narrow(def_->name);
 }
 
 Recordset::~Recordset() = default;
 
 void Recordset::requireOpen() const {
-    if (!db_->db) fail(ErrorCode::InvalidArgument, db_->path.string() + ": the database of this row set is closed");
+    if (!db_->db) fail(ErrorCode::InvalidArgument, pathText(db_->path) + ": the database of this row set is closed");
 }
 
 void Recordset::requireCurrent(const char* operation) const {
     requireOpen();
     if (position_ >= rows_.size() || deleted_[position_])
         fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " + narrow(def_->name) +
-                                             " of " + db_->path.string());
+                                             " of " + pathText(db_->path));
 }
 
 long Recordset::RecordCount() const {
@@ -193,7 +194,7 @@ RowPointer Recordset::currentRow() const {
 Field Recordset::Fields(std::u16string_view column) {
     requireOpen();
     const ColumnDef* col = def_->findColumn(column);
-    if (!col) fail(ErrorCode::NotFound, db_->path.string() + ": table " + narrow(def_->name) + " has no column " + narrow(column));
+    if (!col) fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + narrow(def_->name) + " has no column " + narrow(column));
     return Field(this, col);
 }
 

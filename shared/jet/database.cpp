@@ -1,7 +1,5 @@
 #include "jet/database.h"
 
-#include <unistd.h>
-
 #include "jet/collation.h"
 #include "jet/error.h"
 #include "jet/journal.h"
@@ -62,7 +60,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
 }  // namespace
 
 std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
-    auto lock = std::make_unique<FileLock>(file_->fd(), FileLock::Mode::Shared, name());
+    auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
     if (journalExists(file_->path())) {
         lock.reset();
         if (readOnly_) {
@@ -72,7 +70,7 @@ std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
         } else {
             Transaction recover(*file_);
         }
-        lock = std::make_unique<FileLock>(file_->fd(), FileLock::Mode::Shared, name());
+        lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
         dropCache = true;
     }
     if (dropCache) file_->refresh();

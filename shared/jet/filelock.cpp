@@ -1,30 +1,13 @@
 #include "jet/filelock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 #include "jet/error.h"
+#include "jet/pagefile.h"
 
 namespace jet {
 
 namespace {
-
-int lockCommand(int fd, short type, bool wait) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockByteOffset;
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    int r;
-    do {
-        r = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
-    } while (r != 0 && errno == EINTR);
-    return r;
-}
 
 SyncPointHook& hook() {
     static SyncPointHook h;
@@ -33,14 +16,14 @@ SyncPointHook& hook() {
 
 }  // namespace
 
-FileLock::FileLock(int fd, Mode mode, const std::string& fileName) : fd_(fd), mode_(mode) {
-    // A shared lock needs a descriptor open for reading, an exclusive one for writing.
-    if (lockCommand(fd, mode == Mode::Shared ? F_RDLCK : F_WRLCK, true) != 0) {
-        int err = errno;
+FileLock::FileLock(const PageFile& file, Mode mode) : env_(file.env()), file_(file.handle()), mode_(mode) {
+    // A shared lock needs a file open for reading, an exclusive one for writing.
+    Env::LockMode how = mode == Mode::Shared ? Env::LockMode::Shared : Env::LockMode::Exclusive;
+    if (int err = env_.lock(file_, kLockByteOffset, 1, how, true)) {
         if (err == EBADF && mode == Mode::Exclusive)
-            fail(ErrorCode::ReadOnly, fileName + " is open for reading only");
+            fail(ErrorCode::ReadOnly, file.name() + " is open for reading only");
         if (err == ENOLCK || err == EINVAL) return;  // file systems without locks: go on unlocked
-        fail(ErrorCode::IOError, "cannot lock " + fileName + ": " + std::strerror(err));
+        fail(ErrorCode::IOError, "cannot lock " + file.name() + ": " + env_.describe(err));
     }
     held_ = true;
 }
@@ -48,7 +31,7 @@ FileLock::FileLock(int fd, Mode mode, const std::string& fileName) : fd_(fd), mo
 FileLock::~FileLock() { release(); }
 
 void FileLock::release() {
-    if (held_) lockCommand(fd_, F_UNLCK, false);
+    if (held_) env_.unlock(file_, kLockByteOffset, 1);
     held_ = false;
 }
 

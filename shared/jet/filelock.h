@@ -21,15 +21,20 @@
 #include <functional>
 #include <string>
 
+#include "jet/env.h"
+
 namespace jet {
+
+class PageFile;
 
 inline constexpr std::int64_t kLockByteOffset = 0x7FFFFF00;
 
 class FileLock {
 public:
     enum class Mode { Shared, Exclusive };
-    // Blocks until the lock is granted. Throws IOError when the system refuses.
-    FileLock(int fd, Mode mode, const std::string& fileName);
+    // Locks the lock byte of `file`; blocks until the lock is granted. Throws ReadOnly for an
+    // exclusive lock on a file open for reading only, IOError when the system refuses.
+    FileLock(const PageFile& file, Mode mode);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -38,7 +43,8 @@ public:
     void release();
 
 private:
-    int fd_;
+    Env& env_;
+    Env::Handle file_;
     Mode mode_;
     bool held_ = false;
 };

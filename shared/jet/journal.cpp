@@ -1,14 +1,11 @@
 #include "jet/journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "jet/bytes.h"
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/pagefile.h"
@@ -29,38 +26,26 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n, std::uint64_t h = 1
     return h;
 }
 
-void writeAll(int fd, const std::uint8_t* data, std::size_t n, const std::filesystem::path& path) {
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::write(fd, data + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-                 "cannot write the journal " + path.string() + ": " + std::strerror(err));
-        }
-        done += std::size_t(w);
-    }
+std::string failure(const std::string& what, const std::filesystem::path& path, int err) {
+    return what + " " + pathText(path) + ": " + Env::current().describe(err);
 }
 
 }  // namespace
 
 void syncFolderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    Env::current().syncFolder(folder);
 }
 
 std::filesystem::path journalPath(const std::filesystem::path& database) {
-    return std::filesystem::path(database.string() + "-journal");
+    std::filesystem::path path = database;
+    path += "-journal";
+    return path;
 }
 
 bool journalExists(const std::filesystem::path& database) {
-    struct stat st {};
-    return ::stat(journalPath(database).c_str(), &st) == 0;
+    Env::Info info;
+    return Env::current().pathInfo(journalPath(database), info) == 0;
 }
 
 void writeJournal(const std::filesystem::path& database, std::uint32_t pageCount,
@@ -83,50 +68,55 @@ void writeJournal(const std::filesystem::path& database, std::uint32_t pageCount
     bytes.insert(bytes.end(), sum, sum + 8);
 
     const std::filesystem::path path = journalPath(database);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        int err = errno;
+    Env& env = Env::current();
+    Env::Handle file = Env::kNoHandle;
+    if (int err = env.open(path, Env::Open::CreateOrTruncate, file))
         fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-             "cannot create the journal " + path.string() + ": " + std::strerror(err));
-    }
+             failure("cannot create the journal", path, err));
+    auto put = [&](std::size_t from, std::size_t length) {
+        if (int err = env.writeAt(file, from, bytes.data() + from, length)) {
+            env.close(file);
+            fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
+                 failure("cannot write the journal", path, err));
+        }
+    };
     syncPoint("journal-open");
     // Written in two halves so that crash tests can stop between them.
     std::size_t half = bytes.size() / 2;
-    writeAll(fd, bytes.data(), half, path);
+    put(0, half);
     syncPoint("journal-half");
-    writeAll(fd, bytes.data() + half, bytes.size() - half, path);
+    put(half, bytes.size() - half);
     syncPoint("journal-written");
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        fail(ErrorCode::IOError, "cannot sync the journal " + path.string() + ": " + std::strerror(err));
+    if (int err = env.sync(file, Env::Sync::All)) {
+        env.close(file);
+        fail(ErrorCode::IOError, failure("cannot sync the journal", path, err));
     }
-    ::close(fd);
+    env.close(file);
     syncFolderOf(path);
     syncPoint("journal-synced");
 }
 
 void removeJournal(const std::filesystem::path& database) {
     const std::filesystem::path path = journalPath(database);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        fail(ErrorCode::IOError, "cannot remove the journal " + path.string() + ": " + std::strerror(errno));
+    int err = Env::current().remove(path);
+    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err));
     syncPoint("journal-removed");
     syncFolderOf(path);
 }
 
 bool rollBackJournal(PageFile& file) {
     const std::filesystem::path path = journalPath(file.path());
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    Env& env = Env::current();
+    Env::Handle journal = Env::kNoHandle;
+    if (env.open(path, Env::Open::Read, journal) != 0) return false;
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        std::size_t n = 0;
+        if (env.readAt(journal, bytes.size(), buffer, sizeof buffer, n) != 0 || n == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    ::close(fd);
+    env.close(journal);
     bool whole = bytes.size() >= kHeaderSize + 8 && std::memcmp(bytes.data(), kMagic, 8) == 0 &&
                  readU32(bytes.data() + 8) == kVersion && readU32(bytes.data() + 12) == format::kPageSize;
     std::uint32_t entries = whole ? readU32(bytes.data() + 20) : 0;
@@ -144,8 +134,8 @@ bool rollBackJournal(PageFile& file) {
         file.truncatePages(pageCount);
         file.sync();
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        fail(ErrorCode::IOError, "cannot remove the journal " + path.string() + ": " + std::strerror(errno));
+    int err = env.remove(path);
+    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err));
     syncFolderOf(path);
     file.refresh();
     return whole;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jet/bytes.h"
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
 #include "jet/rc4.h"
@@ -210,7 +211,7 @@ void writePages(const std::filesystem::path& path, const std::vector<Page>& page
     for (const Page& page : pages)
         out.write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size()));
     out.close();
-    if (!out) fail(ErrorCode::IOError, "cannot write database file " + path.string());
+    if (!out) fail(ErrorCode::IOError, "cannot write database file " + pathText(path));
 }
 
 }  // namespace jet

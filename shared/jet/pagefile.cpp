@@ -1,12 +1,9 @@
 #include "jet/pagefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/rc4.h"
 
@@ -15,45 +12,46 @@ namespace jet {
 namespace {
 
 std::string systemError(const std::string& what, const std::filesystem::path& path, int err) {
-    return what + " " + path.string() + ": " + std::strerror(err);
+    return what + " " + pathText(path) + ": " + Env::current().describe(err);
 }
+
+#ifndef ETXTBSY
+#define ETXTBSY EACCES
+#endif
 
 }  // namespace
 
-PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode) {
-    // O_NONBLOCK keeps a FIFO or device from stalling the open; the file is checked to be
-    // a regular file right after, and regular files ignore the flag.
-    int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
-    fd_ = ::open(path.c_str(), flags);
-    if (fd_ < 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + path.string());
-        if (err == EISDIR) fail(ErrorCode::InvalidArgument, path.string() + " is a directory, not a database file");
+PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode), env_(Env::current()) {
+    Env& env = env_;
+    if (int err = env.open(path, mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read, file_)) {
+        const std::string text = pathText(path);
+        if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + text);
+        if (err == EISDIR) fail(ErrorCode::InvalidArgument, text + " is a directory, not a database file");
         if (mode == Mode::ReadWrite && (err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY))
             fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err));
         if (err == EACCES || err == EPERM) fail(ErrorCode::IOError, systemError("no permission to read", path, err));
         fail(ErrorCode::IOError, systemError("cannot open", path, err));
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        bool dir = S_ISDIR(st.st_mode);
-        ::close(fd_);
-        fd_ = -1;
-        fail(ErrorCode::InvalidArgument, path.string() + (dir ? " is a directory, not a database file" : " is not a regular file"));
+    Env::Info info;
+    if (env.info(file_, info) != 0 || info.kind != Env::Kind::Regular) {
+        bool dir = info.kind == Env::Kind::Directory;
+        env.close(file_);
+        file_ = Env::kNoHandle;
+        fail(ErrorCode::InvalidArgument, pathText(path) + (dir ? " is a directory, not a database file" : " is not a regular file"));
     }
-    fileSize_ = std::uint64_t(st.st_size);
+    fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
 }
 
 PageFile::~PageFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_ != Env::kNoHandle) env_.close(file_);
 }
 
 void PageFile::refresh() {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail(ErrorCode::IOError, systemError("cannot examine", path_, errno));
-    fileSize_ = std::uint64_t(st.st_size);
+    Env::Info info;
+    if (int err = env_.info(file_, info)) fail(ErrorCode::IOError, systemError("cannot examine", path_, err));
+    fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
     cache_.clear();
@@ -62,15 +60,8 @@ void PageFile::refresh() {
 
 std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const {
     std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd_, buffer + done, length - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(ErrorCode::IOError, systemError("cannot read", path_, errno));
-        }
-        if (n == 0) break;
-        done += std::size_t(n);
-    }
+    if (int err = env_.readAt(file_, offset, buffer, length, done))
+        fail(ErrorCode::IOError, systemError("cannot read", path_, err));
     return done;
 }
 
@@ -103,17 +94,9 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
     if (mode_ != Mode::ReadWrite) fail(ErrorCode::ReadOnly, name() + " is open for reading only");
     if (number > pageCount_) fail(ErrorCode::InvalidArgument, name() + ": page " + std::to_string(number) + " would leave a gap");
     cache_.erase(number);
-    std::size_t done = 0;
-    const off_t base = off_t(std::uint64_t(number) * format::kPageSize);
-    while (done < format::kPageSize) {
-        ssize_t n = ::pwrite(fd_, out + done, format::kPageSize - done, base + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            if (err == EROFS || err == EBADF) fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err));
-            fail(ErrorCode::IOError, systemError("cannot write", path_, err));
-        }
-        done += std::size_t(n);
+    if (int err = env_.writeAt(file_, std::uint64_t(number) * format::kPageSize, out, format::kPageSize)) {
+        if (err == EROFS || err == EBADF) fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err));
+        fail(ErrorCode::IOError, systemError("cannot write", path_, err));
     }
     if (number == pageCount_) {
         ++pageCount_;
@@ -122,13 +105,13 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
 }
 
 void PageFile::truncatePages(std::uint32_t pages) {
-    if (::ftruncate(fd_, off_t(std::uint64_t(pages) * format::kPageSize)) != 0)
-        fail(ErrorCode::IOError, systemError("cannot truncate", path_, errno));
+    if (int err = env_.truncate(file_, std::uint64_t(pages) * format::kPageSize))
+        fail(ErrorCode::IOError, systemError("cannot truncate", path_, err));
     refresh();
 }
 
 void PageFile::sync() {
-    if (::fdatasync(fd_) != 0) fail(ErrorCode::IOError, systemError("cannot sync", path_, errno));
+    if (int err = env_.sync(file_, Env::Sync::Data)) fail(ErrorCode::IOError, systemError("cannot sync", path_, err));
 }
 
 std::uint8_t* PageFile::changePage(std::uint32_t number) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "jet/env.h"
 #include "jet/format.h"
 
 namespace jet {
@@ -29,9 +30,12 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string name() const { return path_.string(); }
+    // The path as UTF-8 text, for messages.
+    std::string name() const { return pathText(path_); }
     Mode mode() const { return mode_; }
-    int fd() const { return fd_; }
+    // The open file, for locks (see filelock.h).
+    Env::Handle handle() const { return file_; }
+    Env& env() const { return env_; }
 
     // Number of whole pages in the file, as of the last refresh, plus the pages a change in
     // progress has appended.
@@ -55,7 +59,7 @@ public:
     void writeRawPage(std::uint32_t number, const std::uint8_t* data);
     // Cuts the file to `pages` pages.
     void truncatePages(std::uint32_t pages);
-    // Makes every write so far durable (fdatasync).
+    // Makes every write so far durable (the data, as fdatasync does).
     void sync();
 
     // A change in progress: pages changed or appended in memory, which page() returns in
@@ -74,7 +78,8 @@ private:
     static constexpr std::size_t kCachePages = 512;
     std::filesystem::path path_;
     Mode mode_;
-    int fd_ = -1;
+    Env& env_;  // the platform layer this file was opened through
+    Env::Handle file_ = Env::kNoHandle;
     std::uint64_t fileSize_ = 0;
     std::uint32_t pageCount_ = 0;
     std::uint32_t pageKey_ = 0;

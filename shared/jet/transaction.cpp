@@ -8,7 +8,7 @@
 namespace jet {
 
 Transaction::Transaction(PageFile& file)
-    : file_(file), lock_(file.fd(), FileLock::Mode::Exclusive, file.name()) {
+    : file_(file), lock_(file, FileLock::Mode::Exclusive) {
     if (file.mode() != PageFile::Mode::ReadWrite) fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
     file_.refresh();
     rollBackJournal(file_);

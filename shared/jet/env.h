@@ -1,0 +1,104 @@
+// The engine's one door to the operating system: opening, reading, writing, syncing, locking,
+// renaming and removing files. Nothing else in the engine includes a system header. There is
+// one implementation for POSIX systems (env_posix.cpp) and one for Windows (env_windows.cpp);
+// the build picks the platform's.
+//
+// Every call reports failure as an errno-style number (0 is success), the same numbers on
+// both platforms (the Windows implementation maps its own error codes onto ENOENT, EACCES,
+// EROFS, EEXIST, EAGAIN, ...), so that callers decide what a failure means in one place and
+// a test can make any call fail with the number it chooses. Nothing here throws.
+//
+// Tests substitute the implementation: derive from Env (usually forwarding to
+// Env::platform()), and install it with Env::install(); pass nullptr to go back to the
+// platform's own. Install before any file is opened and restore after the last is closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace jet {
+
+class Env {
+public:
+    // An open file: a descriptor on POSIX, a handle (with its access) on Windows.
+    using Handle = std::intptr_t;
+    static constexpr Handle kNoHandle = -1;
+
+    enum class Open {
+        Read,              // an existing file, for reading
+        ReadWrite,         // an existing file, for reading and writing
+        CreateNew,         // a new file for writing; EEXIST when the name is taken
+        CreateOrTruncate,  // a file for writing, emptied when it exists
+    };
+    enum class Kind { Regular, Directory, Other };
+    struct Info {
+        Kind kind = Kind::Other;
+        std::uint64_t size = 0;
+        // Which file this is: the same pair for two names or two opens of one file.
+        std::uint64_t device = 0;
+        std::uint64_t node = 0;
+    };
+    enum class Sync {
+        Data,  // the file's contents and what is needed to read them back (fdatasync)
+        All,   // contents and every attribute (fsync)
+    };
+    enum class LockMode { Shared, Exclusive };
+
+    virtual ~Env() = default;
+
+    // The implementation in use, and the platform's own.
+    static Env& current();
+    static Env& platform();
+    // Installs `env` (nullptr: the platform's own) and returns the one it replaces.
+    static Env* install(Env* env);
+
+    // Opens or creates `path`. Opening a directory gives EISDIR. Files created are private
+    // to no one: readable by all, writable by the owner.
+    virtual int open(const std::filesystem::path& path, Open how, Handle& out) = 0;
+    virtual void close(Handle file) = 0;
+    // What an open file is, and its size now.
+    virtual int info(Handle file, Info& out) = 0;
+    // What a name refers to, following links; ENOENT when nothing does.
+    virtual int pathInfo(const std::filesystem::path& path, Info& out) = 0;
+
+    // Positional reads and writes; neither moves a shared file position. readAt reads until
+    // `length` bytes or the end of the file and sets `done` to the count read; writeAt
+    // writes all `length` bytes or fails.
+    virtual int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& done) = 0;
+    virtual int writeAt(Handle file, std::uint64_t offset, const void* data, std::size_t length) = 0;
+    // Cuts or extends the file to `size` bytes.
+    virtual int truncate(Handle file, std::uint64_t size) = 0;
+    // Makes what was written durable.
+    virtual int sync(Handle file, Sync what) = 0;
+    // Makes the names created, renamed or removed in `folder` durable, where the platform
+    // has such a call (Windows does not: there it does nothing and succeeds).
+    virtual int syncFolder(const std::filesystem::path& folder) = 0;
+
+    // Byte-range locks that belong to one open of the file (a second open of the same file,
+    // even in the same process, neither shares nor drops them). With `wait` the call blocks
+    // until the lock is granted; without, it fails with EAGAIN when another open holds a
+    // conflicting lock. An exclusive lock on a file opened for reading gives EBADF. An open
+    // holds at most one lock on a range at a time: unlock before taking another mode.
+    virtual int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode, bool wait) = 0;
+    virtual int unlock(Handle file, std::uint64_t offset, std::uint64_t length) = 0;
+
+    // Gives the file `from` the name `to`, atomically, failing with EEXIST when `to` exists
+    // (never replacing it). Afterwards `from` may still name the file too (POSIX keeps both
+    // names: a hard link) or not (Windows moves it); the caller removes `from` either way.
+    virtual int linkNew(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Renames `from` to `to`, atomically replacing what `to` named.
+    virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Removes a name; ENOENT when there was none.
+    virtual int remove(const std::filesystem::path& path) = 0;
+
+    virtual long processId() = 0;
+    // The system's text for an error number.
+    virtual std::string describe(int error) = 0;
+};
+
+// A path as UTF-8 text, for messages (on Windows a path is UTF-16 inside).
+std::string pathText(const std::filesystem::path& path);
+
+}  // namespace jet

@@ -1,0 +1,153 @@
+// The platform layer on POSIX systems (Linux): descriptors, pread/pwrite, fdatasync, and
+// open-file-description locks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "jet/env.h"
+
+namespace jet {
+
+namespace {
+
+Env::Info infoOf(const struct stat& st) {
+    Env::Info info;
+    info.kind = S_ISREG(st.st_mode) ? Env::Kind::Regular : S_ISDIR(st.st_mode) ? Env::Kind::Directory : Env::Kind::Other;
+    info.size = std::uint64_t(st.st_size);
+    info.device = std::uint64_t(st.st_dev);
+    info.node = std::uint64_t(st.st_ino);
+    return info;
+}
+
+int lockCommand(int fd, short type, std::uint64_t offset, std::uint64_t length, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0;
+    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        return (errno == EACCES && !wait) ? EAGAIN : errno;
+    }
+    return 0;
+}
+
+class PosixEnv final : public Env {
+public:
+    int open(const std::filesystem::path& path, Open how, Handle& out) override {
+        // O_NONBLOCK keeps a FIFO or device from stalling the open; callers check that they
+        // opened a regular file, and regular files ignore the flag.
+        int flags = O_CLOEXEC;
+        switch (how) {
+            case Open::Read: flags |= O_RDONLY | O_NONBLOCK; break;
+            case Open::ReadWrite: flags |= O_RDWR | O_NONBLOCK; break;
+            case Open::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+            case Open::CreateOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        }
+        int fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0) return errno;
+        out = fd;
+        return 0;
+    }
+
+    void close(Handle file) override {
+        if (file >= 0) ::close(int(file));
+    }
+
+    int info(Handle file, Info& out) override {
+        struct stat st {};
+        if (::fstat(int(file), &st) != 0) return errno;
+        out = infoOf(st);
+        return 0;
+    }
+
+    int pathInfo(const std::filesystem::path& path, Info& out) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return errno;
+        out = infoOf(st);
+        return 0;
+    }
+
+    int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& done) override {
+        done = 0;
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        while (done < length) {
+            ssize_t n = ::pread(int(file), bytes + done, length - done, off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) break;
+            done += std::size_t(n);
+        }
+        return 0;
+    }
+
+    int writeAt(Handle file, std::uint64_t offset, const void* data, std::size_t length) override {
+        std::size_t done = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        while (done < length) {
+            ssize_t n = ::pwrite(int(file), bytes + done, length - done, off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += std::size_t(n);
+        }
+        return 0;
+    }
+
+    int truncate(Handle file, std::uint64_t size) override {
+        return ::ftruncate(int(file), off_t(size)) == 0 ? 0 : errno;
+    }
+
+    int sync(Handle file, Sync what) override {
+        int r = what == Sync::Data ? ::fdatasync(int(file)) : ::fsync(int(file));
+        return r == 0 ? 0 : errno;
+    }
+
+    int syncFolder(const std::filesystem::path& folder) override {
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        int r = ::fsync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        return r;
+    }
+
+    int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode, bool wait) override {
+        return lockCommand(int(file), mode == LockMode::Shared ? F_RDLCK : F_WRLCK, offset, length, wait);
+    }
+
+    int unlock(Handle file, std::uint64_t offset, std::uint64_t length) override {
+        return lockCommand(int(file), F_UNLCK, offset, length, false);
+    }
+
+    int linkNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    int remove(const std::filesystem::path& path) override {
+        return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    }
+
+    long processId() override { return long(::getpid()); }
+
+    std::string describe(int error) override { return std::strerror(error); }
+};
+
+}  // namespace
+
+Env& Env::platform() {
+    static PosixEnv env;
+    return env;
+}
+
+}  // namespace jet
