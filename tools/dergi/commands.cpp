@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "catalogue/records.h"
+#include "dergi/catalogue_commands.h"
 #include "dergi/dump.h"
 #include "dergi/import.h"
+#include "dergi/usage.h"
 #include "jet/check.h"
 #include "jet/convert.h"
 #include "jet/database.h"
@@ -14,27 +16,7 @@ namespace dergi {
 
 namespace {
 
-const char* kUsage =
-    "usage: dergi tables [--all] FILE\n"
-    "       dergi dump FILE [TABLE]\n"
-    "       dergi export FILE TABLE\n"
-    "       dergi create FILE\n"
-    "       dergi add FILE NAME DESCRIPTION\n"
-    "       dergi import FILE CSV\n"
-    "       dergi check FILE\n";
-
-int usage(std::ostream& err) {
-    err << kUsage;
-    return 2;
-}
-
-int tables(const std::vector<std::string>& args, std::ostream& out) {
-    bool all = false;
-    std::string file;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--all") all = true;
-        else file = args[i];
-    }
+int tables(const std::string& file, bool all, std::ostream& out) {
     jet::Database db(file, jet::Database::Access::ReadOnly);
     auto lock = db.beginRead();
     for (const auto& e : db.tables())
@@ -44,13 +26,49 @@ int tables(const std::vector<std::string>& args, std::ostream& out) {
 
 }  // namespace
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return usage(err);
+int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
+               bool progress) {
+    if (commandLine.size() == 1 && (commandLine[0] == "--help" || commandLine[0] == "-h")) {
+        out << toolHelp();
+        return 0;
+    }
+    if (commandLine.size() == 1 && commandLine[0] == "--version") {
+        out << "dergi " << toolVersion() << "\n";
+        return 0;
+    }
+    const CommandLine line = parseCommandLine(commandLine);
+    if (line.spec && line.help) {
+        out << commandHelp(*line.spec);
+        return 0;
+    }
+    if (!line.error.empty()) {
+        err << "dergi: " << line.error << "\n" << (line.spec ? commandUsage(*line.spec) : toolUsage());
+        return 2;
+    }
+    // The command's name and its positional arguments; the options are in line.options.
+    const std::vector<std::string>& args = line.words;
     const std::string& cmd = args[0];
+    const auto usage = [&](std::ostream& to) {
+        to << commandUsage(*line.spec);
+        return 2;
+    };
+    const CatalogueOutput catalogueOutput{out, err, progress};
     try {
         if (cmd == "tables") {
-            if (args.size() < 2 || args.size() > 3) return usage(err);
-            return tables(args, out);
+            return tables(args[1], line.options.count("--all") > 0, out);
+        }
+        if (cmd == "list") {
+            const ListFormat format = line.options.count("--csv")    ? ListFormat::Csv
+                                      : line.options.count("--json") ? ListFormat::Json
+                                                                     : ListFormat::Lines;
+            return listCatalogue(args[1], format, catalogueOutput);
+        }
+        if (cmd == "search") {
+            return searchCatalogue(args[1], args[2], line.options.count("--json") ? ListFormat::Json : ListFormat::Lines,
+                                   catalogueOutput);
+        }
+        if (cmd == "issues") {
+            return listIssues(args[1], catalogueOutput);
         }
         if (cmd == "dump") {
             if (args.size() < 2 || args.size() > 3) return usage(err);
@@ -104,7 +122,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "dergi: " << (args.size() > 1 ? args[1] + ": " : std::string()) << e.what() << "\n";
         return 1;
     }
-    return usage(err);
+    return usage(err);  // not reached: every command of the table is handled above
 }
 
 }  // namespace dergi

@@ -1,0 +1,210 @@
+// The tool's command line (help, version, exit codes) and its commands over a whole catalogue
+// folder: list, search and issues, on a catalogue with Turkish names, an empty issue and a
+// damaged file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "catalogue/records.h"
+#include "dergi/commands.h"
+#include "dergi/usage.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome dergiRun(const std::vector<std::string>& args, bool progress = false) {
+    std::ostringstream out, err;
+    const int status = dergi::runCommand(args, out, err, progress);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, HelpVersionAndWrongUse) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* inOut;  // expected in standard output (empty: output must be empty)
+        const char* inErr;  // expected in standard error (empty: it must be empty)
+    } cases[] = {
+        {{"--help"}, 0, "usage: dergi tables", ""},
+        {{"-h"}, 0, "dergi issues KATALOG", ""},
+        {{"--version"}, 0, "dergi ", ""},
+        {{"list", "--help"}, 0, "usage: dergi list [--csv | --json] KATALOG", ""},
+        {{"search", "x", "--help"}, 0, "usage: dergi search", ""},
+        {{}, 2, "", "usage: dergi tables"},
+        {{"frob"}, 2, "", "unknown command 'frob'"},
+        {{"--frob"}, 2, "", "usage: dergi"},
+        {{"list"}, 2, "", "usage: dergi list"},
+        {{"list", "a", "b"}, 2, "", "too many arguments"},
+        {{"list", "--xml", "a"}, 2, "", "unknown option '--xml'"},
+        {{"list", "--csv", "--json", "a"}, 2, "", "exclude each other"},
+        {{"search", "--csv", "a", "b"}, 2, "", "unknown option '--csv'"},
+        {{"add", "f.mdb", "only-a-name"}, 2, "", "usage: dergi add"},
+        {{"tables", "--all"}, 2, "", "usage: dergi tables"},
+        {{"list", "/nonexistent/katalog"}, 1, "", "no such catalogue folder"},
+        {{"issues", "/nonexistent/katalog"}, 1, "", "no such catalogue folder"},
+        {{"export", "/nonexistent/x.mdb", "tbldata"}, 1, "", "x.mdb"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = dergiRun(c.args);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(r.status, c.status) << line << r.err;
+        if (*c.inOut) EXPECT_NE(r.out.find(c.inOut), std::string::npos) << line << r.out;
+        else EXPECT_EQ(r.out, "") << line;
+        if (*c.inErr) EXPECT_NE(r.err.find(c.inErr), std::string::npos) << line << r.err;
+        else EXPECT_EQ(r.err, "") << line;
+    }
+    // Every command has its help, on standard output.
+    for (const dergi::CommandSpec& spec : dergi::commands()) {
+        const Outcome r = dergiRun({std::string(spec.name), "--help"});
+        EXPECT_EQ(r.status, 0) << spec.name;
+        EXPECT_EQ(r.out.rfind("usage: dergi " + std::string(spec.name) + " ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, TheProgramSeparatesItsStreams) {
+    std::string out;
+    const std::string tool = testsupport::shellQuote(DERGI_TOOL_PATH);
+    EXPECT_EQ(testsupport::runCommand(tool + " --help 2>/dev/null", &out), 0);
+    EXPECT_NE(out.find("usage: dergi"), std::string::npos);
+    EXPECT_EQ(testsupport::runCommand(tool + " frob 2>/dev/null", &out), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(testsupport::runCommand(tool + " frob 2>&1 >/dev/null", &out), 2);
+    EXPECT_NE(out.find("usage: dergi"), std::string::npos);
+    EXPECT_EQ(testsupport::runCommand(tool + " --version", &out), 0);
+    EXPECT_EQ(out, "dergi " + std::string(dergi::toolVersion()) + "\n");
+}
+
+// A catalogue folder: Turkish issue names, one issue with no records, one damaged file and a
+// file that is no issue database.
+class CatalogueFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        make("Sayı 2.mdb", {{u"Şifre Kasası", u"Parolalar, şifreli."}, {u"WinZip-Türkçe", u"Sıkıştırır \"hızla\""}});
+        make("çarşı.mdb", {{u"Işık Oyunu", u"Bulmaca"}, {u"ağ izleyici", u""}});
+        make("Işık.mdb", {{u"İnternet Hızlandırıcı", u"Bağlantı\nayarları"}});
+        make("ilk.mdb", {{u"Ağ Tarayıcı", u"x"}});
+        make("10.mdb", {{u"On", u"10"}});
+        make("9.mdb", {{u"Dokuz", u"9"}});
+        make("boş.mdb", {});
+        testsupport::writeFile(dir_ / "bozuk.mdb", std::vector<unsigned char>(4096, 0x5a));
+        testsupport::writeFile(dir_ / "notlar.txt", {'x'});
+    }
+    void make(const std::string& file, const std::vector<catalogue::Record>& records) {
+        const fs::path path = dir_.path() / fs::u8path(file);
+        catalogue::createIssueDatabase(path);
+        catalogue::IssueDatabase db(path);
+        for (const auto& r : records) db.add(r);
+    }
+    std::string folder() const { return dir_.path().string(); }
+
+    testsupport::TempDir dir_;
+};
+
+// The browser's full list: issue after issue in file-name order, records in storage order.
+const char* const kFullList =
+    "On-10\n"
+    "Dokuz-9\n"
+    "İnternet Hızlandırıcı-Işık\n"
+    "Şifre Kasası-Sayı 2\n"
+    "WinZip-Türkçe-Sayı 2\n"
+    "Ağ Tarayıcı-ilk\n"
+    "Işık Oyunu-çarşı\n"
+    "ağ izleyici-çarşı\n";
+
+TEST_F(CatalogueFolder, ListShowsEveryReadableIssueAndReportsTheDamagedOne) {
+    const Outcome r = dergiRun({"list", folder()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kFullList);
+    EXPECT_NE(r.err.find("bozuk.mdb"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("boş"), std::string::npos) << "an empty issue is no failure: " << r.err;
+
+    const Outcome csv = dergiRun({"list", "--csv", folder()});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.out,
+              "issue,progad,aciklama\r\n"
+              "10,On,10\r\n"
+              "9,Dokuz,9\r\n"
+              "Işık,İnternet Hızlandırıcı,\"Bağlantı\nayarları\"\r\n"
+              "Sayı 2,Şifre Kasası,\"Parolalar, şifreli.\"\r\n"
+              "Sayı 2,WinZip-Türkçe,\"Sıkıştırır \"\"hızla\"\"\"\r\n"
+              "ilk,Ağ Tarayıcı,x\r\n"
+              "çarşı,Işık Oyunu,Bulmaca\r\n"
+              "çarşı,ağ izleyici,\r\n");
+
+    const Outcome json = dergiRun({"list", "--json", folder()});
+    EXPECT_EQ(json.status, 1);
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parsed.size(), 8u);
+    EXPECT_EQ(parsed[2], (nlohmann::json{{"issue", "Işık"}, {"progad", "İnternet Hızlandırıcı"}, {"aciklama", "Bağlantı\nayarları"}}));
+    EXPECT_EQ(parsed[4]["progad"], "WinZip-Türkçe");
+    EXPECT_EQ(parsed[4]["issue"], "Sayı 2");
+}
+
+TEST_F(CatalogueFolder, WithoutTheDamagedFileEverythingSucceeds) {
+    fs::remove(dir_ / "bozuk.mdb");
+    const Outcome r = dergiRun({"list", folder()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kFullList);
+    EXPECT_EQ(dergiRun({"issues", folder()}).status, 0);
+    EXPECT_EQ(dergiRun({"search", folder(), "x"}).status, 0);
+}
+
+TEST_F(CatalogueFolder, SearchFindsWhatTheBrowserFinds) {
+    struct Case {
+        const char* text;
+        const char* lines;
+    } cases[] = {
+        {"AĞ", "Ağ Tarayıcı-ilk\nağ izleyici-çarşı\n"},
+        {"zip-t", "WinZip-Türkçe-Sayı 2\n"},
+        {"-Sayı 2", "Şifre Kasası-Sayı 2\nWinZip-Türkçe-Sayı 2\n"},  // the issue name is part of the entry
+        {"ık Oy", "Işık Oyunu-çarşı\n"},
+        {"yok böyle", ""},
+        {"", kFullList},  // an empty text keeps every entry that is not empty
+    };
+    for (const Case& c : cases) {
+        const Outcome r = dergiRun({"search", folder(), c.text});
+        EXPECT_EQ(r.status, 1) << c.text;  // the damaged file
+        EXPECT_EQ(r.out, c.lines) << c.text;
+    }
+    const Outcome json = dergiRun({"search", "--json", folder(), "kasa"});
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0], (nlohmann::json{{"issue", "Sayı 2"}, {"progad", "Şifre Kasası"}, {"aciklama", "Parolalar, şifreli."}}));
+    EXPECT_EQ(nlohmann::json::parse(dergiRun({"search", "--json", folder(), "yok"}).out), nlohmann::json::array());
+}
+
+TEST_F(CatalogueFolder, IssuesInTheIssueBoxOrderWithTheirCounts) {
+    const Outcome r = dergiRun({"issues", folder()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "10\t1\n9\t1\nboş\t0\nçarşı\t2\nIşık\t1\nilk\t1\nSayı 2\t2\n");
+    EXPECT_NE(r.err.find("bozuk.mdb"), std::string::npos) << r.err;
+}
+
+TEST_F(CatalogueFolder, ProgressOnlyWhereAsked) {
+    fs::remove(dir_ / "bozuk.mdb");
+    const Outcome quiet = dergiRun({"list", folder()});
+    EXPECT_EQ(quiet.err, "");
+    const Outcome shown = dergiRun({"list", folder()}, true);
+    EXPECT_EQ(shown.out, quiet.out);
+    EXPECT_NE(shown.err.find("\rdergi: reading issues 3/7"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.back(), '\r') << "the line is wiped at the end";
+    // The program itself shows it only on a terminal: here standard error is a pipe.
+    std::string err;
+    testsupport::runCommand(testsupport::shellQuote(DERGI_TOOL_PATH) + " list " + testsupport::shellQuote(folder()) +
+                                " 2>&1 >/dev/null",
+                            &err);
+    EXPECT_EQ(err, "");
+}
+
+}  // namespace

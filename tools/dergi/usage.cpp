@@ -1,0 +1,139 @@
+#include "dergi/usage.h"
+
+namespace dergi {
+
+namespace {
+
+constexpr std::string_view kExitCodes =
+    "Exit status: 0 on success, 1 when the command failed (the reason on standard error),\n"
+    "2 for wrong use (an unknown command, option or a wrong number of arguments).\n";
+
+}  // namespace
+
+const std::vector<CommandSpec>& commands() {
+    static const std::vector<CommandSpec> all = {
+        {"tables", "[--all] FILE", "the tables of FILE, one a line",
+         "  --all   system and linked tables too\n", {"--all"}, 1, 1},
+        {"dump", "FILE [TABLE]", "the whole database, or one table, as JSON", "", {}, 1, 2},
+        {"export", "FILE TABLE", "one table as CSV (RFC 4180, UTF-8, a header row)", "", {}, 2, 2},
+        {"create", "FILE", "an empty issue database, as the editor's wizard makes it", "", {}, 1, 1},
+        {"add", "FILE NAME DESCRIPTION", "appends one record to an issue database", "", {}, 3, 3},
+        {"import", "FILE CSV", "appends the rows of CSV (progad,aciklama after a header) as one change",
+         "", {}, 2, 2},
+        {"check", "FILE", "checks the file's structure; prints what is wrong", "", {}, 1, 1},
+        {"list", "[--csv | --json] KATALOG", "every entry of every issue in the folder KATALOG",
+         "  Lines of \"progad-issue\", issue after issue as the browser lists them.\n"
+         "  --csv    CSV with the columns issue, progad, aciklama and a header row\n"
+         "  --json   a JSON array of {\"issue\", \"progad\", \"aciklama\"} objects\n"
+         "  An issue database that cannot be read is reported on standard error, the others\n"
+         "  are listed, and the exit status is 1.\n",
+         {"--csv", "--json"}, 1, 1},
+        {"search", "[--json] KATALOG TEXT", "the entries of every issue that contain TEXT",
+         "  The browser's search: an entry \"progad-issue\" matches when it contains TEXT,\n"
+         "  letter case disregarded. Nothing is printed when no entry matches.\n"
+         "  --json   a JSON array of {\"issue\", \"progad\", \"aciklama\"} objects\n",
+         {"--json"}, 2, 2},
+        {"issues", "KATALOG", "the issues of the folder KATALOG with their record counts",
+         "  One line per issue, its name, a tab and its number of records, in the order of the\n"
+         "  browser's issue box (the Turkish alphabet).\n",
+         {}, 1, 1},
+    };
+    return all;
+}
+
+const CommandSpec* findCommand(std::string_view name) {
+    for (const CommandSpec& spec : commands())
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+std::string commandUsage(const CommandSpec& spec) {
+    return "usage: dergi " + std::string(spec.name) + " " + std::string(spec.synopsis) + "\n";
+}
+
+std::string commandHelp(const CommandSpec& spec) {
+    std::string text = commandUsage(spec);
+    text += std::string(spec.summary) + "\n";
+    if (!spec.details.empty()) text += "\n" + std::string(spec.details);
+    text += "\n";
+    text += kExitCodes;
+    return text;
+}
+
+std::string toolUsage() {
+    std::string text;
+    bool first = true;
+    for (const CommandSpec& spec : commands()) {
+        text += first ? "usage: dergi " : "       dergi ";
+        text += std::string(spec.name) + " " + std::string(spec.synopsis) + "\n";
+        first = false;
+    }
+    text += "       dergi --help | --version | COMMAND --help\n";
+    return text;
+}
+
+std::string toolHelp() {
+    std::string text = "dergi: the command-line tool of the cover-CD catalogue (issue databases in Jet 4 .mdb files)\n\n";
+    text += toolUsage();
+    text += "\nCommands:\n";
+    for (const CommandSpec& spec : commands()) {
+        std::string name(spec.name);
+        name.resize(8, ' ');
+        text += "  " + name + std::string(spec.summary) + "\n";
+    }
+    text += "\n'dergi COMMAND --help' tells more about one command.\n";
+    text += kExitCodes;
+    return text;
+}
+
+std::string_view toolVersion() {
+#ifdef DERGI_VERSION
+    return DERGI_VERSION;
+#else
+    return "unknown";
+#endif
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    if (args.empty()) {
+        line.error = "no command given";
+        return line;
+    }
+    line.spec = findCommand(args[0]);
+    if (!line.spec) {
+        line.error = "unknown command '" + args[0] + "'";
+        return line;
+    }
+    line.words.push_back(args[0]);
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (a == "--help" || a == "-h")) {
+            line.help = true;
+        } else if (!optionsEnded && a.rfind("--", 0) == 0) {
+            // Only long options: a name or description may well start with a single "-".
+            bool known = false;
+            for (std::string_view o : line.spec->options) known = known || o == a;
+            if (!known) {
+                line.error = "unknown option '" + a + "'";
+                return line;
+            }
+            line.options.insert(a);
+        } else {
+            line.words.push_back(a);
+        }
+    }
+    if (line.help) return line;
+    const std::size_t n = line.words.size() - 1;
+    if (n < line.spec->minWords || n > line.spec->maxWords) {
+        line.error = n < line.spec->minWords ? "too few arguments" : "too many arguments";
+        return line;
+    }
+    if (line.options.count("--csv") && line.options.count("--json")) line.error = "--csv and --json exclude each other";
+    return line;
+}
+
+}  // namespace dergi
