@@ -75,10 +75,15 @@ Form2::Outcome Form2::CreateTable() {
     }
     const std::filesystem::path path =
         catalogue::toPath(QDir(applicationFolder_).filePath(fileName).toStdU16String());
-    const std::u16string connection = jet::adox::connectionFor(path);
-    jet::adox::Catalog catalog;
+    // The file and its table appear in one atomic step: a crash leaves no issue without
+    // tbldata, and nothing half-made.
+    jet::adox::Table table;
+    table.Name = catalogue::kTable;
+    table.columns.Append(catalogue::kNameColumn, jet::adox::adVarWChar, 255);
+    table.columns.Append(catalogue::kDescriptionColumn, jet::adox::adVarWChar, 255);
     try {
-        catalog.Create(connection);  // the whole empty file, or nothing
+        jet::adox::createDatabase(path, {table});
+        return Outcome::Created;
     } catch (const jet::Error& e) {
         std::error_code ec;
         if (e.code() == jet::ErrorCode::InvalidArgument && std::filesystem::exists(path, ec)) {
@@ -88,21 +93,6 @@ Form2::Outcome Form2::CreateTable() {
         showFailure(this, FailedAction::Create, e);
         return Outcome::Failed;
     } catch (const std::exception& e) {
-        showFailure(this, FailedAction::Create, e);
-        return Outcome::Failed;
-    }
-    try {
-        catalog.setActiveConnection(connection);
-        jet::adox::Table table;
-        table.Name = catalogue::kTable;
-        table.columns.Append(catalogue::kNameColumn, jet::adox::adVarWChar, 255);
-        table.columns.Append(catalogue::kDescriptionColumn, jet::adox::adVarWChar, 255);
-        catalog.AppendTable(table);
-        return Outcome::Created;
-    } catch (const std::exception& e) {
-        // A database without its table is no issue database: the file made above goes again.
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
         showFailure(this, FailedAction::Create, e);
         return Outcome::Failed;
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "catalogue/issuefolder.h"
+#include "jet/database.h"
 #include "editor/failuretext.h"
 #include "editor/form1.h"
 #include "editor/form2.h"
@@ -33,14 +34,7 @@ void removeIssueFile(const QString& folder, const QString& fileName) {
         jet::fail(jet::ErrorCode::InvalidArgument,
                   "not a file of the application folder: \"" + fileName.toStdString() + "\"");
     const fs::path path = catalogue::toPath(QDir(folder).filePath(fileName).toStdU16String());
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (ec || status.type() == fs::file_type::not_found)
-        jet::fail(jet::ErrorCode::NotFound, path.string() + ": the file no longer exists");
-    if (status.type() == fs::file_type::directory)
-        jet::fail(jet::ErrorCode::InvalidArgument, path.string() + " is a folder, not a file");
-    if (!fs::remove(path, ec) || ec)
-        jet::fail(jet::ErrorCode::IOError, path.string() + ": " + ec.message());
+    jet::removeDatabaseFile(path);  // with its journal, in one step
 }
 
 }  // namespace

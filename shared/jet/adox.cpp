@@ -1,6 +1,7 @@
 #include "jet/adox.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -43,8 +44,20 @@ std::size_t findKey(const std::u16string& text, std::u16string_view key) {
     fail(code, what + " " + pathText(path) + ": " + Env::current().describe(err));
 }
 
-}  // namespace
+constexpr char kLeftoverPrefix[] = ".dergi-creating-";
 
+// Removes the temporary files of creations whose process is gone.
+void removeDeadLeftovers(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = pathText(entry.path().filename());
+        if (name.rfind(kLeftoverPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + sizeof kLeftoverPrefix - 1, nullptr, 10);
+        if (pid > 0 && !Env::current().processAlive(pid)) Env::current().remove(entry.path());
+    }
+}
+
+}  // namespace
 
 std::u16string connectionFor(const std::filesystem::path& file) {
     return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + utf8ToUtf16(pathText(file));
@@ -126,37 +139,51 @@ void createDatabase(const std::filesystem::path& path, const std::vector<Table>&
     const double now = jetNow();
     std::vector<Page> pages = buildEmptyDatabase(now);
     for (const Table& t : tables) addUserTable(pages, t.Name, columnDefs(t), now);
-    // Written whole under a temporary name that no one takes for a database, synced, then
-    // linked to its real name, which fails rather than replace a file that exists.
-    static std::mt19937_64 random{std::random_device{}()};
+    // Nothing is made where it could not be made durable.
+    requireFolderSync(path);
+    // Written whole into an anonymous file of the folder, synced, then linked to its real
+    // name, which fails rather than replace a file that exists: a killed process leaves
+    // nothing behind. Where the file system has no anonymous files, a temporary name stands
+    // in, and leftovers of processes that died are removed first.
     Env& env = Env::current();
-    std::filesystem::path temp = path;
-    temp += ".creating-" + std::to_string(env.processId()) + "-" + std::to_string(random() % 1000000000);
+    const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::filesystem::path temp;
     Env::Handle file = Env::kNoHandle;
-    if (int err = env.open(temp, Env::Open::CreateNew, file)) systemFail("cannot create", path, err);
-    auto cleanup = [&] { env.remove(temp); };
+    int err = env.createAnonymous(folder, file);
+    if (err == EOPNOTSUPP) {
+        removeDeadLeftovers(folder);
+        static std::mt19937_64 random{std::random_device{}()};
+        temp = folder / (std::string(kLeftoverPrefix) + std::to_string(env.processId()) + "-" +
+                         std::to_string(random() % 1000000000));
+        err = env.open(temp, Env::Open::CreateNew, file);
+    }
+    if (err) systemFail("cannot create", path, err);
+    auto cleanup = [&] {
+        if (!temp.empty()) env.remove(temp);
+    };
+    auto failWith = [&](const char* what, int error) {
+        env.close(file);
+        cleanup();
+        systemFail(what, path, error);
+    };
     std::uint64_t offset = 0;
     for (const Page& page : pages) {
-        if (int err = env.writeAt(file, offset, page.data(), page.size())) {
-            env.close(file);
-            cleanup();
-            systemFail("cannot write", path, err);
-        }
+        if (int e = env.writeAt(file, offset, page.data(), page.size())) failWith("cannot write", e);
         offset += page.size();
     }
     syncPoint("create-written");
-    if (int err = env.sync(file, Env::Sync::All)) {
+    if (int e = env.sync(file, Env::Sync::All)) failWith("cannot sync", e);
+    syncPoint("create-synced");
+    // A journal that a deleted database of this name left would otherwise be found beside
+    // this file (it would not be applied, but it would be reported).
+    removeStaleJournal(path);
+    if (int e = temp.empty() ? env.linkAnonymous(file, path) : env.linkNew(temp, path)) {
         env.close(file);
         cleanup();
-        systemFail("cannot sync", path, err);
+        if (e == EEXIST) fail(ErrorCode::InvalidArgument, pathText(path) + " already exists");
+        systemFail("cannot create", path, e);
     }
     env.close(file);
-    syncPoint("create-synced");
-    if (int err = env.linkNew(temp, path)) {
-        cleanup();
-        if (err == EEXIST) fail(ErrorCode::InvalidArgument, pathText(path) + " already exists");
-        systemFail("cannot create", path, err);
-    }
     syncPoint("create-linked");
     cleanup();
     syncFolderOf(path);

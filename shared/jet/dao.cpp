@@ -284,7 +284,7 @@ void Recordset::Update() {
     if (mode_ == EditMode::None)
         fail(ErrorCode::NoCurrentRecord, "Update without AddNew or Edit (table " + narrow(def_->name) + ")");
     jet::Database& db = open(db_);
-    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written (read-only file or medium)");
+    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
     if (mode_ == EditMode::Adding) {
         RowPointer at;
         {
@@ -322,7 +322,7 @@ void Recordset::Update() {
 void Recordset::Delete() {
     requireCurrent("Delete");
     jet::Database& db = open(db_);
-    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written (read-only file or medium)");
+    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
     RowPointer old = rows_[position_];
     std::optional<RowBytes> seenRow = snapshotRow(position_);
     std::optional<std::vector<std::uint8_t>> seen;

@@ -1,6 +1,9 @@
 #include "jet/database.h"
 
+#include <cerrno>
+
 #include "jet/collation.h"
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/journal.h"
 #include "jet/transaction.h"
@@ -40,20 +43,22 @@ namespace {
 
 bool sameName(std::u16string_view a, std::u16string_view b) { return textEquals(a, b); }
 
-std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access, bool& readOnly) {
+std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access, std::string& readOnlyReason) {
     if (access == Database::Access::ReadOnly) {
-        readOnly = true;
+        readOnlyReason = pathText(path) + " was opened for reading only";
         return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
     }
     // Opened for writing where the file allows it. A folder that cannot be written shows
     // at the first change, whose journal it cannot hold (a ReadOnly error, nothing written).
     try {
-        readOnly = false;
-        return std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+        auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+        if (locksAvailable(*file)) return file;
+        // Without locks two writers would damage the file: it is only read.
+        readOnlyReason = pathText(path) + ": the file system offers no locks, so the file is opened for reading only";
     } catch (const Error& e) {
         if (e.code() != ErrorCode::ReadOnly) throw;
+        readOnlyReason = e.detail();
     }
-    readOnly = true;
     return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
 }
 
@@ -61,7 +66,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
 
 std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
     auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
-    if (journalExists(file_->path())) {
+    if (journalExists(file_->journalPath())) {
         lock.reset();
         if (readOnly_) {
             // Roll back through a writable descriptor of our own, where the file allows.
@@ -78,7 +83,8 @@ std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {
-    file_ = openFile(path, access, readOnly_);
+    file_ = openFile(path, access, readOnlyReason_);
+    readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = beginRead(false);
     header_ = readHeader(*file_);
@@ -114,6 +120,47 @@ std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tab
     def->name = e->name;
     defs_.push_back(def);
     return def;
+}
+
+}  // namespace jet
+
+namespace jet {
+
+void removeDatabaseFile(const std::filesystem::path& path) {
+    Env& env = Env::current();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found)
+        fail(ErrorCode::NotFound, pathText(path) + ": the file no longer exists");
+    if (status.type() == std::filesystem::file_type::directory)
+        fail(ErrorCode::InvalidArgument, pathText(path) + " is a folder, not a database file");
+    auto removeName = [&](const std::filesystem::path& name) {
+        if (int err = env.remove(name))
+            fail(err == EACCES || err == EPERM || err == EROFS ? ErrorCode::ReadOnly : ErrorCode::IOError,
+                 "cannot remove " + pathText(name) + ": " + env.describe(err));
+    };
+    if (status.type() == std::filesystem::file_type::symlink) {
+        removeName(path);
+        syncFolderOf(path);
+        return;
+    }
+    // Under the lock, no writer is half-way through a change; the file goes first, so that
+    // a crash between the two steps leaves at most a journal that no file takes for its own.
+    const std::filesystem::path journal = journalPath(path);
+    std::unique_ptr<PageFile> file;
+    try {
+        file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+    } catch (const Error& e) {
+        if (e.code() == ErrorCode::NotFound || e.code() == ErrorCode::InvalidArgument) throw;
+    }
+    std::optional<FileLock> lock;
+    if (file && locksAvailable(*file)) lock.emplace(*file, FileLock::Mode::Exclusive);
+    removeName(path);
+    int err = env.remove(journal);
+    if (err != 0 && err != ENOENT)
+        fail(ErrorCode::IOError, "removed " + pathText(path) + " but not its journal " + pathText(journal) + ": " +
+                                     env.describe(err));
+    syncFolderOf(path);
 }
 
 }  // namespace jet

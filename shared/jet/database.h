@@ -21,12 +21,17 @@ public:
 
     // Opens the file and reads its header and catalog definition. With the default access
     // the file is opened for reading and writing, and for reading only where the file or
-    // its folder cannot be written. Throws NotFound, Corrupt, Unsupported, IOError.
+    // its folder cannot be written, where it has more than one name (hard links), and where
+    // its file system offers no locks (readOnlyReason() says which). Throws NotFound,
+    // Corrupt, Unsupported, IOError, Locked.
     explicit Database(const std::filesystem::path& path, Access access = Access::ReadWriteOrReadOnly);
 
     const std::filesystem::path& path() const { return file_->path(); }
     std::string name() const { return file_->name(); }
     bool readOnly() const { return readOnly_; }
+    // Why the database is open for reading only (empty when it is not): the file or its
+    // medium cannot be written, it has several names, or its file system has no locks.
+    const std::string& readOnlyReason() const { return readOnlyReason_; }
     PageFile& file() { return *file_; }
     const DbHeader& header() const { return header_; }
 
@@ -49,6 +54,7 @@ public:
 private:
     std::unique_ptr<PageFile> file_;
     bool readOnly_ = false;
+    std::string readOnlyReason_;
     DbHeader header_;
     TableDef catalogDef_;
     std::optional<std::vector<CatalogEntry>> tables_;
@@ -56,5 +62,11 @@ private:
 };
 
 std::string narrow(std::u16string_view s);  // UTF-8, for error details
+
+// Deletes a database file and its journal in one step, under the file's lock, so that no
+// journal of it is left to be applied to a later file of the same name. A symbolic link
+// goes, not the file it names (whose journal stays with it). Throws NotFound, Locked,
+// ReadOnly, IOError.
+void removeDatabaseFile(const std::filesystem::path& path);
 
 }  // namespace jet

@@ -13,6 +13,7 @@
 // platform's own. Install before any file is opened and restore after the last is closed.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,8 @@ public:
         // Which file this is: the same pair for two names or two opens of one file.
         std::uint64_t device = 0;
         std::uint64_t node = 0;
+        // How many names (hard links) the file has.
+        std::uint64_t links = 1;
     };
     enum class Sync {
         Data,  // the file's contents and what is needed to read them back (fdatasync)
@@ -92,6 +95,31 @@ public:
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Removes a name; ENOENT when there was none.
     virtual int remove(const std::filesystem::path& path) = 0;
+
+    // A new file without a name in `folder` (Linux O_TMPFILE), open for writing, that
+    // linkAnonymous later gives its name: a process killed before that leaves nothing
+    // behind. EOPNOTSUPP where the platform or the file system has no such files.
+    virtual int createAnonymous(const std::filesystem::path& folder, Handle& out) {
+        (void)folder;
+        (void)out;
+        return EOPNOTSUPP;
+    }
+    // Gives a file made by createAnonymous the name `to`; EEXIST when `to` exists.
+    virtual int linkAnonymous(Handle file, const std::filesystem::path& to) {
+        (void)file;
+        (void)to;
+        return EOPNOTSUPP;
+    }
+    // The longest file name, in bytes, that the file system of `folder` takes.
+    virtual long nameLimit(const std::filesystem::path& folder) {
+        (void)folder;
+        return 255;
+    }
+    // False only when no process `pid` is running (true when that cannot be told).
+    virtual bool processAlive(long pid) {
+        (void)pid;
+        return true;
+    }
 
     virtual long processId() = 0;
     // The system's text for an error number.

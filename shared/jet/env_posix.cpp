@@ -1,6 +1,7 @@
 // The platform layer on POSIX systems (Linux): descriptors, pread/pwrite, fdatasync, and
 // open-file-description locks.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ Env::Info infoOf(const struct stat& st) {
     info.size = std::uint64_t(st.st_size);
     info.device = std::uint64_t(st.st_dev);
     info.node = std::uint64_t(st.st_ino);
+    info.links = std::uint64_t(st.st_nlink);
     return info;
 }
 
@@ -137,6 +139,35 @@ public:
     int remove(const std::filesystem::path& path) override {
         return ::unlink(path.c_str()) == 0 ? 0 : errno;
     }
+
+    int createAnonymous(const std::filesystem::path& folder, Handle& out) override {
+#ifdef O_TMPFILE
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            out = fd;
+            return 0;
+        }
+        // Kernels and file systems without anonymous files answer in several ways.
+        if (errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOENT) return EOPNOTSUPP;
+        return errno;
+#else
+        (void)folder;
+        (void)out;
+        return EOPNOTSUPP;
+#endif
+    }
+
+    int linkAnonymous(Handle file, const std::filesystem::path& to) override {
+        const std::string self = "/proc/self/fd/" + std::to_string(file);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+
+    long nameLimit(const std::filesystem::path& folder) override {
+        long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        return limit > 0 ? limit : 255;
+    }
+
+    bool processAlive(long pid) override { return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
 
     long processId() override { return long(::getpid()); }
 

@@ -1,6 +1,8 @@
 #include "jet/filelock.h"
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include "jet/error.h"
 #include "jet/pagefile.h"
@@ -9,6 +11,36 @@ namespace jet {
 
 namespace {
 
+std::atomic<long long> timeoutMs{5000};
+
+using Clock = std::chrono::steady_clock;
+
+bool noLocks(int err) { return err == ENOLCK || err == EINVAL; }
+
+// Takes a lock on one byte, waiting until `deadline` at most. Returns 0 or an error number
+// (EAGAIN when the time ran out).
+int acquire(Env& env, Env::Handle file, std::int64_t offset, Env::LockMode mode, Clock::time_point deadline) {
+    auto pause = std::chrono::microseconds(100);
+    while (true) {
+        int err = env.lock(file, std::uint64_t(offset), 1, mode, false);
+        if (err != EAGAIN) return err;
+        if (Clock::now() >= deadline) return EAGAIN;
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    }
+}
+
+[[noreturn]] void lockFailed(Env& env, int err, FileLock::Mode mode, const std::string& fileName) {
+    if (err == EAGAIN)
+        fail(ErrorCode::Locked, fileName + " is in use by another program: the lock for " +
+                                    (mode == FileLock::Mode::Shared ? "reading" : "writing") + " was not granted within " +
+                                    std::to_string(lockTimeout().count()) + " ms");
+    if (err == EBADF && mode == FileLock::Mode::Exclusive) fail(ErrorCode::ReadOnly, fileName + " is open for reading only");
+    if (noLocks(err))
+        fail(ErrorCode::ReadOnly, fileName + ": the file system offers no locks, so the file cannot be written safely");
+    fail(ErrorCode::IOError, "cannot lock " + fileName + ": " + env.describe(err));
+}
+
 SyncPointHook& hook() {
     static SyncPointHook h;
     return h;
@@ -16,14 +48,39 @@ SyncPointHook& hook() {
 
 }  // namespace
 
+std::chrono::milliseconds lockTimeout() { return std::chrono::milliseconds(timeoutMs.load()); }
+void setLockTimeout(std::chrono::milliseconds timeout) { timeoutMs = timeout.count() < 0 ? 0 : timeout.count(); }
+
+bool locksAvailable(const PageFile& file) {
+    // A momentary shared lock on the PENDING byte, as every reader takes: EAGAIN (a writer
+    // waits) shows locks as well as success does.
+    Env& env = file.env();
+    int err = env.lock(file.handle(), kPendingByteOffset, 1, Env::LockMode::Shared, false);
+    if (err == 0) env.unlock(file.handle(), kPendingByteOffset, 1);
+    return !noLocks(err);
+}
+
 FileLock::FileLock(const PageFile& file, Mode mode) : env_(file.env()), file_(file.handle()), mode_(mode) {
-    // A shared lock needs a file open for reading, an exclusive one for writing.
-    Env::LockMode how = mode == Mode::Shared ? Env::LockMode::Shared : Env::LockMode::Exclusive;
-    if (int err = env_.lock(file_, kLockByteOffset, 1, how, true)) {
-        if (err == EBADF && mode == Mode::Exclusive)
-            fail(ErrorCode::ReadOnly, file.name() + " is open for reading only");
-        if (err == ENOLCK || err == EINVAL) return;  // file systems without locks: go on unlocked
-        fail(ErrorCode::IOError, "cannot lock " + file.name() + ": " + env_.describe(err));
+    const Clock::time_point deadline = Clock::now() + lockTimeout();
+    if (mode == Mode::Shared) {
+        // Past a waiting writer's PENDING byte first, then the SHARED byte; PENDING goes
+        // right after.
+        int err = acquire(env_, file_, kPendingByteOffset, Env::LockMode::Shared, deadline);
+        if (noLocks(err)) return;  // nothing writes such a file: it is read unlocked
+        if (err) lockFailed(env_, err, mode, file.name());
+        err = acquire(env_, file_, kLockByteOffset, Env::LockMode::Shared, deadline);
+        env_.unlock(file_, kPendingByteOffset, 1);
+        if (err) lockFailed(env_, err, mode, file.name());
+    } else {
+        int err = acquire(env_, file_, kPendingByteOffset, Env::LockMode::Exclusive, deadline);
+        if (err) lockFailed(env_, err, mode, file.name());
+        pending_ = true;
+        err = acquire(env_, file_, kLockByteOffset, Env::LockMode::Exclusive, deadline);
+        if (err) {
+            env_.unlock(file_, kPendingByteOffset, 1);
+            pending_ = false;
+            lockFailed(env_, err, mode, file.name());
+        }
     }
     held_ = true;
 }
@@ -32,7 +89,8 @@ FileLock::~FileLock() { release(); }
 
 void FileLock::release() {
     if (held_) env_.unlock(file_, kLockByteOffset, 1);
-    held_ = false;
+    if (pending_) env_.unlock(file_, kPendingByteOffset, 1);
+    held_ = pending_ = false;
 }
 
 void setSyncPointHook(SyncPointHook h) { hook() = std::move(h); }

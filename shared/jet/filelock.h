@@ -1,22 +1,38 @@
 // Sharing a database file between processes.
 //
-// The lock scheme. Every process coordinates through one byte of the database file, far
-// past any data a Jet file can hold (Jet files stop at 2 GB), locked with the operating
-// system's open-file-description advisory locks (Linux F_OFD_SETLKW), so that locks belong
-// to one open of the file and a second open in the same process cannot drop them:
-//   - a reader holds the byte shared while it reads the pages of one operation (opening
-//     a row set takes its snapshot of the table's pages under it);
-//   - a writer holds the byte exclusive for a whole change: it re-reads the pages it
-//     changes under the lock, writes its rollback journal, writes the pages, syncs, and
-//     removes the journal before it lets go. So a reader never sees half a change and no
-//     change is made from pages another writer has changed since;
-//   - a journal left behind (a writer died) is hot: the next process that gets the byte
+// The lock scheme. Processes coordinate through a few bytes of the database file, far past
+// any data a Jet file can hold (Jet files stop at 2 GB), locked with the operating system's
+// open-file-description advisory locks (Linux F_OFD_SETLK), so that locks belong to one
+// open of the file and a second open in the same process cannot drop them. The bytes:
+//   kLockByteOffset      the SHARED byte: readers hold it shared, a writer exclusive;
+//   kPendingByteOffset   the PENDING byte: a writer holds it exclusive from the moment it
+//                        wants the file until its change is done; a reader holds it shared
+//                        only for the instant it takes the SHARED byte;
+//   kOpenByteOffset      the OPEN byte, kept for a lock that an open database holds for as
+//                        long as it is open; it takes no part in reading and writing pages.
+// The rules:
+//   - a reader holds the SHARED byte shared while it reads the pages of one operation
+//     (opening a row set takes its snapshot of the table's pages under it; a dump reads its
+//     snapshot, then lets go before it writes its output). To take it, it first takes the
+//     PENDING byte shared and lets go of it right after: so while a writer waits, no new
+//     reader gets in, the readers inside drain, and the writer cannot be starved (SQLite's
+//     PENDING lock);
+//   - a writer takes the PENDING byte exclusive, then the SHARED byte exclusive, for a whole
+//     change: it re-reads the pages it changes under the lock, writes its rollback journal,
+//     writes the pages, syncs, and removes the journal before it lets go. So a reader never
+//     sees half a change and no change is made from pages another writer has changed since;
+//   - a journal left behind (a writer died) is hot: the next process that gets the file
 //     exclusive rolls it back before anything else reads the file. A process that finds one
-//     while it holds the byte shared gives it up, takes it exclusive, rolls back, and starts
-//     again.
-// Waiting for a lock blocks in the kernel; nothing polls.
+//     while it holds the byte shared gives it up, takes the file exclusive, rolls back, and
+//     starts again;
+//   - every wait is bounded: a lock that is not granted within lockTimeout() (5 s unless set)
+//     fails with ErrorCode::Locked and nothing is changed. Waiting polls with a short,
+//     growing sleep, since the system offers no wait with a time limit;
+//   - a file system that offers no locks at all (ENOLCK, EINVAL) is never written: the
+//     database opens for reading only and says why, and a writer's lock fails ReadOnly.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,17 +44,28 @@ namespace jet {
 class PageFile;
 
 inline constexpr std::int64_t kLockByteOffset = 0x7FFFFF00;
+inline constexpr std::int64_t kPendingByteOffset = kLockByteOffset + 1;
+inline constexpr std::int64_t kOpenByteOffset = kLockByteOffset + 2;
+
+// How long a lock is waited for before the operation fails with ErrorCode::Locked.
+std::chrono::milliseconds lockTimeout();
+void setLockTimeout(std::chrono::milliseconds timeout);
 
 class FileLock {
 public:
     enum class Mode { Shared, Exclusive };
-    // Locks the lock byte of `file`; blocks until the lock is granted. Throws ReadOnly for an
-    // exclusive lock on a file open for reading only, IOError when the system refuses.
+    // Locks `file` for reading (Shared) or for a change (Exclusive), waiting at most
+    // lockTimeout(). Throws Locked when the lock is not granted in that time, ReadOnly for an
+    // exclusive lock on a file open for reading only or on a file system without locks,
+    // IOError when the system refuses otherwise. A shared lock on a file system without
+    // locks is granted unlocked (held() is false): nothing writes such a file through this
+    // engine.
     FileLock(const PageFile& file, Mode mode);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     Mode mode() const { return mode_; }
+    bool held() const { return held_; }
     // Gives up the lock early (the destructor then does nothing).
     void release();
 
@@ -47,7 +74,11 @@ private:
     Env::Handle file_;
     Mode mode_;
     bool held_ = false;
+    bool pending_ = false;
 };
+
+// True when the file system under `file` answers lock requests (it has locks).
+bool locksAvailable(const PageFile& file);
 
 // Test hook: called with a name at every write and sync point of a commit, so that crash
 // tests can kill the process there. Empty (the default) in the programs.

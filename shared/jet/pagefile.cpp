@@ -5,6 +5,7 @@
 
 #include "jet/env.h"
 #include "jet/error.h"
+#include "jet/journal.h"
 #include "jet/rc4.h"
 
 namespace jet {
@@ -39,9 +40,17 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), 
         file_ = Env::kNoHandle;
         fail(ErrorCode::InvalidArgument, pathText(path) + (dir ? " is a directory, not a database file" : " is not a regular file"));
     }
+    if (mode == Mode::ReadWrite && info.links > 1) {
+        env.close(file_);
+        file_ = Env::kNoHandle;
+        fail(ErrorCode::ReadOnly, pathText(path) + " has " + std::to_string(info.links) +
+                                      " names (hard links), so a change could not be rolled back from each of them; it is "
+                                      "not written");
+    }
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
+    journalPath_ = jet::journalPath(path);
 }
 
 PageFile::~PageFile() {

@@ -23,7 +23,8 @@ public:
 
     // Opens `path`. Throws NotFound for a missing file, InvalidArgument for a directory or
     // other non-regular file, IOError when the system refuses, ReadOnly when ReadWrite was
-    // asked of a file that cannot be written.
+    // asked of a file that cannot be written, or of a file with more than one name (hard
+    // links): its journal could not be found from every name.
     PageFile(const std::filesystem::path& path, Mode mode);
     ~PageFile();
     PageFile(const PageFile&) = delete;
@@ -35,6 +36,8 @@ public:
     Mode mode() const { return mode_; }
     // The open file, for locks (see filelock.h).
     Env::Handle handle() const { return file_; }
+    // The journal of this file (see journal.h), from the path resolved when it was opened.
+    const std::filesystem::path& journalPath() const { return journalPath_; }
     Env& env() const { return env_; }
 
     // Number of whole pages in the file, as of the last refresh, plus the pages a change in
@@ -77,6 +80,7 @@ public:
 private:
     static constexpr std::size_t kCachePages = 512;
     std::filesystem::path path_;
+    std::filesystem::path journalPath_;
     Mode mode_;
     Env& env_;  // the platform layer this file was opened through
     Env::Handle file_ = Env::kNoHandle;

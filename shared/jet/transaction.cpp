@@ -10,6 +10,8 @@ namespace jet {
 Transaction::Transaction(PageFile& file)
     : file_(file), lock_(file, FileLock::Mode::Exclusive) {
     if (file.mode() != PageFile::Mode::ReadWrite) fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
+    // Nothing is written where the journal could not be made durable.
+    requireFolderSync(file.journalPath());
     file_.refresh();
     rollBackJournal(file_);
 }
@@ -24,6 +26,15 @@ void Transaction::commit() {
     const auto& changed = file_.changedPages();
     if (changed.empty()) return;
     const std::uint32_t stored = file_.storedPageCount();
+    JournalIdentity identity;
+    identity.pagesBefore = stored;
+    identity.pagesAfter = file_.pageCount();
+    if (file_.readRaw(0, identity.page0Before.data(), identity.page0Before.size()) != format::kPageSize)
+        fail(ErrorCode::Corrupt, file_.name() + ": the header page is cut short");
+    if (auto zero = changed.find(0); zero != changed.end()) {
+        identity.page0After.emplace();
+        std::memcpy(identity.page0After->data(), zero->second.get(), format::kPageSize);
+    }
     std::map<std::uint32_t, PageImage> originals;
     {
         // The originals come from the file itself, not from the change.
@@ -39,7 +50,7 @@ void Transaction::commit() {
             originals.emplace(number, copy);
         }
         try {
-            writeJournal(file_.path(), stored, originals);
+            writeJournal(file_.journalPath(), identity, originals);
             std::size_t total = changes.size();
             std::size_t n = 0;
             for (const auto& [number, image] : changes) {
@@ -49,7 +60,7 @@ void Transaction::commit() {
             syncPoint("pages-written");
             file_.sync();
             syncPoint("pages-synced");
-            removeJournal(file_.path());
+            removeJournal(file_.journalPath());
         } catch (...) {
             // Put the file back as it was, from the journal if it was written.
             try {

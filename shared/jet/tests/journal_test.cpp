@@ -1,0 +1,203 @@
+// A journal belongs to one database: stale journals, symbolic links, hard links, file
+// systems without locks, creation in one step and long names.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "jet/adox.h"
+#include "jet/dao.h"
+#include "jet/database.h"
+#include "jet/filelock.h"
+#include "jet/journal.h"
+#include "testsupport/errorcode.h"
+#include "testsupport/testsupport.h"
+#include "writetest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using jet::ErrorCode;
+using writetest::addRow;
+using writetest::checksClean;
+using writetest::killedAt;
+using writetest::makeIssue;
+using writetest::names;
+
+constexpr int kPagesHalf = 5;  // journal open, half, written, synced, then half the pages
+
+// Collects the engine's warnings while it lives.
+struct Warnings {
+    std::vector<std::string> lines;
+    Warnings() {
+        jet::setWarningSink([this](const std::string& w) { lines.push_back(w); });
+    }
+    ~Warnings() { jet::setWarningSink({}); }
+};
+
+std::vector<fs::path> filesIn(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A writer of `path` killed half-way through writing its pages leaves a hot journal.
+void leaveHotJournal(const fs::path& path) {
+    ASSERT_TRUE(killedAt(kPagesHalf, [&] { addRow(path, u"half-written"); }));
+    ASSERT_TRUE(fs::exists(jet::journalPath(path)));
+}
+
+TEST(Journal, AJournalOfADeletedDatabaseIsNeverAppliedToANewFileOfTheSameName) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "12.mdb";
+    makeIssue(path, 40);
+    leaveHotJournal(path);
+    const fs::path journal = jet::journalPath(path);
+    const fs::path kept = dir / "kept-journal";
+    fs::copy_file(journal, kept);
+
+    // Deleted by hand, journal and all left behind, then made anew: the new file is empty.
+    fs::remove(path);
+    makeIssue(path);
+    EXPECT_FALSE(fs::exists(journal)) << "creating the database removes a stale journal";
+
+    // And a stale journal that turns up anyway is set aside, never applied, even by a reader.
+    fs::copy_file(kept, journal);
+    Warnings warnings;
+    jet::Database db(path, jet::Database::Access::ReadOnly);
+    auto lock = db.beginRead();
+    lock.reset();
+    EXPECT_FALSE(fs::exists(journal));
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("set aside"), std::string::npos) << warnings.lines[0];
+    EXPECT_TRUE(names(path).empty());
+    EXPECT_TRUE(checksClean(path));
+    int aside = 0;
+    for (const fs::path& f : filesIn(dir.path())) aside += f.string().find("-journal-set-aside-") != std::string::npos;
+    EXPECT_EQ(aside, 1);
+}
+
+TEST(Journal, DeletingADatabaseTakesItsJournalWithIt) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "7.mdb";
+    makeIssue(path, 3);
+    leaveHotJournal(path);
+    jet::removeDatabaseFile(path);
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::NotFound);
+
+    // A link goes alone: the file it names keeps its journal.
+    makeIssue(dir / "real.mdb", 3);
+    fs::create_symlink(dir / "real.mdb", dir / "link.mdb");
+    jet::removeDatabaseFile(dir / "link.mdb");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path>{"real.mdb"});
+}
+
+TEST(Journal, WritersThroughALinkAndThroughTheRealNameShareOneJournal) {
+    testsupport::TempDir dir;
+    const fs::path real = dir / "real.mdb", link = dir / "link.mdb";
+    makeIssue(real, 20);
+    fs::create_symlink("real.mdb", link);
+    EXPECT_EQ(jet::journalPath(link), jet::journalPath(real));
+    const auto before = names(real);
+
+    // Killed half-way through a change made through the link: a reader of the real name
+    // rolls it back before it reads.
+    leaveHotJournal(link);
+    EXPECT_TRUE(fs::exists(dir / "real.mdb-journal"));
+    EXPECT_FALSE(fs::exists(dir / "link.mdb-journal"));
+    EXPECT_EQ(names(real), before);
+    EXPECT_TRUE(checksClean(real));
+
+    // A change committed through the real name stays when the link is opened next.
+    addRow(real, u"committed");
+    EXPECT_EQ(names(link).back(), u"committed");
+    EXPECT_TRUE(checksClean(link));
+}
+
+TEST(Journal, AFileWithSeveralNamesIsOpenedForReadingOnly) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "a.mdb";
+    makeIssue(path, 2);
+    fs::create_hard_link(path, dir / "b.mdb");
+    const auto bytes = testsupport::readFile(path);
+    jet::Database db(path);
+    EXPECT_TRUE(db.readOnly());
+    EXPECT_NE(db.readOnlyReason().find("hard links"), std::string::npos) << db.readOnlyReason();
+    EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"no"); }), ErrorCode::ReadOnly);
+    EXPECT_EQ(names(dir / "b.mdb").size(), 2u);
+    EXPECT_EQ(testsupport::readFile(path), bytes);
+}
+
+TEST(Journal, WithoutLocksTheFileIsOnlyRead) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "a.mdb";
+    makeIssue(path, 2);
+    const auto bytes = testsupport::readFile(path);
+    for (int err : {ENOLCK, EINVAL}) {
+        // The system's answer on such a file system, given at the platform layer.
+        struct NoLocks : writetest::ForwardingEnv {
+            int answer = 0;
+            int lock(Handle, std::uint64_t, std::uint64_t, LockMode, bool) override { return answer; }
+        } noLocks;
+        noLocks.answer = err;
+        {
+            jet::Database db(path);
+            EXPECT_TRUE(db.readOnly());
+            EXPECT_NE(db.readOnlyReason().find("no locks"), std::string::npos) << db.readOnlyReason();
+        }
+        EXPECT_EQ(names(path).size(), 2u);  // reading goes on
+        EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"unlocked"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] {
+                      jet::adox::Catalog catalog;
+                      catalog.setActiveConnection(jet::adox::connectionFor(path));
+                      jet::adox::Table table;
+                      table.Name = u"more";
+                      table.columns.Append(u"c", jet::adox::adVarWChar, 10);
+                      catalog.AppendTable(table);
+                  }),
+                  ErrorCode::ReadOnly);
+    }
+    EXPECT_EQ(testsupport::readFile(path), bytes);
+}
+
+TEST(Journal, CreationKilledAtAnyPointLeavesNothingOrTheWholeFile) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "new.mdb";
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        fs::remove(path);
+        bool k = killedAt(n, [&] { makeIssue(path); });
+        std::vector<fs::path> files = filesIn(dir.path());
+        if (fs::exists(path)) {
+            EXPECT_EQ(files, std::vector<fs::path>{"new.mdb"}) << "kill point " << n;
+            jet::Database db(path);
+            EXPECT_NE(db.findTable(u"tbldata"), nullptr) << "kill point " << n;
+            EXPECT_TRUE(checksClean(path));
+        } else {
+            EXPECT_TRUE(files.empty()) << "kill point " << n << ": " << files.size() << " files left";
+        }
+        if (!k) break;
+        ++killed;
+    }
+    EXPECT_GE(killed, 3);
+}
+
+TEST(Journal, NamesUpToTheFileSystemLimitCanBeCreatedAndWritten) {
+    testsupport::TempDir dir;
+    for (std::size_t length : {200u, 240u, 250u, 255u}) {
+        const fs::path path = dir / (std::string(length - 4, 'n') + ".mdb");
+        SCOPED_TRACE(length);
+        makeIssue(path);
+        addRow(path, u"long name");
+        EXPECT_EQ(names(path), std::vector<std::u16string>{u"long name"});
+        EXPECT_LE(jet::journalPath(path).filename().string().size(), 255u);
+        leaveHotJournal(path);
+        EXPECT_EQ(names(path).size(), 1u);  // found and rolled back
+        EXPECT_FALSE(fs::exists(jet::journalPath(path)));
+        fs::remove(path);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Small helpers for the engine's write tests: an issue-shaped database, adding and listing
+// rows through the DAO API, and a writer killed at its n-th write or sync point.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "jet/env.h"
+
+namespace writetest {
+
+// The platform layer, call for call: tests derive from it to change one answer, and it is
+// installed while it lives.
+struct ForwardingEnv : jet::Env {
+    jet::Env& base = jet::Env::platform();
+    jet::Env* before = nullptr;
+    ForwardingEnv() { before = jet::Env::install(this); }
+    ~ForwardingEnv() override { jet::Env::install(before == &jet::Env::platform() ? nullptr : before); }
+    int open(const std::filesystem::path& p, Open how, Handle& out) override { return base.open(p, how, out); }
+    void close(Handle h) override { base.close(h); }
+    int info(Handle h, Info& out) override { return base.info(h, out); }
+    int pathInfo(const std::filesystem::path& p, Info& out) override { return base.pathInfo(p, out); }
+    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override { return base.readAt(h, o, b, n, d); }
+    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override { return base.writeAt(h, o, b, n); }
+    int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
+    int sync(Handle h, Sync what) override { return base.sync(h, what); }
+    int syncFolder(const std::filesystem::path& p) override { return base.syncFolder(p); }
+    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override { return base.lock(h, o, n, m, w); }
+    int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
+    int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override { return base.linkNew(a, b); }
+    int rename(const std::filesystem::path& a, const std::filesystem::path& b) override { return base.rename(a, b); }
+    int remove(const std::filesystem::path& p) override { return base.remove(p); }
+    int createAnonymous(const std::filesystem::path& f, Handle& out) override { return base.createAnonymous(f, out); }
+    int linkAnonymous(Handle h, const std::filesystem::path& to) override { return base.linkAnonymous(h, to); }
+    long nameLimit(const std::filesystem::path& f) override { return base.nameLimit(f); }
+    bool processAlive(long pid) override { return base.processAlive(pid); }
+    long processId() override { return base.processId(); }
+    std::string describe(int e) override { return base.describe(e); }
+};
+
+// Creates a database holding tbldata (progad, aciklama) and adds `rows` records.
+void makeIssue(const std::filesystem::path& path, int rows = 0);
+void addRow(const std::filesystem::path& path, const std::u16string& name, const std::u16string& description = u"x");
+std::vector<std::u16string> names(const std::filesystem::path& path);
+// True when the structural check finds no problem.
+bool checksClean(const std::filesystem::path& path);
+
+// Runs `change` in a child process that is killed at its n-th write or sync point.
+// Returns true when the child was killed there, false when it finished first.
+bool killedAt(int n, const std::function<void()>& change);
+
+}  // namespace writetest
