@@ -49,6 +49,7 @@ inline std::vector<std::filesystem::path> catalogueFiles(const std::filesystem::
 // every row.
 inline Loaded loadWithDao(const Catalogue& c) {
     Loaded out;
+    std::u16string text;  // one buffer for every value, as the catalogue's readers keep it
     for (const auto& file : c.files) {
         auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
         auto rs = db->OpenRecordset(c.table);
@@ -56,9 +57,8 @@ inline Loaded loadWithDao(const Catalogue& c) {
         rs->MoveLast();
         rs->MoveFirst();
         while (!rs->EOF_()) {
-            std::optional<std::u16string> v = rs->Fields(c.column).Value();
             ++out.rows;
-            if (v) out.units += v->size();
+            if (rs->Fields(c.column).valueInto(text)) out.units += text.size();
             rs->MoveNext();
         }
     }

@@ -61,10 +61,13 @@ template <typename Keep>
 void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
                std::unordered_map<std::uint32_t, PageRef>& pages, Keep&& keep) {
     TableScan scan(db.file(), def);
+    std::uint32_t lastPage = 0;  // never a data page
     while (scan.next()) {
         if (!keep(scan)) continue;
-        rows.push_back(scan.position());
-        pages.emplace(scan.position().page, scan.currentPage());
+        const RowPointer at = scan.position();
+        rows.push_back(at);
+        if (at.page != lastPage) pages.try_emplace(at.page, scan.currentPage());
+        lastPage = at.page;
     }
 }
 
@@ -193,24 +196,44 @@ RowPointer Recordset::currentRow() const {
 
 Field Recordset::Fields(std::u16string_view column) {
     requireOpen();
+    // A reading loop asks for the same column at every row: the last answer is kept.
+    if (lastField_ && column == lastFieldName_) return Field(this, lastField_);
     const ColumnDef* col = def_->findColumn(column);
     if (!col) fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + narrow(def_->name) + " has no column " + narrow(column));
+    lastFieldName_.assign(column);
+    lastField_ = col;
     return Field(this, col);
 }
 
 std::optional<Recordset::RowBytes> Recordset::snapshotRow(std::size_t index) {
     RowPointer ptr = rows_[index];
-    auto it = pages_.find(ptr.page);
-    if (it == pages_.end()) {
-        jet::Database& db = open(db_);
-        auto lock = db.beginRead();
-        it = pages_.emplace(ptr.page, tableDataPage(db.file(), *def_, ptr.page)).first;
+    const std::uint8_t* page = nullptr;
+    if (lastPage_ && lastPageNumber_ == ptr.page) {
+        page = lastPage_;  // rows in storage order: mostly the page of the row before
+    } else {
+        auto it = pages_.find(ptr.page);
+        if (it == pages_.end()) {
+            jet::Database& db = open(db_);
+            auto lock = db.beginRead();
+            it = pages_.emplace(ptr.page, tableDataPage(db.file(), *def_, ptr.page)).first;
+        }
+        page = it->second.get();
+        lastPageNumber_ = ptr.page;
+        lastPage_ = page;
     }
-    const std::uint8_t* page = it->second.get();
     if (ptr.row >= slotCount(page, where_)) return std::nullopt;
     RowSlot s = readSlot(page, ptr.row, where_);
     if (!s.visible()) return std::nullopt;
     return RowBytes{page + s.start, std::size_t(s.end - s.start)};
+}
+
+RowView Recordset::currentRowView() {
+    requireCurrent("Fields");
+    std::optional<RowBytes> bytes = snapshotRow(position_);
+    if (!bytes)
+        fail(ErrorCode::NoCurrentRecord, pathText(db_->path) + ": the current record of table " + narrow(def_->name) +
+                                             " has been deleted");
+    return RowView(bytes->data, bytes->length, *def_, where_);
 }
 
 std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
@@ -219,21 +242,26 @@ std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
         if (v.isNull) return std::nullopt;
         return textOf(v);
     }
-    requireCurrent("Fields");
-    jet::Database& db = open(db_);
-    std::optional<RowBytes> bytes = snapshotRow(position_);
-    if (!bytes)
-        fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record of table " + narrow(def_->name) +
-                                             " has been deleted");
-    RowView row(bytes->data, bytes->length, *def_, where_);
+    const RowView row = currentRowView();
+    PageFile& file = open(db_).file();
     if (col.type == format::kTypeText || col.type == format::kTypeMemo) {
         std::u16string text;
-        if (!decodeTextColumn(db.file(), row, col, text)) return std::nullopt;
+        if (!decodeTextColumn(file, row, col, text)) return std::nullopt;
         return text;
     }
-    jet::Value v = decodeValue(db.file(), row, col);
+    jet::Value v = decodeValue(file, row, col);
     if (v.isNull) return std::nullopt;
     return textOf(v);
+}
+
+bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
+    if (mode_ != EditMode::None || (col.type != format::kTypeText && col.type != format::kTypeMemo)) {
+        std::optional<std::u16string> v = readField(col);
+        out.assign(v ? *v : std::u16string());
+        return v.has_value();
+    }
+    const RowView row = currentRowView();
+    return decodeTextColumn(open(db_).file(), row, col, out);
 }
 
 void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> value) {
@@ -250,6 +278,7 @@ void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> val
 
 void Field::setValue(std::optional<std::u16string> value) { owner_->setField(*column_, std::move(value)); }
 std::optional<std::u16string> Field::Value() const { return owner_->readField(*column_); }
+bool Field::valueInto(std::u16string& out) const { return owner_->readFieldInto(*column_, out); }
 
 void Recordset::AddNew() {
     requireOpen();
@@ -277,6 +306,7 @@ void Recordset::CancelUpdate() {
 void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
     jet::Database& db = open(db_);
     auto lock = db.beginRead();
+    lastPage_ = nullptr;  // it may be one of the pages replaced here
     for (std::uint32_t page : pages) pages_[page] = db.file().page(page);
 }
 

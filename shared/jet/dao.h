@@ -18,6 +18,7 @@
 
 #include "jet/error.h"
 #include "jet/pagefile.h"
+#include "jet/rowdecode.h"
 #include "jet/value.h"
 #include "jet/tabledef.h"
 
@@ -97,6 +98,9 @@ class Field {
 public:
     // The field's text, or nothing for NULL. Non-text columns give their text form.
     std::optional<std::u16string> Value() const;
+    // The same text into `out`, reusing its storage, so that a loop over many rows allocates
+    // nothing per row; returns false for NULL (and leaves `out` empty).
+    bool valueInto(std::u16string& out) const;
     // Sets the value to store on Update, between AddNew or Edit and Update. Only text and
     // memo columns take values here; others throw InvalidArgument.
     void setValue(std::optional<std::u16string> value);
@@ -156,6 +160,9 @@ private:
     Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def, RecordsetType type,
               std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
+    bool readFieldInto(const ColumnDef& col, std::u16string& out);
+    // The current row as this row set read it; throws NoCurrentRecord without one.
+    RowView currentRowView();
     void setField(const ColumnDef& col, std::optional<std::u16string> value);
     // The stored bytes of a listed row as this row set read them (they live in pages_);
     // nothing if deleted.
@@ -181,6 +188,10 @@ private:
     // The pages this row set read its rows from, kept as they were read: every row it shows
     // comes from one consistent state of the file.
     std::unordered_map<std::uint32_t, PageRef> pages_;
+    std::uint32_t lastPageNumber_ = 0;        // the page of pages_ read last
+    const std::uint8_t* lastPage_ = nullptr;
+    std::u16string lastFieldName_;            // the column asked for last, as asked
+    const ColumnDef* lastField_ = nullptr;
     EditMode mode_ = EditMode::None;
     std::vector<jet::Value> pending_;
     std::string where_;  // names the file and table in error details

@@ -95,8 +95,7 @@ void PageFile::writePage(std::uint32_t number, const std::uint8_t* data) {
     } else {
         writeRawPage(number, data);
     }
-    if (cache_.size() >= kCachePages) cache_.clear();
-    cache_[number] = plain;
+    cachePage(number, plain);
 }
 
 void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
@@ -162,11 +161,43 @@ PageRef PageFile::page(std::uint32_t number) {
     if (n != format::kPageSize)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " is cut short");
     if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, buffer.get());
+    cachePage(number, buffer);
+    return buffer;
+}
+
+void PageFile::cachePage(std::uint32_t number, PageRef page) {
     // A bounded cache: a table scan touches each page once, so dropping everything when the
     // cache is full costs little and keeps memory flat on large files.
     if (cache_.size() >= kCachePages) cache_.clear();
-    cache_.emplace(number, buffer);
-    return buffer;
+    cache_.insert_or_assign(number, std::move(page));
+}
+
+void PageFile::prefetch(const std::vector<std::uint32_t>& numbers) {
+    auto wanted = [&](std::uint32_t n) { return n < pageCount_ && !changed_.count(n) && !cache_.count(n); };
+    std::size_t i = 0;
+    while (i < numbers.size()) {
+        const std::uint32_t first = numbers[i];
+        if (!wanted(first)) {
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < numbers.size() && run < kMaxRunPages && numbers[i + run] == first + run &&
+               wanted(numbers[i + run]))
+            ++run;
+        i += run;
+        if (run == 1) continue;  // a lone page gains nothing: page() reads it when asked
+        // One buffer for the run; each cached page shares its ownership.
+        auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(run * format::kPageSize);
+        const std::size_t got =
+            readRaw(std::uint64_t(first) * format::kPageSize, buffer.get(), run * format::kPageSize) / format::kPageSize;
+        for (std::size_t k = 0; k < got; ++k) {
+            const std::uint32_t number = first + std::uint32_t(k);
+            std::uint8_t* data = buffer.get() + k * format::kPageSize;
+            if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, data);
+            cachePage(number, PageRef(buffer, data));
+        }
+    }
 }
 
 }  // namespace jet

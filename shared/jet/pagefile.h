@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "jet/env.h"
 #include "jet/format.h"
@@ -54,6 +55,12 @@ public:
     // alive while the caller holds the reference, whatever the cache does meanwhile.
     PageRef page(std::uint32_t number);
 
+    // Reads the listed pages that are neither cached nor changed into the cache, each run of
+    // adjacent pages with one read, so that a scan over them costs a few reads rather than one
+    // per page. Throws IOError as page() does; a page past the end or cut short is left for page()
+    // to report.
+    void prefetch(const std::vector<std::uint32_t>& numbers);
+
     // Writes a whole page (encoding it for an encoded database) and replaces the cached
     // copy. The page may be the one just past the end, which grows the file.
     void writePage(std::uint32_t number, const std::uint8_t* data);
@@ -79,6 +86,8 @@ public:
 
 private:
     static constexpr std::size_t kCachePages = 512;
+    static constexpr std::size_t kMaxRunPages = 64;  // 256 KiB: the largest single read
+    void cachePage(std::uint32_t number, PageRef page);
     std::filesystem::path path_;
     std::filesystem::path journalPath_;
     Mode mode_;

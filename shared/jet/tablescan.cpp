@@ -29,6 +29,7 @@ PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page) {
 
 TableScan::TableScan(PageFile& file, const TableDef& def) : file_(file), def_(def) {
     pages_ = readUsageMap(file, def.ownedMap, "table usage map");
+    file.prefetch(pages_);
 }
 
 bool TableScan::loadPage() {

@@ -27,8 +27,13 @@ std::vector<std::u16string> readAll(Recordset& rs, const char16_t* column) {
     rs.MoveFirst();
     long n = rs.RecordCount();
     rs.MoveFirst();
+    std::u16string into = u"left over";
     for (long i = 0; i < n; ++i) {
-        out.push_back(rs.Fields(column).Value().value_or(u"<null>"));
+        std::optional<std::u16string> value = rs.Fields(column).Value();
+        out.push_back(value.value_or(u"<null>"));
+        // The reading that reuses one buffer gives the same text, and empty text for NULL.
+        EXPECT_EQ(rs.Fields(column).valueInto(into), value.has_value());
+        EXPECT_EQ(into, value.value_or(u""));
         rs.MoveNext();
     }
     EXPECT_TRUE(rs.EOF_());
