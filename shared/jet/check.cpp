@@ -1,7 +1,9 @@
 #include "jet/check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "jet/bytes.h"
@@ -9,6 +11,7 @@
 #include "jet/datapage.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
+#include "jet/indexpage.h"
 #include "jet/pagebuild.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
@@ -111,74 +114,270 @@ private:
         if (visible != def.rowCount)
             problem(name + ": the definition counts " + std::to_string(def.rowCount) + " rows, the pages hold " +
                     std::to_string(visible));
+        std::set<std::uint32_t> longValuePages;
         for (const LongValueMaps& lv : def.longValueMaps) {
-            for (std::uint32_t p : mapPages(lv.owned, name + " long values")) claim(p, name + " long values", true);
-            mapPages(lv.free, name + " long-value free map");
+            // A column that never held a long value may have no maps at all.
+            if (lv.owned.page != 0)
+                for (std::uint32_t p : mapPages(lv.owned, name + " long values")) {
+                    claim(p, name + " long values", true);
+                    longValuePages.insert(p);
+                }
+            if (lv.free.page != 0) mapPages(lv.free, name + " long-value free map");
         }
+        checkLongValues(def, longValuePages);
         for (std::size_t i = 0; i < def.realIndexes.size(); ++i) {
             const RealIndexDef& idx = def.realIndexes[i];
-            for (std::uint32_t p : mapPages(idx.usageMap, name + " index")) claim(p, name + " index " + std::to_string(i));
-            checkIndex(def, idx, i);
+            std::vector<std::uint32_t> pages = mapPages(idx.usageMap, name + " index");
+            for (std::uint32_t p : pages) claim(p, name + " index " + std::to_string(i));
+            checkIndex(def, idx, i, pages);
         }
     }
 
-    // Compares a one-page index with the entries its table's rows call for.
-    void checkIndex(const TableDef& def, const RealIndexDef& idx, std::size_t number) {
-        const std::string name = "table " + narrow(def.name) + " index " + std::to_string(number);
-        if (idx.rootPage >= pageCount_) {
-            problem(name + ": root page past the end of the file");
-            return;
-        }
-        PageRef root = file_.page(idx.rootPage);
-        if (root[0] != format::kPageIndexLeaf || readU32(root.get() + format::kIdxNextPageOffset) != 0) {
-            note(name + ": spans several pages, entries not compared");
-            return;
-        }
-        std::vector<const ColumnDef*> cols;
-        for (const IndexColumn& ic : idx.columns) {
-            const ColumnDef* c = nullptr;
-            for (const ColumnDef& d : def.columns)
-                if (d.number == ic.column) c = &d;
-            if (!c || !ic.ascending || (c->type != format::kTypeLong && c->type != format::kTypeText)) {
-                note(name + ": key columns of other kinds, entries not compared");
-                return;
-            }
-            cols.push_back(c);
-        }
-        std::vector<std::vector<std::uint8_t>> want;
+    // Every long value stored outside its row: its LVAL rows exist, lie on LVAL pages of the
+    // table's long-value maps, hold the value's length, and belong to that value alone.
+    void checkLongValues(const TableDef& def, const std::set<std::uint32_t>& mapped) {
+        const std::string name = "table " + narrow(def.name);
+        std::vector<const ColumnDef*> longColumns;
+        for (const ColumnDef& c : def.columns)
+            if (c.isLongValue()) longColumns.push_back(&c);
+        if (longColumns.empty()) return;
+        std::set<std::uint32_t> used;
+        std::size_t reported = 0;
+        auto bad = [&](const std::string& text) {
+            if (reported++ < 20) problem(text);
+        };
         try {
             TableScan scan(file_, def);
             while (scan.next()) {
-                std::vector<std::uint8_t> key;
-                for (const ColumnDef* c : cols) {
-                    Value v = decodeValue(file_, scan.row(), *c);
-                    if (v.isNull) appendNullKey(key);
-                    else if (c->type == format::kTypeLong) appendLongKey(key, std::int32_t(v.integer));
-                    else appendTextKey(key, v.text);
+                for (const ColumnDef* c : longColumns) {
+                    const std::uint8_t* p;
+                    std::size_t n;
+                    if (!scan.row().bytes(*c, &p, &n)) continue;
+                    const std::string where = name + " row at page " + std::to_string(scan.position().page) + " slot " +
+                                              std::to_string(scan.position().row) + " column " + narrow(c->name);
+                    if (n < format::kLongValueHeader) {
+                        bad(where + ": a long-value header of " + std::to_string(n) + " bytes");
+                        continue;
+                    }
+                    std::uint8_t kind = p[3] & 0xC0;
+                    if (kind == format::kLongValueInline) continue;
+                    std::size_t total = readU32(p) & format::kLongValueLengthMask;
+                    RowPointer at = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
+                    std::size_t have = 0;
+                    for (std::size_t hop = 0;; ++hop) {
+                        if (hop > file_.pageCount()) {
+                            bad(where + ": its chain loops");
+                            break;
+                        }
+                        if (!mapped.count(at.page)) bad(where + ": names page " + std::to_string(at.page) + ", which no long-value map of the table lists");
+                        if (at.page >= pageCount_) break;
+                        PageRef page = file_.page(at.page);
+                        if (page[0] != format::kPageData || readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner) {
+                            bad(where + ": page " + std::to_string(at.page) + " is not a long-value page");
+                            break;
+                        }
+                        const std::string pw = "long-value page " + std::to_string(at.page);
+                        if (at.row >= slotCount(page.get(), pw)) {
+                            bad(where + ": page " + std::to_string(at.page) + " has no row " + std::to_string(at.row));
+                            break;
+                        }
+                        RowSlot s = readSlot(page.get(), at.row, pw);
+                        if (s.deleted()) {
+                            bad(where + ": its row " + std::to_string(at.row) + " on page " + std::to_string(at.page) + " is deleted");
+                            break;
+                        }
+                        if (!used.insert(at.encode()).second) bad(where + ": shares a long-value row with another value");
+                        std::size_t length = s.end - s.start;
+                        if (kind == format::kLongValueSingle) {
+                            have = length;
+                            break;
+                        }
+                        if (length < 4) {
+                            bad(where + ": a chain row of " + std::to_string(length) + " bytes");
+                            break;
+                        }
+                        have += length - 4;
+                        std::uint32_t next = readU32(page.get() + s.start);
+                        if (next == 0) break;
+                        at = RowPointer::decode(next);
+                    }
+                    if (have < total)
+                        bad(where + ": holds " + std::to_string(have) + " of its " + std::to_string(total) + " bytes");
                 }
-                want.push_back(indexLeafEntry(key, scan.position().page, scan.position().row));
+            }
+        } catch (const Error& err) {
+            problem(name + ": " + err.detail());
+        }
+        if (reported > 20) problem(name + ": " + std::to_string(reported - 20) + " more long-value problems");
+    }
+
+    // Where an index entry points for each visible row: the row's first slot, which a row
+    // moved by a growing change keeps as a pointer to where it went.
+    std::map<std::uint32_t, RowPointer> rowHomes(const TableDef& def) {
+        std::map<std::uint32_t, RowPointer> homes;
+        for (std::uint32_t page : readUsageMap(file_, def.ownedMap, "table usage map")) {
+            PageRef p = tableDataPage(file_, def, page);
+            const std::string where = "data page " + std::to_string(page);
+            std::uint16_t n = slotCount(p.get(), where);
+            for (std::uint16_t i = 0; i < n; ++i) {
+                RowSlot s = readSlot(p.get(), i, where);
+                if (s.deleted() || !s.overflow() || s.end - s.start < 4) continue;
+                homes[readU32(p.get() + s.start)] = RowPointer{page, std::uint8_t(i)};
+            }
+        }
+        return homes;
+    }
+
+    // The index's tree, read from its root: every page once, each of its table, entries in
+    // order within the bounds its parent gives, each level chained left to right.
+    struct TreeWalk {
+        std::vector<IndexEntry> leafEntries;
+        std::set<std::uint32_t> pages;
+        std::vector<std::vector<std::uint32_t>> levels;
+        std::map<std::uint32_t, IndexPage> read;
+    };
+
+    bool walkIndex(const TableDef& def, const std::string& name, std::uint32_t page, std::size_t depth,
+                   const IndexEntry* low, const IndexEntry* high, TreeWalk& walk, IndexEntry& maxOut) {
+        const std::string where = name + " page " + std::to_string(page);
+        if (depth > 16) {
+            problem(name + ": the tree is deeper than 16 levels");
+            return false;
+        }
+        if (page == 0 || page >= pageCount_) {
+            problem(where + ": past the end of the file");
+            return false;
+        }
+        if (!walk.pages.insert(page).second) {
+            problem(where + ": reached twice in the tree");
+            return false;
+        }
+        IndexPage ip;
+        try {
+            PageRef p = file_.page(page);
+            ip = readIndexPage(ConstPageSpan(p.get(), format::kPageSize));
+        } catch (const Error& err) {
+            problem(where + ": " + err.detail());
+            return false;
+        }
+        if (ip.owner != def.page) problem(where + ": names table definition " + std::to_string(ip.owner));
+        if (walk.levels.size() <= depth) walk.levels.resize(depth + 1);
+        walk.levels[depth].push_back(page);
+        walk.read[page] = ip;
+        std::optional<IndexEntry> previous;
+        if (low) previous = *low;
+        for (std::size_t i = 0; i < ip.entries.size(); ++i) {
+            const IndexEntry bound = ip.leaf ? ip.entries[i] : nodeEntryBound(ip.entries[i]);
+            if (previous && !(*previous < bound)) {
+                problem(where + ": entry " + std::to_string(i) + " is out of order");
+                return false;
+            }
+            if (high && *high < bound) {
+                problem(where + ": entry " + std::to_string(i) + " lies past its parent's bound");
+                return false;
+            }
+            if (ip.leaf) {
+                walk.leafEntries.push_back(bound);
+            } else {
+                IndexEntry childMax;
+                std::optional<IndexEntry> childLow = previous;
+                if (!walkIndex(def, name, nodeEntryChild(ip.entries[i]), depth + 1, childLow ? &*childLow : nullptr,
+                               &bound, walk, childMax))
+                    return false;
+            }
+            previous = bound;
+            maxOut = bound;
+        }
+        if (ip.leaf) {
+            if (ip.entries.empty() && depth > 0) problem(where + ": an empty leaf below the root");
+            return true;
+        }
+        if (ip.tail == 0) {
+            problem(where + ": a node page without its last child");
+            return false;
+        }
+        IndexEntry tailMax;
+        if (!walkIndex(def, name, ip.tail, depth + 1, previous ? &*previous : nullptr, high, walk, tailMax)) return false;
+        maxOut = tailMax;
+        return true;
+    }
+
+    // Compares an index, all its pages, with the entries its table's rows call for.
+    void checkIndex(const TableDef& def, const RealIndexDef& idx, std::size_t number,
+                    const std::vector<std::uint32_t>& mapped) {
+        const std::string name = "table " + narrow(def.name) + " index " + std::to_string(number);
+        if (idx.rootPage == 0 || idx.rootPage >= pageCount_) {
+            problem(name + ": root page past the end of the file");
+            return;
+        }
+        TreeWalk walk;
+        IndexEntry max;
+        if (!walkIndex(def, name, idx.rootPage, 0, nullptr, nullptr, walk, max)) return;
+        for (std::uint32_t p : walk.pages)
+            if (!std::binary_search(mapped.begin(), mapped.end(), p))
+                problem(name + ": page " + std::to_string(p) + " is in the tree but not in the index's usage map");
+        for (std::uint32_t p : mapped)
+            if (!walk.pages.count(p)) problem(name + ": usage map lists page " + std::to_string(p) + " that the tree does not reach");
+        for (std::size_t level = 0; level < walk.levels.size(); ++level) {
+            const auto& pages = walk.levels[level];
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                const IndexPage& ip = walk.read[pages[i]];
+                std::uint32_t wantPrev = i > 0 ? pages[i - 1] : 0;
+                std::uint32_t wantNext = i + 1 < pages.size() ? pages[i + 1] : 0;
+                if (ip.prev != wantPrev || ip.next != wantNext)
+                    problem(name + " page " + std::to_string(pages[i]) + ": links to " + std::to_string(ip.prev) + " and " +
+                            std::to_string(ip.next) + ", its neighbours at level " + std::to_string(level) + " are " +
+                            std::to_string(wantPrev) + " and " + std::to_string(wantNext));
+            }
+        }
+        if (std::optional<std::string> why = unkeyableReason(def, idx)) {
+            note(name + ": " + *why + "; entries not compared with the rows");
+            return;
+        }
+        const bool unique = idx.flags & format::kIdxFlagUnique;
+        for (std::size_t i = 1; i < walk.leafEntries.size(); ++i) {
+            const IndexEntry& a = walk.leafEntries[i - 1];
+            const IndexEntry& b = walk.leafEntries[i];
+            if (unique && a.size() == b.size() && std::equal(a.begin(), a.end() - 4, b.begin()) &&
+                !std::all_of(a.begin(), a.end() - 4, [](std::uint8_t x) { return x == 0x00; }))
+                problem(name + ": a unique index holds one key twice");
+        }
+        std::vector<IndexEntry> want;
+        try {
+            std::map<std::uint32_t, RowPointer> homes = rowHomes(def);
+            TableScan scan(file_, def);
+            std::vector<Value> values(def.columns.size());
+            while (scan.next()) {
+                for (std::size_t c = 0; c < def.columns.size(); ++c) values[c] = decodeValue(file_, scan.row(), def.columns[c]);
+                std::optional<IndexEntry> key = indexKeyOf(def, idx, values);
+                if (!key) continue;
+                RowPointer at = scan.position();
+                auto home = homes.find(at.encode());
+                if (home != homes.end()) at = home->second;
+                want.push_back(indexLeafEntry(*key, at.page, at.row));
             }
         } catch (const Error& err) {
             if (err.code() == ErrorCode::Unsupported) {
-                note(name + ": " + err.detail() + ", entries not compared");
+                note(name + ": " + err.detail() + "; entries not compared with the rows");
                 return;
             }
             problem(name + ": " + err.detail());
             return;
         }
         std::sort(want.begin(), want.end());
-        std::vector<std::vector<std::uint8_t>> have;
-        try {
-            Page copy;
-            std::copy(root.get(), root.get() + format::kPageSize, copy.begin());
-            have = indexLeafEntries(copy);
-        } catch (const Error& err) {
-            problem(name + ": " + err.detail());
-            return;
-        }
-        if (have != want)
-            problem(name + ": holds " + std::to_string(have.size()) + " entries that do not match the table's " +
-                    std::to_string(want.size()) + " rows");
+        std::vector<IndexEntry> missing, extra;
+        std::set_difference(want.begin(), want.end(), walk.leafEntries.begin(), walk.leafEntries.end(),
+                            std::back_inserter(missing));
+        std::set_difference(walk.leafEntries.begin(), walk.leafEntries.end(), want.begin(), want.end(),
+                            std::back_inserter(extra));
+        auto rowText = [](const IndexEntry& e) {
+            RowPointer r = entryRow(e);
+            return "page " + std::to_string(r.page) + " row " + std::to_string(r.row);
+        };
+        if (!missing.empty())
+            problem(name + ": " + std::to_string(missing.size()) + " rows have no entry (the first at " + rowText(missing.front()) + ")");
+        if (!extra.empty())
+            problem(name + ": " + std::to_string(extra.size()) + " entries match no row (the first names " + rowText(extra.front()) + ")");
     }
 
     void checkGlobalMap() {

@@ -163,7 +163,7 @@ TEST(IndexKey, OnlyTheFirst255CharactersCount) {
 
 TEST(IndexKey, CharactersWithoutKnownCodesAreRefused) {
     const std::u16string texts[] = {
-        u"caf\u00E9", u"\u0130stanbul", u"\u015Fehir", u"a\tb", u"line\r\n", std::u16string(1, u'\0'),
+        u"stra\u00DFe", u"\u00F8l", u"\u0416", u"a\tb", u"line\r\n", std::u16string(1, u'\0'),
         u"\x7F", u"\U0001F600",
     };
     for (const std::u16string& text : texts) {
@@ -213,6 +213,129 @@ TEST(IndexKey, LiteralsMatchTheAdoxFile) {
         built.insert(built.end(), {0x00, 0x00, 0x0E, rows[i]});
         EXPECT_EQ(built, stored[i]) << "entry " << i;
     }
+}
+
+// Keys of the progad index of issue-index-progad.mdb (page 26), written by an independent
+// Jet library: Turkish letters carry their base letter's code and an accent code.
+TEST(IndexKey, TurkishLettersOfRealEntries) {
+    const TextCase cases[] = {
+        {u"  Bo\u015Fluklu  ", {0x7F, 0x07, 0x07, 0x4C, 0x64, 0x6B, 0x5E, 0x6F, 0x5C, 0x5E, 0x6F, 0x01, 0x02, 0x02, 0x02,
+                                0x02, 0x1C, 0x00}},
+        {u"A\u011F \u0130zleyici", {0x7F, 0x4A, 0x55, 0x07, 0x59, 0x78, 0x5E, 0x51, 0x76, 0x59, 0x4D, 0x59, 0x01, 0x02,
+                                    0x15, 0x02, 0x10, 0x00}},
+        {u"\u00C7izim Ustas\u0131", {0x7F, 0x4D, 0x59, 0x78, 0x59, 0x60, 0x07, 0x6F, 0x6B, 0x6D, 0x4A, 0x6B, 0x59, 0x01,
+                                     0x1C, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03, 0x00}},
+        {u"I\u015F\u0131k Oyunu", {0x7F, 0x59, 0x6B, 0x59, 0x5C, 0x07, 0x64, 0x76, 0x6F, 0x62, 0x6F, 0x01, 0x02, 0x1C,
+                                   0x03, 0x00}},
+        {u"K\u00E2\u011F\u0131t \u015Eablonu", {0x7F, 0x5C, 0x4A, 0x55, 0x59, 0x6D, 0x07, 0x6B, 0x4A, 0x4C, 0x5E, 0x64,
+                                                0x62, 0x6F, 0x01, 0x02, 0x12, 0x15, 0x03, 0x02, 0x02, 0x1C, 0x00}},
+        {u"\u00D6\u011Frenci Takvimi", {0x7F, 0x64, 0x55, 0x69, 0x51, 0x62, 0x4D, 0x59, 0x07, 0x6D, 0x4A, 0x5C, 0x71,
+                                        0x59, 0x60, 0x59, 0x01, 0x13, 0x15, 0x00}},
+        // An apostrophe after accents: its section follows the accent codes.
+        {u"O'Reilly \u00D6rnekleri", {0x7F, 0x64, 0x69, 0x51, 0x59, 0x5E, 0x5E, 0x76, 0x07, 0x64, 0x69, 0x62, 0x51,
+                                      0x5C, 0x5E, 0x51, 0x69, 0x59, 0x01, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+                                      0x02, 0x13, 0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0x80, 0x00}},
+        {u"\u00DCnite \u00C7evirici", {0x7F, 0x6F, 0x62, 0x59, 0x6D, 0x51, 0x07, 0x4D, 0x51, 0x71, 0x59, 0x69, 0x59,
+                                       0x4D, 0x59, 0x01, 0x13, 0x02, 0x02, 0x02, 0x02, 0x02, 0x1C, 0x00}},
+    };
+    expectTextKeys(std::begin(cases), std::end(cases));
+    // Capitals and small letters alike.
+    EXPECT_EQ(textKey(u"\u015F\u011F\u00E7\u00F6\u00FC"), textKey(u"\u015E\u011E\u00C7\u00D6\u00DC"));
+}
+
+jet::ColumnDef columnOf(jet::format::ColumnType type) {
+    jet::ColumnDef c;
+    c.type = type;
+    c.collation = jet::format::kGeneralSortOrder;
+    return c;
+}
+
+Bytes columnKey(jet::format::ColumnType type, const jet::Value& v, bool ascending = true) {
+    Bytes out;
+    jet::appendColumnKey(out, columnOf(type), v, ascending);
+    return out;
+}
+
+jet::Value integerValue(std::int64_t i) {
+    jet::Value v;
+    v.isNull = false;
+    v.integer = i;
+    return v;
+}
+
+jet::Value realValue(double d) {
+    jet::Value v;
+    v.isNull = false;
+    v.real = d;
+    return v;
+}
+
+TEST(IndexKey, FixedColumnTypes) {
+    using namespace jet::format;
+    jet::Value null;
+    EXPECT_EQ(columnKey(kTypeLong, null), Bytes{0x00});
+    EXPECT_EQ(columnKey(kTypeLong, null, false), Bytes{0xFF});
+    EXPECT_EQ(columnKey(kTypeLong, integerValue(2)), (Bytes{0x7F, 0x80, 0x00, 0x00, 0x02}));
+    EXPECT_EQ(columnKey(kTypeLong, integerValue(2), false), (Bytes{0x80, 0x7F, 0xFF, 0xFF, 0xFD}));
+    EXPECT_EQ(columnKey(kTypeInteger, integerValue(-2)), (Bytes{0x7F, 0x7F, 0xFE}));
+    EXPECT_EQ(columnKey(kTypeByte, integerValue(200)), (Bytes{0x7F, 0xC8}));
+    EXPECT_EQ(columnKey(kTypeCurrency, integerValue(10000)),
+              (Bytes{0x7F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x27, 0x10}));
+    EXPECT_EQ(columnKey(kTypeDouble, realValue(1.0)), (Bytes{0x7F, 0xBF, 0xF0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(columnKey(kTypeDouble, realValue(-1.0)), (Bytes{0x7F, 0x40, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(columnKey(kTypeSingle, realValue(1.0)), (Bytes{0x7F, 0xBF, 0x80, 0x00, 0x00}));
+    EXPECT_EQ(columnKey(kTypeBoolean, integerValue(1)), (Bytes{0x7F, 0x00}));
+    EXPECT_EQ(columnKey(kTypeBoolean, integerValue(0)), (Bytes{0x7F, 0xFF}));
+    jet::Value guid;
+    guid.isNull = false;
+    for (int i = 0; i < 16; ++i) guid.bytes.push_back(std::uint8_t(i + 1));
+    EXPECT_EQ(columnKey(kTypeGuid, guid), (Bytes{0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 10, 11, 12, 13, 14, 15, 16, 8}));
+
+    // Byte order is value order, ascending and reversed when descending.
+    const double dates[] = {-700000.5, -1.0, -0.25, 0.0, 0.5, 1.0, 36526.75, 2958465.0};
+    for (std::size_t i = 1; i < std::size(dates); ++i) {
+        EXPECT_LT(columnKey(kTypeDateTime, realValue(dates[i - 1])), columnKey(kTypeDateTime, realValue(dates[i])));
+        EXPECT_GT(columnKey(kTypeDateTime, realValue(dates[i - 1]), false),
+                  columnKey(kTypeDateTime, realValue(dates[i]), false));
+    }
+    const std::int64_t ints[] = {-32768, -300, -1, 0, 1, 300, 32767};
+    for (std::size_t i = 1; i < std::size(ints); ++i)
+        EXPECT_LT(columnKey(kTypeInteger, integerValue(ints[i - 1])), columnKey(kTypeInteger, integerValue(ints[i])));
+}
+
+TEST(IndexKey, IndexesTheEngineCannotKeyAreNamed) {
+    using namespace jet::format;
+    jet::TableDef table;
+    table.columns = {columnOf(kTypeText), columnOf(kTypeMemo), columnOf(kTypeLong)};
+    table.columns[1].number = 1;
+    table.columns[2].number = 2;
+    auto reason = [&](std::vector<jet::IndexColumn> cols) {
+        jet::RealIndexDef idx;
+        idx.columns = std::move(cols);
+        return jet::unkeyableReason(table, idx);
+    };
+    EXPECT_FALSE(reason({{0, true}}));
+    EXPECT_FALSE(reason({{0, true}, {2, false}}));
+    EXPECT_TRUE(reason({{1, true}}));   // Memo
+    EXPECT_TRUE(reason({{0, false}}));  // descending text
+    EXPECT_TRUE(reason({{7, true}}));   // no such column
+    table.columns[0].collation = 1055;  // Turkish sort order
+    EXPECT_TRUE(reason({{0, true}}));
+
+    // Multi-column keys concatenate; ignore-nulls leaves all-null rows out.
+    table.columns[0].collation = kGeneralSortOrder;
+    jet::RealIndexDef two;
+    two.columns = {{0, true}, {2, true}};
+    std::vector<jet::Value> values(3);
+    values[0].isNull = false;
+    values[0].text = u"a";
+    values[2] = integerValue(1);
+    EXPECT_EQ(*jet::indexKeyOf(table, two, values), (Bytes{0x7F, 0x4A, 0x01, 0x00, 0x7F, 0x80, 0x00, 0x00, 0x01}));
+    std::vector<jet::Value> nulls(3);
+    EXPECT_EQ(*jet::indexKeyOf(table, two, nulls), (Bytes{0x00, 0x00}));
+    two.flags = kIdxFlagIgnoreNulls;
+    EXPECT_FALSE(jet::indexKeyOf(table, two, nulls));
+    EXPECT_TRUE(jet::indexKeyOf(table, two, values));
 }
 
 }  // namespace
