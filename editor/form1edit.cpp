@@ -58,11 +58,15 @@ void Form1::setEditing(bool on) {
     cmdcancel->setEnabled(on);
 }
 
+// A new record starts from empty fields; no record is shown any more, so Düzenle and Kaydı Sil
+// have none to act on until the user picks one.
 void Form1::cmdAddClick() {
+    shownRecordset.reset();
     txtProgad->setText(QString());
     txtaciklama->setText(QString());
     setEditing(true);
     addingRecord = true;
+    txtProgad->setFocus();
 }
 
 void Form1::cmdEditClick() {

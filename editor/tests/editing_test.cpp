@@ -472,6 +472,38 @@ class EditingTest : public QObject {
 
     // A write or delete that fails shows one message, leaves the file as it was and keeps the
     // fields and the mode.
+    // Yeni Kayıt starts from empty fields whatever was shown, and only the user's own choice of
+    // an entry fills them: not the list taking the focus when the buttons go disabled, nor Tab.
+    void newRecordStartsEmpty() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        w.open();  // as the timer does, once the window is shown and active
+        auto* list = control<QWidget>(&w.form, "lstdata");
+        for (bool shownFirst : {false, true}) {
+            if (shownFirst) w.select(1);  // Winamp shown
+            control<QWidget>(&w.form, "cmdAdd")->setFocus();
+            w.press("cmdAdd");
+            QCOMPARE(w.state(), state("", "", "11", "000110"));
+            // Tab around every control, the list included, and into the list again.
+            for (int i = 0; i < 12; ++i) QTest::keyClick(w.form.focusWidget(), Qt::Key_Tab);
+            list->clearFocus();
+            list->setFocus(Qt::TabFocusReason);
+            QCOMPARE(w.state(), state("", "", "11", "000110"));
+            if (!shownFirst) w.press("cmdcancel");
+        }
+        w.type("Yeni Program", "yeni açıklama");
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(text(&w.form, "txtProgad"), QStringLiteral("Yeni Program"));
+        w.press("cmdsave");
+        Records expected = kRecords;
+        expected.push_back({"Yeni Program", "yeni açıklama"});
+        QCOMPARE(w.stored(), expected);
+        QVERIFY(messages_->texts().isEmpty());
+    }
+
     void failedWritesLoseNothing_data() {
         QTest::addColumn<QChar>("action");  // a add, e edit, d delete
         QTest::addColumn<QString>("cause");

@@ -1,5 +1,6 @@
 #include "ui/listbox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -70,14 +71,6 @@ ListBox::ListBox(const QString& name, QWidget* parent)
     // Entries appended in a handler appear once control returns to the event loop.
     connect(model_, &ListBoxModel::unpublishedAdded, this,
             [this] { QTimer::singleShot(0, model_, &ListBoxModel::publish); });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) emit clicked(current.row());
-            });
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        // A click that changed the row was already reported by the change of the current row.
-        if (index.isValid() && index.row() == rowAtPress_) emit clicked(index.row());
-    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit doubleClicked(index.row());
     });
@@ -116,9 +109,44 @@ void ListBox::redraw() {
     viewport()->update();
 }
 
+template <typename Handle>
+void ListBox::reportChoice(Handle handle) {
+    const int before = selectedIndex();
+    handle();
+    const int after = selectedIndex();
+    if (after >= 0 && after != before) emit clicked(after);
+}
+
 void ListBox::mousePressEvent(QMouseEvent* event) {
-    rowAtPress_ = selectedIndex();
+    // Only the left button picks an entry; the others leave the selection alone.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    model_->publish();
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const int before = selectedIndex();
     QListView::mousePressEvent(event);
+    const int after = selectedIndex();
+    // A press on an entry is a Click, also on the entry already selected.
+    if (at.isValid() && after == at.row()) {
+        emit clicked(after);
+    } else if (after >= 0 && after != before) {
+        emit clicked(after);
+    }
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    reportChoice([&] { QListView::mouseMoveEvent(event); });
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    model_->publish();
+    reportChoice([&] { QListView::keyPressEvent(event); });
 }
 
 }  // namespace ui

@@ -5,8 +5,10 @@
 // returns to the event loop. redraw() schedules one repaint; it never paints by itself, so a
 // handler that appends many entries and redraws after each one still repaints the list once.
 //
-// clicked(i) is the Click event: it fires when the selected entry changes (by mouse, keyboard or
-// setSelectedIndex) and when the user clicks the entry that is already selected.
+// clicked(i) is the Click event: it fires only when the user picks an entry: a left press on an
+// entry (also on the one already selected), dragging the pressed mouse onto another entry, or a
+// key that moves the current entry inside the list. Gaining the focus, a refill or clear, and
+// setSelectedIndex never fire it.
 #pragma once
 
 #include <QAbstractListModel>
@@ -86,10 +88,16 @@ class ListBox : public QListView {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Runs the view's own handling of a user's input and reports a Click when it left another
+    // entry selected than before.
+    template <typename Handle>
+    void reportChoice(Handle handle);
+
     ListBoxModel* model_;
-    int rowAtPress_ = -1;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,24 +98,45 @@ class ControlsTest : public QObject {
         QCOMPARE(combo.text(), QString("Tekil Listeleme için..."));
     }
 
+    // Click is the user's choice of an entry, and nothing else.
     void listClickEvent() {
-        ui::ListBox list("lstdata");
-        list.resize(200, 200);
-        for (const char* e : {"a", "b", "c"}) list.append(e);
-        list.redraw();
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QSignalSpy clicks(&list, &ui::ListBox::clicked);
-        list.setSelectedIndex(1);
-        const QPoint row0 = list.visualRect(list.model()->index(0, 0)).center();
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row0);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                          row0);  // again on the selected entry
-        QCOMPARE(clicks.size(), 3);
-        QCOMPARE(clicks.at(0).at(0).toInt(), 1);
-        QCOMPARE(clicks.at(1).at(0).toInt(), 0);
-        QCOMPARE(clicks.at(2).at(0).toInt(), 0);
-        QCOMPARE(list.selectedIndex(), 0);
+        QWidget window;
+        auto* before = new QPushButton("x", &window);
+        auto* list = new ui::ListBox("lstdata", &window);
+        list->setGeometry(0, 30, 200, 170);
+        window.resize(200, 200);
+        for (const char* e : {"a", "b", "c"}) list->append(e);
+        list->redraw();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicks(list, &ui::ListBox::clicked);
+
+        // Not by the program, the focus, a refill or another button than the left.
+        list->setSelectedIndex(1);
+        before->setFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        const QPoint row0 = list->visualRect(list->model()->index(0, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row0);
+        QTest::mouseClick(list->viewport(), Qt::MiddleButton, {}, row0);
+        list->clear();
+        for (const char* e : {"a", "b", "c"}) list->append(e);
+        list->redraw();
+        QCoreApplication::processEvents();
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(list->selectedIndex(), -1);
+
+        // By a left press, also on the selected entry again, and by keys moving inside the list.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_End);  // no move: no Click
+        QCOMPARE(clicks.size(), 4);
+        const QList<int> rows{clicks.at(0).at(0).toInt(), clicks.at(1).at(0).toInt(),
+                              clicks.at(2).at(0).toInt(), clicks.at(3).at(0).toInt()};
+        QCOMPARE(rows, (QList<int>{0, 0, 1, 2}));
+        QCOMPARE(list->selectedIndex(), 2);
     }
 
     void fileListBoxPatternAndRefresh() {
