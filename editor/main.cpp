@@ -1,15 +1,22 @@
-// dergiduzen: the editor of the catalogue's issue databases. Its application folder is the folder
-// of the running executable; it takes no arguments and reads no settings.
+// dergiduzen: the editor of the catalogue's issue databases, on the catalogue folder given as
+// its argument, else its own folder when the CD's catalogue or copier is there, else the folder
+// used last or one the user chooses (ui/cataloguefolder.h).
 #include <QCoreApplication>
 
+#include "catalogue/coverfolder.h"
+#include "catalogue/issuefolder.h"
 #include "editor/failuretext.h"
 #include "editor/frmmain.h"
 #include "jet/error.h"
+#include "ui/cataloguefolder.h"
 #include "ui/errorreport.h"
 #include "ui/program.h"
+#include "ui/translation.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = ui::answerCommandLine(QStringLiteral("dergiduzen"), argc, argv)) return *status;
     ui::Application app(argc, argv);
+    ui::installQtTurkish();
     ui::setApplicationTitle(QStringLiteral("Zarvo CD Gezgini"));
     // The windows catch the engine's failures themselves; whatever still escapes is reported.
     ui::setErrorTranslator([](std::exception_ptr error) {
@@ -21,7 +28,11 @@ int main(int argc, char** argv) {
         }
         return ui::RunTimeError{};  // not reached: other errors keep the general report
     });
-    editor::frmMain window(QCoreApplication::applicationDirPath());
+    const ui::CatalogueFolder chosen = ui::chooseCatalogueFolderAtStart(QStringLiteral("dergiduzen"), [](const QString& folder) {
+        return catalogue::holdsIssuesOrCopier(catalogue::toPath(folder.toStdU16String()));
+    });
+    if (chosen.folder.isEmpty()) return chosen.exitStatus;
+    editor::frmMain window(chosen.folder);
     window.showModeless();
     return app.exec();
 }
