@@ -1,6 +1,7 @@
 #include "dergi/commands.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include "catalogue/records.h"
 #include "dergi/catalogue_commands.h"
@@ -73,16 +74,32 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         if (cmd == "dump") {
             if (args.size() < 2 || args.size() > 3) return usage(err);
             jet::Database db(args[1], jet::Database::Access::ReadOnly);
-            auto lock = db.beginRead();  // one consistent state of the file, however long it takes
-            std::u16string table = args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
-            writeJsonDump(out, db, std::filesystem::path(args[1]).filename().string(), table);
+            // One consistent state of the file, read under the lock; the output is written
+            // after the lock is let go, so a slow reader of it holds up no writer.
+            std::ostringstream dump;
+            std::size_t unreadable = 0;
+            {
+                auto lock = db.beginRead();
+                std::u16string table = args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
+                unreadable = writeJsonDump(dump, db, std::filesystem::path(args[1]).filename().string(), table);
+            }
+            out << dump.str();
+            if (unreadable) {
+                err << "dergi: " << args[1] << ": " << unreadable << (unreadable == 1 ? " table" : " tables")
+                    << " could not be read\n";
+                return 1;
+            }
             return 0;
         }
         if (cmd == "export") {
             if (args.size() != 3) return usage(err);
             jet::Database db(args[1], jet::Database::Access::ReadOnly);
-            auto lock = db.beginRead();
-            writeCsv(out, db, jet::utf8ToUtf16(args[2]));
+            std::ostringstream csv;
+            {
+                auto lock = db.beginRead();
+                writeCsv(csv, db, jet::utf8ToUtf16(args[2]));
+            }
+            out << csv.str();
             return 0;
         }
         if (cmd == "create") {

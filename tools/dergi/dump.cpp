@@ -58,7 +58,8 @@ void writeColumn(std::string& out, const jet::ColumnDef& c) {
     out += "}";
 }
 
-void writeTable(std::string& out, jet::Database& db, const jet::CatalogEntry& entry) {
+// Returns false when the table's rows could not be read.
+bool writeTable(std::string& out, jet::Database& db, const jet::CatalogEntry& entry) {
     out += "    {\n      \"name\": ";
     appendJsonString(out, std::u16string_view(entry.name));
     out += ",\n      \"kind\": \"";
@@ -93,13 +94,17 @@ void writeTable(std::string& out, jet::Database& db, const jet::CatalogEntry& en
         if (e.code() == jet::ErrorCode::IOError) throw;
         out += ",\n      \"error\": ";
         appendJsonString(out, std::string_view(e.what()));
+        out += "\n    }";
+        // A linked table's rows live in another file: that is no failure of this one.
+        return entry.kind == jet::TableKind::Linked;
     }
     out += "\n    }";
+    return true;
 }
 
 }  // namespace
 
-void writeJsonDump(std::ostream& os, jet::Database& db, const std::string& fileName, std::u16string_view onlyTable) {
+std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string& fileName, std::u16string_view onlyTable) {
     std::string out = "{\n  \"reader\": \"dergi\",\n  \"file\": ";
     appendJsonString(out, std::string_view(fileName));
     out += ",\n  \"creationDate\": ";
@@ -121,12 +126,14 @@ void writeJsonDump(std::ostream& os, jet::Database& db, const std::string& fileN
             for (const auto& e : db.tables())
                 if (e.kind == kind) order.push_back(&e);
     }
+    std::size_t unreadable = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        writeTable(out, db, *order[i]);
+        if (!writeTable(out, db, *order[i])) ++unreadable;
         out += i + 1 < order.size() ? ",\n" : "\n";
     }
     out += "  ]\n}\n";
     os << out;
+    return unreadable;
 }
 
 void writeCsv(std::ostream& os, jet::Database& db, std::u16string_view table) {
@@ -145,10 +152,6 @@ void writeCsv(std::ostream& os, jet::Database& db, std::u16string_view table) {
             appendCsvField(out, valueToCsvText(jet::decodeValue(db.file(), scan.row(), c), c.precision, c.scale));
         }
         out += "\r\n";
-        if (out.size() > (1u << 20)) {
-            os << out;
-            out.clear();
-        }
     }
     os << out;
 }
