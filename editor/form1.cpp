@@ -265,6 +265,12 @@ void Form1::lstdataClick(int index) {
     });
     if (!read) return;
     if (!any) {
+        // The record shown before is not the one picked: nothing may act on it any more.
+        shownRecordset.reset();
+        txtaciklama->setText(QString());
+        txtProgad->setText(QString());
+        cmdEdit->setEnabled(false);
+        cmdDelete->setEnabled(false);
         ui::MessageBox::show(
             this, QStringLiteral("Seçilen kayıt bulunamadı; başka bir program silmiş olabilir."),
             QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop);

@@ -31,11 +31,16 @@ void store(jet::dao::Recordset& rs, bool adding, const std::u16string& progad,
     }
 }
 
-QString tooLong(const QString& what, qsizetype length) {
-    return QStringLiteral("%1 en fazla %2 karakter olabilir; yazılan %3 karakter.")
-        .arg(what)
-        .arg(catalogue::kMaxFieldChars)
-        .arg(length);
+// The refusal of a text longer than a column holds. Each line break is stored as two characters
+// (CR LF), so a text with line breaks says so: the box shows fewer characters than are stored.
+QString tooLong(const QString& what, const QString& stored) {
+    QString text = QStringLiteral("%1 en fazla %2 karakter olabilir; yazılan %3 karakter.")
+                       .arg(what)
+                       .arg(catalogue::kMaxFieldChars)
+                       .arg(stored.size());
+    if (stored.contains(QLatin1String("\r\n")))
+        text += QStringLiteral(" Her satır sonu iki karakter sayılır.");
+    return text;
 }
 
 }  // namespace
@@ -94,9 +99,9 @@ bool Form1::checkFields(const QString& emptyMessage) {
     QStringList problems;
     const auto limit = qsizetype(catalogue::kMaxFieldChars);
     if (txtProgad->text().size() > limit)
-        problems << tooLong(QStringLiteral("Program adı"), txtProgad->text().size());
+        problems << tooLong(QStringLiteral("Program adı"), txtProgad->text());
     if (storedDescription().size() > limit)
-        problems << tooLong(QStringLiteral("Açıklama"), storedDescription().size());
+        problems << tooLong(QStringLiteral("Açıklama"), storedDescription());
     if (problems.isEmpty()) return true;
     problems << QStringLiteral("Hiçbir şey kaydedilmedi; yazdıklarınız alanlarda duruyor.");
     ui::MessageBox::show(this, problems.join(QLatin1Char('\n')), hata, ui::Buttons::Ok,

@@ -16,6 +16,21 @@ bool isBlank(const QString& name) {
     return true;
 }
 
+// Windows takes these names, alone or before a first dot and in any letter case, as devices: a
+// file of such a name cannot be opened there once the folder is on a CD. Blanks before the dot
+// are dropped as Windows drops them.
+bool isDeviceName(const QString& name) {
+    QString base = name.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' '))) base.chop(1);
+    base = base.toUpper();
+    if (base == QLatin1String("CON") || base == QLatin1String("PRN") ||
+        base == QLatin1String("AUX") || base == QLatin1String("NUL"))
+        return true;
+    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) ||
+                                base.startsWith(QLatin1String("LPT"))) &&
+           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+}
+
 }  // namespace
 
 IssueNameProblem checkIssueName(const QString& name) {
@@ -24,6 +39,7 @@ IssueNameProblem checkIssueName(const QString& name) {
         if (isForbidden(c)) return IssueNameProblem::ForbiddenCharacter;
     if (name == QLatin1String(".") || name == QLatin1String("..")) return IssueNameProblem::DotName;
     if (name.startsWith(QLatin1Char('.'))) return IssueNameProblem::LeadingDot;
+    if (isDeviceName(name)) return IssueNameProblem::DeviceName;
     return IssueNameProblem::None;
 }
 
@@ -43,6 +59,10 @@ QString issueNameProblemText(IssueNameProblem problem) {
             return QStringLiteral(
                 "Dergi sayısı nokta ile başlayamaz: böyle bir dosya gizli olur ve listede "
                 "görünmez.");
+        case IssueNameProblem::DeviceName:
+            return QStringLiteral(
+                "CON, PRN, AUX, NUL, COM1-COM9 ve LPT1-LPT9 adları (tek başına ya da noktadan "
+                "önce) Windows'ta aygıt adıdır; böyle bir dosya açılamaz. Başka bir sayı yazın.");
     }
     return {};
 }

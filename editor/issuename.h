@@ -12,6 +12,7 @@ enum class IssueNameProblem {
     ForbiddenCharacter,  // / \ : * ? " < > | or a control character
     DotName,             // "." or ".."
     LeadingDot,          // would make a hidden file, which the manager's list never shows
+    DeviceName,          // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9: Windows opens a device
 };
 
 // What is wrong with an issue name, if anything. Any other name is used exactly as typed,

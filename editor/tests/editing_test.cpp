@@ -263,6 +263,9 @@ class EditingTest : public QObject {
             if (storedAciklama.isEmpty()) {
                 QCOMPARE(messages_->calls().size(), size_t(1));
                 QVERIFY(messages_->texts()[0].contains("255"));
+                // A length counted with CR LF says why it is more than the box shows.
+                QCOMPARE(messages_->texts()[0].contains("satır sonu iki karakter"),
+                         aciklama.contains('\n'));
                 QCOMPARE(w.state(), typed);  // fields kept, still in the mode
             } else {
                 QVERIFY(messages_->calls().empty());
@@ -502,6 +505,31 @@ class EditingTest : public QObject {
         expected.push_back({"Yeni Program", "yeni açıklama"});
         QCOMPARE(w.stored(), expected);
         QVERIFY(messages_->texts().isEmpty());
+    }
+
+    // A picked entry whose record another program deleted leaves no record shown: the fields
+    // empty, Düzenle and Kaydı Sil disabled, and nothing else is deleted or changed.
+    void aVanishedRecordLeavesNoneShown() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        w.select(1);  // Winamp shown
+        {
+            catalogue::IssueDatabase other(catalogue::toPath(w.path.toStdU16String()));
+            other.remove(u"Acrobat");
+        }
+        w.select(2);  // Acrobat, gone
+        QCOMPARE(messages_->texts().size(), 1);
+        QCOMPARE(w.state(), state("", "", "00", "100001"));
+        messages_->answerYesNo(ui::AnswerYes);
+        w.press("cmdDelete");
+        w.press("cmdEdit");
+        w.press("cmdsave");
+        Records expected = kRecords;
+        expected.erase(expected.begin() + 2);
+        QCOMPARE(w.stored(), expected);
+        QCOMPARE(messages_->texts().size(), 1);
     }
 
     void failedWritesLoseNothing_data() {

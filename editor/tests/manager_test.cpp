@@ -276,6 +276,10 @@ class ManagerTest : public QObject {
         for (const char* name : {"", "   ", "a/b", "../12", "a\\b", "C:12", "1*", "1?", "\"12\"",
                                  "<12>", "1|2", "12\t", ".", "..", ".12"})
             QTest::newRow(name) << QString(name);
+        // Windows keeps these names for its devices, alone or before a dot, in any letter case.
+        for (const char* name : {"con", "CON", "nul", "Nul", "aux", "prn", "COM1", "com9", "lpt1",
+                                 "LPT9", "con.txt", "NUL.tar", "con .x", "con "})
+            QTest::newRow(name) << QString(name);
         QTest::newRow("control character") << QStringLiteral("12\x01");
         QTest::newRow("line end") << QStringLiteral("12\n");
     }
