@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "jet/bytes.h"
+#include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
 #include "jet/pagebuild.h"
@@ -32,15 +33,25 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def
 
 std::vector<std::uint32_t> TableWriter::ownedPages() { return readUsageMap(tx_.file(), def_.ownedMap, "table usage map"); }
 
-std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page) {
+std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUse use) {
     PageFile& file = tx_.file();
     PageRef p = file.page(page);
     const std::string where = pageWhere(file, page);
+    // What the change relies on before it writes: a data page, of this table when its rows
+    // are the table's, whose slots and free-space count agree. Anything else is damage, and
+    // the change is refused before a page is written.
     if (p[0] != format::kPageData) fail(ErrorCode::Corrupt, where + " is not a data page");
+    if (use == PageUse::TableRows && readU32(p.get() + format::kDataOwnerOffset) != def_.page)
+        fail(ErrorCode::Corrupt, where + " belongs to the table at page " +
+                                     std::to_string(readU32(p.get() + format::kDataOwnerOffset)) + ", not to " +
+                                     narrow(def_.name.empty() ? u"this table" : def_.name) + " (page " +
+                                     std::to_string(def_.page) + ")");
     std::uint16_t n = slotCount(p.get(), where);
     std::vector<Slot> slots(n);
+    std::size_t lowest = format::kPageSize;
     for (std::uint16_t i = 0; i < n; ++i) {
         RowSlot s = readSlot(p.get(), i, where);
+        lowest = std::min<std::size_t>(lowest, s.start);
         Slot& out = slots[i];
         out.flags = s.raw & kFlagsMask;
         if (out.flags == kDeleted) continue;  // deleted rows give their space back
@@ -48,6 +59,12 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page) {
         if (out.flags == format::kRowOverflowFlag) length = std::min<std::size_t>(length, 4);
         out.bytes.assign(p.get() + s.start, p.get() + s.start + length);
     }
+    const std::size_t tableEnd = format::kDataRowTableOffset + 2u * n;
+    const std::uint16_t freeSpace = readU16(p.get() + format::kDataFreeSpaceOffset);
+    if (lowest < tableEnd || freeSpace != lowest - tableEnd)
+        fail(ErrorCode::Corrupt, where + ": its free-space count (" + std::to_string(freeSpace) +
+                                     ") does not match its rows (" +
+                                     std::to_string(lowest < tableEnd ? 0 : lowest - tableEnd) + " bytes free)");
     return slots;
 }
 
@@ -127,7 +144,7 @@ void TableWriter::mapSet(RowPointer map, std::uint32_t page, bool present, const
             else b &= std::uint8_t(~(1u << (bit % 8)));
         }
     }
-    std::vector<Slot> slots = loadSlots(map.page);
+    std::vector<Slot> slots = loadSlots(map.page, PageUse::Map);
     if (map.row >= slots.size()) fail(ErrorCode::Corrupt, file.name() + ": the " + what + " row is missing");
     slots[map.row].bytes = std::move(row);
     storeSlots(map.page, slots);
@@ -157,7 +174,7 @@ void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t 
 void TableWriter::globalMapMarkUsed(std::uint32_t page) {
     PageFile& file = tx_.file();
     const RowPointer global{format::kGlobalMapPage, 0};
-    std::vector<Slot> slots = loadSlots(global.page);
+    std::vector<Slot> slots = loadSlots(global.page, PageUse::Map);
     if (slots.empty() || slots[0].bytes.size() <= format::kMapInlineBitmapOffset || slots[0].bytes[0] != format::kMapInline)
         fail(ErrorCode::Unsupported, file.name() + ": the database's page map is not an inline map");
     std::vector<std::uint8_t>& row = slots[0].bytes;

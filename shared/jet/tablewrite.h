@@ -1,7 +1,10 @@
 // Changing the rows of a table inside a Transaction: insert at the table's end, update in
 // place or as an overflow row, delete. Every page these touch (data pages, usage maps,
 // the global map, the table definition's row count) is changed through the PageFile's
-// change in progress, so the Transaction commits all of it at once.
+// change in progress, so the Transaction commits all of it at once. Before a page is
+// changed, the writer checks what it relies on: a data page of this table (or a map page),
+// slots inside the page, a free-space count that matches them. A page that fails is damage:
+// the change is refused with ErrorCode::Corrupt and nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +44,12 @@ private:
         std::uint16_t flags = 0;
         std::vector<std::uint8_t> bytes;
     };
-    std::vector<Slot> loadSlots(std::uint32_t page);
+    // Where a page's rows belong: to the table (its data pages) or to a map (usage maps and
+    // the database's page map, whose pages no table owns).
+    enum class PageUse { TableRows, Map };
+    // The slots of a page the change is about to rewrite; throws Corrupt when the page is
+    // not what the change relies on (see tablewrite.cpp).
+    std::vector<Slot> loadSlots(std::uint32_t page, PageUse use = PageUse::TableRows);
     void storeSlots(std::uint32_t page, const std::vector<Slot>& slots);
     static bool fits(const std::vector<Slot>& slots);
     RowPointer place(const std::vector<std::uint8_t>& row, std::uint16_t flags, std::uint32_t preferredPage);

@@ -1,0 +1,129 @@
+// No write into a damaged file: every write path checks the pages it relies on before it
+// writes one, and refuses the change, with nothing written, when they are not sound.
+#include <gtest/gtest.h>
+
+#include "jet/bytes.h"
+#include "jet/dao.h"
+#include "jet/database.h"
+#include "jet/datapage.h"
+#include "jet/usagemap.h"
+#include "testsupport/errorcode.h"
+#include "testsupport/testsupport.h"
+#include "writetest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using jet::ErrorCode;
+namespace format = jet::format;
+
+struct Pages {
+    std::uint32_t mapPage = 0;   // the page that holds tbldata's usage map row
+    std::size_t mapRowStart = 0;  // where that row starts on it
+    std::uint32_t lastData = 0;  // tbldata's last data page
+    std::uint32_t catalogData = 0;  // a data page of MSysObjects
+};
+
+Pages pagesOf(const fs::path& path) {
+    jet::Database db(path, jet::Database::Access::ReadOnly);
+    auto lock = db.beginRead();
+    const jet::TableDef& def = db.tableDef(u"tbldata");
+    Pages p;
+    p.mapPage = def.ownedMap.page;
+    jet::PageRef page = db.file().page(def.ownedMap.page);
+    p.mapRowStart = jet::readSlot(page.get(), def.ownedMap.row, "map").start;
+    p.lastData = jet::readUsageMap(db.file(), def.ownedMap, "map").back();
+    p.catalogData = jet::readUsageMap(db.file(), db.catalogDef().ownedMap, "catalog map").front();
+    return p;
+}
+
+using Bytes = std::vector<unsigned char>;
+std::size_t at(std::uint32_t page, std::size_t offset) { return std::size_t(page) * format::kPageSize + offset; }
+
+struct Damage {
+    const char* name;
+    void (*apply)(Bytes&, const Pages&);
+};
+
+const Damage kDamages[] = {
+    // tbldata's usage map names a page of the system catalog as its only page.
+    {"usage map names a catalog page",
+     [](Bytes& b, const Pages& p) {
+         std::size_t row = at(p.mapPage, p.mapRowStart);
+         jet::writeU32(b.data() + row + format::kMapInlineStartOffset, p.catalogData);
+         for (std::size_t i = row + format::kMapInlineBitmapOffset; i < row + format::kMapInlineBitmapOffset + 64; ++i) b[i] = 0;
+         b[row + format::kMapInlineBitmapOffset] = 1;
+     }},
+    // The last data page claims another owner.
+    {"data page of another table",
+     [](Bytes& b, const Pages& p) { jet::writeU32(b.data() + at(p.lastData, format::kDataOwnerOffset), 2); }},
+    // The last data page's free-space count disagrees with its rows.
+    {"free space out of step",
+     [](Bytes& b, const Pages& p) {
+         std::uint8_t* f = b.data() + at(p.lastData, format::kDataFreeSpaceOffset);
+         jet::writeU16(f, std::uint16_t(jet::readU16(f) + 100));
+     }},
+    // The usage map's row lives on a page that is no data page.
+    {"usage map page is no data page", [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
+};
+
+struct Operation {
+    const char* name;
+    void (*run)(const fs::path&);
+};
+
+const Operation kOperations[] = {
+    {"add", [](const fs::path& path) { writetest::addRow(path, u"new"); }},
+    {"change",
+     [](const fs::path& path) {
+         jet::dao::Database db(path);
+         auto rs = db.OpenRecordset(u"tbldata");
+         rs->MoveLast();
+         rs->Edit();
+         rs->Fields(u"aciklama").setValue(std::u16string(250, u'ş'));
+         rs->Update();
+     }},
+    {"delete",
+     [](const fs::path& path) {
+         jet::dao::Database db(path);
+         auto rs = db.OpenRecordset(u"tbldata");
+         rs->MoveLast();
+         rs->Delete();
+     }},
+};
+
+TEST(WriteChecks, EveryWritePathRefusesADamagedPageAndWritesNothing) {
+    testsupport::TempDir dir;
+    const fs::path sound = dir / "sound.mdb";
+    writetest::makeIssue(sound, 30);
+    const Pages pages = pagesOf(sound);
+    ASSERT_NE(pages.lastData, pages.catalogData);
+    const Bytes original = testsupport::readFile(sound);
+    for (const Damage& damage : kDamages) {
+        for (const Operation& op : kOperations) {
+            SCOPED_TRACE(std::string(damage.name) + ", " + op.name);
+            const fs::path path = dir / "damaged.mdb";
+            Bytes bytes = original;
+            damage.apply(bytes, pages);
+            testsupport::writeFile(path, bytes);
+            ErrorCode code = ErrorCode::InvalidArgument;
+            try {
+                op.run(path);
+                ADD_FAILURE() << "the change went through";
+            } catch (const jet::Error& e) {
+                code = e.code();
+            }
+            // A change that cannot find its row at all may end in NoCurrentRecord; one that
+            // reaches the damage ends in Corrupt. Either way the file is as it was.
+            EXPECT_TRUE(code == ErrorCode::Corrupt || code == ErrorCode::NoCurrentRecord) << jet::errorCodeName(code);
+            EXPECT_EQ(testsupport::readFile(path), bytes);
+            EXPECT_FALSE(fs::exists(dir / "damaged.mdb-journal"));
+            fs::remove(path);
+        }
+    }
+    // And the sound file takes every change.
+    for (const Operation& op : kOperations) op.run(sound);
+    EXPECT_TRUE(writetest::checksClean(sound));
+}
+
+}  // namespace
