@@ -108,7 +108,9 @@ class ListingTest : public QObject {
         QTest::addColumn<QStringList>("texts");  // searched one after the other
         QTest::addColumn<QStringList>("result");
         QTest::newRow("small letters find capitals") << QStringList{"winzip"} << QStringList{"WinZip 8.0-12"};
-        QTest::newRow("capitals find small letters") << QStringList{"WIN"} << QStringList{"WinZip 8.0-12", "winamp-13"};
+        QTest::newRow("capitals find small letters, İ pairs with i")
+            << QStringList{"WİN"} << QStringList{"WinZip 8.0-12", "winamp-13"};
+        QTest::newRow("I pairs with ı, not with i") << QStringList{"WIN"} << QStringList{"Bulunamadı."};
         QTest::newRow("the issue part counts") << QStringList{"13"} << QStringList{"winamp-13", "Sesli Kitap-13"};
         QTest::newRow("a dash keeps every combined entry")
             << QStringList{"-"} << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",

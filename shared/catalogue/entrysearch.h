@@ -1,7 +1,7 @@
-// The list search: which entries contain a text, letter case disregarded. Case is folded as
-// the engine's General sort order folds it (jet::foldCase): "i" and "I" are one letter, while
-// dotless "ı" and dotted "İ" are letters of their own. The search is a plain substring test
-// on the folded texts: no wildcards, no word boundaries, spaces count as characters.
+// The list search: which entries contain a text, letter case disregarded. Both sides are
+// upper-cased by Turkish rules (turkishcase.h): "i" pairs with "İ" and "ı" with "I". The search
+// is a plain substring test on the upper-cased texts: no wildcards, no word boundaries, spaces
+// count as characters.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,8 @@
 
 namespace catalogue {
 
-// The text with every code point case-folded. Folding keeps each code point's length in
-// UTF-16 units, so the folded text is as long as the text.
+// The text in the form the search compares: upper-cased by Turkish rules. It is as long as
+// the text, in UTF-16 units.
 std::u16string foldText(std::u16string_view text);
 
 // True when `foldedEntry` contains `foldedText`. An empty entry never matches; an empty text

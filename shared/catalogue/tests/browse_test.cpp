@@ -8,6 +8,7 @@
 #include "catalogue/entrydetails.h"
 #include "catalogue/entrysearch.h"
 #include "catalogue/issuefolder.h"
+#include "catalogue/turkishcase.h"
 #include "catalogue/records.h"
 #include "jet/adox.h"
 #include "testsupport/testsupport.h"
@@ -96,7 +97,7 @@ TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
     EXPECT_EQ(got.issues, std::vector<std::u16string>{u"1"});
 }
 
-TEST(EntrySearch, MatchesAnywhereWithTheEnginesCaseFolding) {
+TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
     const std::vector<std::u16string> entries = {u"WinZip-12", u"winamp-13", u"", u"Bulunamadı.", u"İzmir Rehberi-12",
                                                  u"Ses Kaydedici-12", u"Sesli-13", u"ılık-7"};
     std::vector<std::u16string> folded;
@@ -106,23 +107,48 @@ TEST(EntrySearch, MatchesAnywhereWithTheEnginesCaseFolding) {
         std::vector<std::size_t> hits;
     };
     const Case cases[] = {
-        {u"WIN", {0, 1}},              // capitals find small letters
-        {u"winzip", {0}},              // and small letters capitals
+        {u"WZ", {}},
+        {u"winzip", {0}},              // small letters find capitals
+        {u"WİN", {0, 1}},              // and capitals small letters: İ pairs with i
+        {u"WIN", {}},                  // I is the capital of ı, not of i
+        {u"wınzıp", {}},
         {u"-12", {0, 4, 5}},           // the issue part of combined entries counts
         {u"-", {0, 1, 4, 5, 6, 7}},    // every combined entry
         {u"", {0, 1, 3, 4, 5, 6, 7}},  // an empty text keeps every entry but the empty one
         {u"ses ", {5}},                // a trailing space is a character of its own
         {u"ama", {3}},                 // "Bulunamadı." is an entry like the others
-        {u"izmir", {}},                // dotted capital İ is a letter of its own
-        {u"ILIK", {}},                 // and dotless ı too
-        {u"ılık", {7}},
+        {u"izmir", {4}},
+        {u"ILIK", {7}},
         {u"w*", {}},                   // no wildcards
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
         EXPECT_EQ(catalogue::matchingEntries(folded, c.text), c.hits);
     }
-    EXPECT_EQ(catalogue::foldText(u"ÇĞÖŞÜ AbZ \U0001F600"), u"çğöşü abz \U0001F600");
+}
+
+// Each text finds both spellings of its word; upper-casing keeps a text's length.
+TEST(EntrySearch, TurkishPairsFindBothSpellings) {
+    const struct {
+        std::u16string text, small, capital;
+    } pairs[] = {
+        {u"ış", u"ışık Yazılım", u"IŞIK Yazılım"},
+        {u"IŞ", u"ışık Yazılım", u"IŞIK Yazılım"},
+        {u"istanbul", u"istanbul haritası", u"İstanbul Haritası"},
+        {u"İSTANBUL", u"istanbul haritası", u"İSTANBUL HARİTASI"},
+        {u"öğrenci", u"öğrenci takvimi", u"ÖĞRENCİ Takvimi"},
+        {u"ÇİÇEK", u"çiçek sepeti", u"ÇİÇEK SEPETİ"},
+        {u"αβγ", u"αβγ", u"ΑΒΓ"},    // Greek
+        {u"жук", u"жук", u"ЖУК"},    // Cyrillic
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.capital.begin(), p.capital.end()));
+        const catalogue::TextMatcher matcher(p.text);
+        EXPECT_TRUE(matcher.matches(catalogue::foldText(p.capital)));
+        EXPECT_TRUE(matcher.matches(catalogue::foldText(p.small)));
+    }
+    EXPECT_EQ(catalogue::turkishUpperText(u"çğıiöşü AbZ \U0001F600 \u00B5"), u"ÇĞIİÖŞÜ ABZ \U0001F600 \u039C");
+    EXPECT_EQ(catalogue::turkishUpperText(u"\xD800x"), u"\xD800X");  // a lone surrogate stays
 }
 
 TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {
