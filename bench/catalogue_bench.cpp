@@ -1,9 +1,9 @@
 // Loading one column of one table from every issue database of a catalogue, four ways:
 //   DergiDao      the engine's DAO API (what the catalogue programs use)
 //   DergiScan     the engine's table scan and text decoder
-//   PageBaseline  only opening each file and reading the pages the table needs, undecoded:
-//                 page 0, the catalog's TDEF chain, usage map and data pages, then the
-//                 table's TDEF chain, usage map and data pages
+//   PageBaseline  only opening each file and reading the pages the table needs with plain
+//                 positioned reads, undecoded: page 0, the catalog's TDEF chain, usage map
+//                 and data pages, then the table's TDEF chain, usage map and data pages
 //   Libmdb        mdbtools' library: catalog, table, columns, bound column, fetch per row
 // One iteration is the whole catalogue. Counters: files, rows, and units (characters for
 // the engine, UTF-8 bytes for libmdb, pages for the baseline).
@@ -11,7 +11,9 @@
 // Usage: catalogue_bench --catalogue=DIR [--table=tbldata] [--column=progad] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <mdbtools.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,49 +22,44 @@
 #include <vector>
 
 #include "catalogue_work.h"
-#include "jet/bytes.h"
-#include "jet/usagemap.h"
+#include "jet/rows.h"
 
 namespace {
 
 using bench::Catalogue;
 using bench::Loaded;
 
-// Reads a TDEF page and its continuation pages; returns the first.
-jet::PageRef readTdefChain(jet::PageFile& file, std::uint32_t first, std::size_t& pages) {
-    jet::PageRef head = file.page(first);
-    ++pages;
-    std::uint32_t next = jet::readU32(head.get() + jet::format::kTdefNextPageOffset);
-    for (std::size_t guard = 0; next != 0 && guard < file.pageCount(); ++guard) {
-        jet::PageRef p = file.page(next);
-        ++pages;
-        next = jet::readU32(p.get() + jet::format::kTdefNextPageOffset);
+// The pages a read of the catalog and of the table needs, in the order a read takes them:
+// page 0, then for each of the two its TDEF chain, the page of its owned-pages map and every
+// data page the map lists.
+std::vector<std::uint32_t> pagesToRead(const std::filesystem::path& file, std::u16string_view table) {
+    jet::Database db(file, jet::Database::Access::ReadOnly);
+    std::vector<std::uint32_t> pages = {0};
+    for (const jet::TableDef* def : {&db.catalogDef(), &db.tableDef(table)}) {
+        pages.insert(pages.end(), def->pages.begin(), def->pages.end());
+        pages.push_back(def->ownedMap.page);
+        jet::RowReader rows(db, *def);
+        pages.insert(pages.end(), rows.pages().begin(), rows.pages().end());
     }
-    return head;
+    return pages;
 }
 
-// Reads the TDEF chain at `tdef`, its owned-pages usage map and every page the map lists.
-void readTablePages(jet::PageFile& file, std::uint32_t tdef, std::size_t& pages) {
-    jet::PageRef head = readTdefChain(file, tdef, pages);
-    auto owned = jet::RowPointer::decode(jet::readU32(head.get() + jet::format::kTdefOwnedMapOffset));
-    for (std::uint32_t p : jet::readUsageMap(file, owned, "owned-pages map")) {
-        jet::PageRef data = file.page(p);
-        benchmark::DoNotOptimize(data[0]);
-        ++pages;
-    }
-}
-
-Loaded pageBaseline(const Catalogue& c, const std::vector<std::uint32_t>& tdefPages) {
+// Opens each file and reads those pages with plain positioned reads, decoding nothing.
+Loaded pageBaseline(const Catalogue& c, const std::vector<std::vector<std::uint32_t>>& pages) {
     Loaded out;
+    std::uint8_t page[jet::format::kPageSize];
     for (std::size_t i = 0; i < c.files.size(); ++i) {
-        jet::PageFile file(c.files[i], jet::PageFile::Mode::ReadOnly);
-        std::uint8_t header[jet::format::kPageSize];
-        if (file.readRaw(0, header, sizeof header) != sizeof header)
-            jet::fail(jet::ErrorCode::Corrupt, c.files[i].string() + ": no header page");
-        benchmark::DoNotOptimize(header[0]);
-        ++out.units;
-        readTablePages(file, jet::format::kCatalogTdefPage, out.units);
-        readTablePages(file, tdefPages[i], out.units);
+        int fd = ::open(c.files[i].c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) jet::fail(jet::ErrorCode::IOError, "cannot open " + c.files[i].string());
+        for (std::uint32_t p : pages[i]) {
+            if (::pread(fd, page, sizeof page, off_t(p) * off_t(sizeof page)) != ssize_t(sizeof page)) {
+                ::close(fd);
+                jet::fail(jet::ErrorCode::Corrupt, c.files[i].string() + ": page " + std::to_string(p) + " cannot be read");
+            }
+            benchmark::DoNotOptimize(page[0]);
+            ++out.units;
+        }
+        ::close(fd);
         ++out.rows;  // one per file: the loop decodes no rows
     }
     return out;
@@ -144,16 +141,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     static Catalogue c;
-    static std::vector<std::uint32_t> tdefPages;
+    static std::vector<std::vector<std::uint32_t>> pages;
     try {
         c.files = bench::catalogueFiles(folder);
         c.table = bench::widen(table);
         c.column = bench::widen(column);
-        // The baseline is told where each table's definition is; finding it is catalog work.
-        for (const auto& f : c.files) {
-            jet::Database db(f, jet::Database::Access::ReadOnly);
-            tdefPages.push_back(db.tableDef(c.table).page);
-        }
+        // The baseline is told which pages to read; finding them is the work it leaves out.
+        for (const auto& f : c.files) pages.push_back(pagesToRead(f, c.table));
         // Every path must see the same rows, or the comparison means nothing.
         Loaded dao = bench::loadWithDao(c);
         Loaded scan = bench::loadWithScan(c);
@@ -174,7 +168,7 @@ int main(int argc, char** argv) {
     };
     add("DergiDao", [] { return bench::loadWithDao(c); });
     add("DergiScan", [] { return bench::loadWithScan(c); });
-    add("PageBaseline", [] { return pageBaseline(c, tdefPages); });
+    add("PageBaseline", [] { return pageBaseline(c, pages); });
     add("Libmdb", [] { return loadWithLibmdb(c); });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

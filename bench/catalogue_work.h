@@ -13,9 +13,7 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
-#include "jet/pagefile.h"
-#include "jet/rowdecode.h"
-#include "jet/tablescan.h"
+#include "jet/rows.h"
 
 namespace bench {
 
@@ -65,7 +63,7 @@ inline Loaded loadWithDao(const Catalogue& c) {
     return out;
 }
 
-// The engine's lower layer: a table scan decoding the one column of each row.
+// The engine's lower layer: a row reader decoding the one column of each row.
 inline Loaded loadWithScan(const Catalogue& c) {
     Loaded out;
     std::u16string text;
@@ -74,10 +72,10 @@ inline Loaded loadWithScan(const Catalogue& c) {
         const jet::TableDef& def = db.tableDef(c.table);
         const jet::ColumnDef* col = def.findColumn(c.column);
         if (!col) jet::fail(jet::ErrorCode::NotFound, file.string() + ": no column " + jet::narrow(c.column));
-        jet::TableScan scan(db.file(), def);
-        while (scan.next()) {
+        jet::RowReader rows(db, def);
+        while (rows.next()) {
             ++out.rows;
-            if (jet::decodeTextColumn(db.file(), scan.row(), *col, text)) out.units += text.size();
+            if (rows.text(*col, text)) out.units += text.size();
         }
     }
     return out;

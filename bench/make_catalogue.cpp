@@ -2,9 +2,9 @@
 // each with table tbldata (progad, aciklama: text of up to 255 characters) holding about
 // 30 rows of Turkish program names and descriptions, some of the full 255 characters.
 //
-// Every file is built with the engine's own builder (an empty database with the table, its
-// text columns compressed as Access makes them), then its rows are added by the engine's
-// writer in one change. The rows differ from file to file.
+// Every file is created by the engine (an empty database with the table, its text columns
+// compressed as Access makes them), then its rows are added by the engine's writer in one
+// change. The rows differ from file to file.
 //
 // Usage: make_catalogue OUTDIR [COUNT=1000] [ROWS=30]
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "jet/adox.h"
 #include "jet/error.h"
-#include "jet/newdb.h"
 #include "sample_catalogue.h"
 
 namespace {
@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
         }
         std::filesystem::create_directories(outDir);
 
-        std::vector<Page> empty = buildEmptyDatabase(kCreationDate);
         ColumnDef progad;
         progad.name = u"progad";
         progad.type = kTypeText;
@@ -102,9 +101,8 @@ int main(int argc, char** argv) {
         progad.collation = kGeneralSortOrder;
         ColumnDef aciklama = progad;
         aciklama.name = u"aciklama";
-        const std::uint32_t tdefPage = addUserTable(empty, u"tbldata", {progad, aciklama}, kCreationDate);
+        const std::vector<adox::TableSpec> tables = {{u"tbldata", {progad, aciklama}}};
 
-        (void)tdefPage;
         for (int n = 1; n <= count; ++n) {
             Lcg rng{std::uint32_t(n)};
             std::vector<std::vector<Value>> rows;
@@ -117,7 +115,8 @@ int main(int argc, char** argv) {
                 rows.push_back(std::move(values));
             }
             const std::filesystem::path file = outDir / (std::to_string(n) + ".mdb");
-            writePages(file, empty);
+            std::filesystem::remove(file);
+            adox::createDatabase(file, tables, kCreationDate);
             bench::appendRows(file, u"tbldata", rows);
         }
         std::printf("made %d issue databases in %s\n", count, outDir.c_str());

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "jet/database.h"
-#include "jet/tablewrite.h"
-#include "jet/transaction.h"
+#include "jet/rows.h"
 #include "jet/value.h"
 
 namespace bench {
@@ -43,11 +42,7 @@ inline jet::Value textValue(std::u16string text) {
 inline void appendRows(const std::filesystem::path& file, std::u16string_view table,
                        const std::vector<std::vector<jet::Value>>& rows) {
     jet::Database db(file);
-    const std::uint32_t tdefPage = db.tableDef(table).page;
-    jet::Transaction tx(db.file());
-    jet::TableWriter writer(tx, tdefPage);
-    for (const auto& row : rows) writer.insert(row);
-    tx.commit();
+    jet::appendRows(db, table, rows);
 }
 
 }  // namespace bench

@@ -6,7 +6,7 @@
 #include "catalogue/issuefolder.h"
 #include "editor/form1.h"
 #include "editortest.h"
-#include "jet/filelock.h"
+#include "jet/testhooks.h"
 #include "ui/listbox.h"
 #include "ui/textbox.h"
 

@@ -16,7 +16,7 @@ struct UpperRun {
 };
 
 constexpr UpperRun kUpperRuns[] = {
-#include "catalogue/uppercasetable.inc"
+#include "uppercasetable.inc"
 };
 
 }  // namespace

@@ -136,9 +136,14 @@ void Catalog::Create(const std::u16string& connection) {
 }
 
 void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables) {
-    const double now = jetNow();
-    std::vector<Page> pages = buildEmptyDatabase(now);
-    for (const Table& t : tables) addUserTable(pages, t.Name, columnDefs(t), now);
+    std::vector<TableSpec> specs;
+    for (const Table& t : tables) specs.push_back({t.Name, columnDefs(t)});
+    createDatabase(path, specs, jetNow());
+}
+
+void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables, double creationDate) {
+    std::vector<Page> pages = buildEmptyDatabase(creationDate);
+    for (const TableSpec& t : tables) addUserTable(pages, t.name, t.columns, creationDate);
     // Nothing is made where it could not be made durable.
     requireFolderSync(path);
     // Written whole into an anonymous file of the folder, synced, then linked to its real

@@ -5,7 +5,9 @@
 #include "jet/collation.h"
 #include "jet/env.h"
 #include "jet/error.h"
+#include "jet/filelock.h"
 #include "jet/journal.h"
+#include "jet/pagefile.h"
 #include "jet/transaction.h"
 
 namespace jet {
@@ -64,7 +66,14 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
 
 }  // namespace
 
-std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
+void EndRead::operator()(FileLock* lock) const { delete lock; }
+
+Database::~Database() = default;
+const std::filesystem::path& Database::path() const { return file_->path(); }
+std::string Database::name() const { return file_->name(); }
+std::uint32_t Database::pageCount() const { return file_->pageCount(); }
+
+ReadLock Database::beginRead(bool dropCache) {
     auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
     if (journalExists(file_->journalPath())) {
         lock.reset();
@@ -79,7 +88,7 @@ std::unique_ptr<FileLock> Database::beginRead(bool dropCache) {
         dropCache = true;
     }
     if (dropCache) file_->refresh();
-    return lock;
+    return ReadLock(lock.release());
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {

@@ -34,10 +34,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "jet/env.h"
+#include "jet/testhooks.h"
 
 namespace jet {
 
@@ -79,11 +79,5 @@ private:
 
 // True when the file system under `file` answers lock requests (it has locks).
 bool locksAvailable(const PageFile& file);
-
-// Test hook: called with a name at every write and sync point of a commit, so that crash
-// tests can kill the process there. Empty (the default) in the programs.
-using SyncPointHook = std::function<void(const char* point)>;
-void setSyncPointHook(SyncPointHook hook);
-void syncPoint(const char* point);
 
 }  // namespace jet

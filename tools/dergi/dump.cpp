@@ -5,7 +5,7 @@
 #include "dergi/csv_text.h"
 #include "jet/convert.h"
 #include "jet/error.h"
-#include "jet/tablescan.h"
+#include "jet/rows.h"
 #include "dergi/json_text.h"
 
 namespace dergi {
@@ -74,16 +74,16 @@ bool writeTable(std::string& out, jet::Database& db, const jet::CatalogEntry& en
             body += i + 1 < def.columns.size() ? ",\n" : "\n";
         }
         body += "      ],\n      \"rows\": [\n";
-        jet::TableScan scan(db.file(), def);
+        jet::RowReader rows(db, def);
         bool first = true;
-        while (scan.next()) {
+        while (rows.next()) {
             if (!first) body += ",\n";
             first = false;
             body += "        [";
             for (std::size_t i = 0; i < def.columns.size(); ++i) {
                 if (i) body += ",";
                 const jet::ColumnDef& c = def.columns[i];
-                appendJsonValue(body, jet::decodeValue(db.file(), scan.row(), c), c.precision, c.scale);
+                appendJsonValue(body, rows.value(c), c.precision, c.scale);
             }
             body += "]";
         }
@@ -144,12 +144,12 @@ void writeCsv(std::ostream& os, jet::Database& db, std::u16string_view table) {
         appendCsvField(out, jet::utf16ToUtf8(def.columns[i].name));
     }
     out += "\r\n";
-    jet::TableScan scan(db.file(), def);
-    while (scan.next()) {
+    jet::RowReader rows(db, def);
+    while (rows.next()) {
         for (std::size_t i = 0; i < def.columns.size(); ++i) {
             if (i) out += ",";
             const jet::ColumnDef& c = def.columns[i];
-            appendCsvField(out, valueToCsvText(jet::decodeValue(db.file(), scan.row(), c), c.precision, c.scale));
+            appendCsvField(out, valueToCsvText(rows.value(c), c.precision, c.scale));
         }
         out += "\r\n";
     }

@@ -8,8 +8,7 @@
 #include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
-#include "jet/tablewrite.h"
-#include "jet/transaction.h"
+#include "jet/rows.h"
 
 namespace dergi {
 
@@ -108,20 +107,19 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
     const jet::ColumnDef* nameCol = def.findColumn(catalogue::kNameColumn);
     const jet::ColumnDef* descCol = def.findColumn(catalogue::kDescriptionColumn);
     if (!nameCol || !descCol) jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
-    jet::Transaction tx(db.file());
-    jet::TableWriter writer(tx, def.page);
-    std::vector<jet::Value> values(writer.def().columns.size());
-    for (std::size_t i = 0; i < values.size(); ++i) values[i].type = writer.def().columns[i].type;
+    std::vector<std::vector<jet::Value>> values;
+    values.reserve(records.size());
     for (const catalogue::Record& rec : records) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const jet::ColumnDef& c = writer.def().columns[i];
-            values[i].isNull = true;
-            if (c.number == nameCol->number) values[i].text = rec.progad, values[i].isNull = false;
-            if (c.number == descCol->number) values[i].text = rec.aciklama, values[i].isNull = false;
+        std::vector<jet::Value> row(def.columns.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const jet::ColumnDef& c = def.columns[i];
+            row[i].type = c.type;
+            if (c.number == nameCol->number) row[i].text = rec.progad, row[i].isNull = false;
+            if (c.number == descCol->number) row[i].text = rec.aciklama, row[i].isNull = false;
         }
-        writer.insert(values);
+        values.push_back(std::move(row));
     }
-    tx.commit();
+    jet::appendRows(db, catalogue::kTable, values);  // one change: every record or none
     return records.size();
 }
 

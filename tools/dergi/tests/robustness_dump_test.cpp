@@ -56,7 +56,7 @@ Survey survey(const fs::path& path, const Codes& allowed, const std::string& lab
     std::size_t rowLimit = 0;
     try {
         jet::Database db(path, jet::Database::Access::ReadOnly);
-        rowLimit = std::size_t(db.file().pageCount()) * jet::format::kMaxRowsPerPage;
+        rowLimit = std::size_t(db.pageCount()) * jet::format::kMaxRowsPerPage;
         std::ostringstream out;
         dergi::writeJsonDump(out, db, path.filename().string(), u"");
         s.dump = nlohmann::json::parse(out.str(), nullptr, false);

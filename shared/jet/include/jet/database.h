@@ -8,12 +8,19 @@
 #include <vector>
 
 #include "jet/catalog.h"
-#include "jet/filelock.h"
 #include "jet/header.h"
-#include "jet/pagefile.h"
 #include "jet/tabledef.h"
 
 namespace jet {
+
+class FileLock;
+class PageFile;
+
+// Ends a read begun by Database::beginRead.
+struct EndRead {
+    void operator()(FileLock* lock) const;
+};
+using ReadLock = std::unique_ptr<FileLock, EndRead>;
 
 class Database {
 public:
@@ -25,15 +32,21 @@ public:
     // its file system offers no locks (readOnlyReason() says which). Throws NotFound,
     // Corrupt, Unsupported, IOError, Locked.
     explicit Database(const std::filesystem::path& path, Access access = Access::ReadWriteOrReadOnly);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
-    const std::filesystem::path& path() const { return file_->path(); }
-    std::string name() const { return file_->name(); }
+    const std::filesystem::path& path() const;
+    std::string name() const;
     bool readOnly() const { return readOnly_; }
     // Why the database is open for reading only (empty when it is not): the file or its
     // medium cannot be written, it has several names, or its file system has no locks.
     const std::string& readOnlyReason() const { return readOnlyReason_; }
-    PageFile& file() { return *file_; }
     const DbHeader& header() const { return header_; }
+    // Whole pages in the file, as of the last read.
+    std::uint32_t pageCount() const;
+    // The page channel, for the engine's own layers.
+    PageFile& file() { return *file_; }
 
     // Every table in the catalog (user, system, linked), in catalog order.
     const std::vector<CatalogEntry>& tables();
@@ -49,7 +62,7 @@ public:
     // Starts one consistent read: takes the file's lock shared, first rolling back a change
     // that a writer left unfinished, and drops the page cache so that what follows reads
     // the file as it is now. The read lasts while the returned lock is held.
-    std::unique_ptr<FileLock> beginRead(bool dropCache = true);
+    ReadLock beginRead(bool dropCache = true);
 
 private:
     std::unique_ptr<PageFile> file_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "jet/tabledef.h"
+
 namespace jet::adox {
 
 // Column types, by their ADO numbers.
@@ -60,6 +62,19 @@ private:
 // Creates a new database at `path` holding `tables`, as one atomic step: the file appears
 // whole, tables included, or not at all. Throws as Catalog::Create does.
 void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables);
+
+// A table given by the engine's own column definitions, which may say more than Columns
+// can: compressed text, other types. Only name, type, length, flags, extraFlags,
+// collation, precision and scale are used; fixed-size types carry format::kColFlagFixed.
+struct TableSpec {
+    std::u16string name;
+    std::vector<ColumnDef> columns;
+};
+
+// The same atomic creation, with `creationDate` (a Jet date) as the database's creation
+// date and its tables' dates. Throws as Catalog::Create does, and InvalidArgument for a bad
+// column list.
+void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables, double creationDate);
 
 // Parses a connection text; throws as Catalog::Create does.
 std::filesystem::path dataSourceOf(const std::u16string& connection);

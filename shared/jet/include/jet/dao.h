@@ -17,13 +17,12 @@
 #include <unordered_map>
 
 #include "jet/error.h"
-#include "jet/pagefile.h"
-#include "jet/rowdecode.h"
 #include "jet/value.h"
 #include "jet/tabledef.h"
 
 namespace jet {
 class Database;
+class RowView;
 }
 
 namespace jet::dao {
@@ -157,8 +156,10 @@ public:
 private:
     friend class Database;
     friend class Field;
+    // Pages by number, each as the page channel hands it out.
+    using PageMap = std::unordered_map<std::uint32_t, std::shared_ptr<const std::uint8_t[]>>;
     Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def, RecordsetType type,
-              std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages);
+              std::vector<RowPointer> rows, PageMap pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
     bool readFieldInto(const ColumnDef& col, std::u16string& out);
     // The current row as this row set read it; throws NoCurrentRecord without one.
@@ -187,7 +188,7 @@ private:
     std::size_t deletedCount_ = 0;
     // The pages this row set read its rows from, kept as they were read: every row it shows
     // comes from one consistent state of the file.
-    std::unordered_map<std::uint32_t, PageRef> pages_;
+    PageMap pages_;
     std::uint32_t lastPageNumber_ = 0;        // the page of pages_ read last
     const std::uint8_t* lastPage_ = nullptr;
     std::u16string lastFieldName_;            // the column asked for last, as asked

@@ -1,0 +1,32 @@
+#include "jet/rows.h"
+
+#include "jet/database.h"
+#include "jet/rowdecode.h"
+#include "jet/tablescan.h"
+#include "jet/tablewrite.h"
+#include "jet/transaction.h"
+
+namespace jet {
+
+RowReader::RowReader(Database& db, const TableDef& def) : db_(db), scan_(std::make_unique<TableScan>(db.file(), def)) {}
+RowReader::~RowReader() = default;
+
+bool RowReader::next() { return scan_->next(); }
+
+Value RowReader::value(const ColumnDef& column) const { return decodeValue(db_.file(), scan_->row(), column); }
+
+bool RowReader::text(const ColumnDef& column, std::u16string& out) const {
+    return decodeTextColumn(db_.file(), scan_->row(), column, out);
+}
+
+const std::vector<std::uint32_t>& RowReader::pages() const { return scan_->pages(); }
+
+void appendRows(Database& db, std::u16string_view table, const std::vector<std::vector<Value>>& rows) {
+    const std::uint32_t tdefPage = db.tableDef(table).page;
+    Transaction tx(db.file());
+    TableWriter writer(tx, tdefPage);
+    for (const auto& row : rows) writer.insert(row);
+    tx.commit();
+}
+
+}  // namespace jet
