@@ -10,6 +10,7 @@
 #include "catalogue/issuefolder.h"
 #include "ui/cataloguefolder.h"
 #include "ui/errorreport.h"
+#include "ui/probe.h"
 #include "ui/program.h"
 #include "ui/translation.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = ui::answerCommandLine(QStringLiteral("dergigez"), argc, argv)) return *status;
     ui::Application app(argc, argv);
     ui::installQtTurkish();
+    ui::startProbeFromEnvironment();
     ui::setApplicationTitle(browser::browserTitle());
     ui::setErrorTranslator(browser::translateError);
     const ui::CatalogueFolder chosen = ui::chooseCatalogueFolderAtStart(QStringLiteral("dergigez"), [](const QString& folder) {

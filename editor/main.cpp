@@ -10,6 +10,7 @@
 #include "jet/error.h"
 #include "ui/cataloguefolder.h"
 #include "ui/errorreport.h"
+#include "ui/probe.h"
 #include "ui/program.h"
 #include "ui/translation.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = ui::answerCommandLine(QStringLiteral("dergiduzen"), argc, argv)) return *status;
     ui::Application app(argc, argv);
     ui::installQtTurkish();
+    ui::startProbeFromEnvironment();
     ui::setApplicationTitle(QStringLiteral("Zarvo CD Gezgini"));
     // The windows catch the engine's failures themselves; whatever still escapes is reported.
     ui::setErrorTranslator([](std::exception_ptr error) {

@@ -6,7 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-liberation fonts-dejavu-core
   mdbtools mdbtools-dev xdotool x11-apps netpbm
-  qt6-translations-l10n
+  qt6-translations-l10n qt6-svg-dev
+  desktop-file-utils appstream man-db lintian dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,84 @@
+#!/bin/sh
+# The Debian package: cpack builds it from the build folder, lintian finds no error in it, and
+# it is unpacked into a temporary root with dpkg -x; the unpacked dergi tells its version and
+# makes a demo catalogue, and the unpacked dergigez, started on the offscreen platform on that
+# folder given as its argument, shows the catalogue's count in its main window. Under CI, where
+# we are root, the package is also really installed with apt-get, the installed programs run
+# the same way, and it is removed again.
+#   package.sh BUILD_DIR VERSION
+# Exits 77 (skipped) when dpkg-deb, cpack or lintian is missing. DERGI_PACKAGE_INSTALL=1 asks
+# for the real installation outside CI too (root only).
+set -eu
+build=$(cd "$1" && pwd)
+version=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "package.sh: $tool is not installed" >&2; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package.sh: $*" >&2; exit 1; }
+
+echo "== cpack"
+cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/dergi-katalog_"$version"-*_*.deb)
+echo "$(basename "$deb"): $(wc -c <"$deb") bytes"
+
+echo "== lintian"
+lintian "$deb" >"$work/lintian.txt" 2>&1 || true
+grep -v 'running with root privileges' "$work/lintian.txt" || true
+if grep -q '^E:' "$work/lintian.txt"; then fail "lintian reports errors"; fi
+
+echo "== contents"
+dpkg-deb -c "$deb" >"$work/contents.txt"
+for f in usr/bin/dergi usr/bin/dergigez usr/bin/dergiduzen \
+         usr/share/applications/tr.com.zarvo.dergigez.desktop usr/share/applications/tr.com.zarvo.dergiduzen.desktop \
+         usr/share/metainfo/tr.com.zarvo.dergigez.metainfo.xml \
+         usr/share/icons/hicolor/48x48/apps/tr.com.zarvo.dergigez.png usr/share/icons/hicolor/256x256/apps/tr.com.zarvo.dergiduzen.png \
+         usr/share/icons/hicolor/scalable/apps/tr.com.zarvo.dergigez.svg \
+         usr/share/man/man1/dergi.1.gz usr/share/man/man1/dergigez.1.gz usr/share/man/man1/dergiduzen.1.gz \
+         usr/share/doc/dergi-katalog/copyright; do
+    grep -q " \./$f\$" "$work/contents.txt" || fail "the package holds no $f"
+done
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the dependencies were not found (shlibdeps)"
+
+# Runs the programs under `prefix`: dergi --version, a demo catalogue of three issues with five
+# records, and dergigez on it, whose count label must say 5.
+run_programs() {  # prefix, label
+    prefix=$1
+    [ "$("$prefix/bin/dergi" --version)" = "dergi $version" ] || fail "$2: dergi --version says $("$prefix/bin/dergi" --version)"
+    demo="$work/$2-katalog"
+    mkdir -p "$demo"
+    printf 'progad,aciklama\n"Ağ İzleyici","Ağdaki bilgisayarları gösterir."\n"Şifre Kasası","Parolaları saklar."\n' >"$work/a.csv"
+    printf 'progad,aciklama\n"Işık Oyunu","Bulmaca"\n"Çizim Ustası","Vektör çizim"\n' >"$work/b.csv"
+    printf 'progad,aciklama\n"Ünite Çevirici","Birim çevirir"\n' >"$work/c.csv"
+    for issue in "Sayı 41:a" "Sayı 42:b" "Özel Sayı:c"; do
+        "$prefix/bin/dergi" create "$demo/${issue%:*}.mdb"
+        "$prefix/bin/dergi" import "$demo/${issue%:*}.mdb" "$work/${issue#*:}.csv" >/dev/null
+    done
+    [ "$("$prefix/bin/dergi" issues "$demo" | wc -l)" -eq 3 ] || fail "$2: dergi issues does not list three issues"
+    probe="$work/$2-probe.txt"
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen DERGI_UI_PROBE="$probe" \
+        timeout 60 "$prefix/bin/dergigez" "$demo" >"$work/$2-gez.log" 2>&1 || { cat "$work/$2-gez.log"; fail "$2: dergigez did not end well"; }
+    count=$(sed -n 's/^form1\.lblsayi\t//p' "$probe")
+    [ "$count" = 5 ] || { cat "$probe"; fail "$2: the main window's count is '$count', not 5"; }
+    echo "$2: dergi $version; dergigez on the demo folder counts $count programs"
+}
+
+echo "== dpkg -x"
+dpkg -x "$deb" "$work/root"
+run_programs "$work/root/usr" unpacked
+
+if [ "$(id -u)" -eq 0 ] && { [ "${CI:-}" = true ] || [ "${DERGI_PACKAGE_INSTALL:-}" = 1 ]; }; then
+    echo "== apt-get install"
+    if dpkg-query -W -f='${Status}' dergi-katalog 2>/dev/null | grep -q 'install ok installed'; then
+        echo "dergi-katalog is installed already: left alone, not installed again"
+    else
+        export DEBIAN_FRONTEND=noninteractive
+        flock /tmp/apt.lock apt-get install -y --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install failed"; }
+        run_programs /usr installed
+        flock /tmp/apt.lock apt-get remove -y --purge dergi-katalog >"$work/apt-remove.log" 2>&1 || { cat "$work/apt-remove.log"; fail "apt-get remove failed"; }
+        [ ! -e /usr/bin/dergigez ] && [ ! -e /usr/share/applications/tr.com.zarvo.dergigez.desktop ] || fail "files left after removal"
+        echo "installed, run and removed cleanly"
+    fi
+fi
+echo "package test passed"
