@@ -169,6 +169,12 @@ TEST_F(CatalogueFolder, SearchFindsWhatTheBrowserFinds) {
         {"zip-t", "WinZip-Türkçe-Sayı 2\n"},
         {"-Sayı 2", "Şifre Kasası-Sayı 2\nWinZip-Türkçe-Sayı 2\n"},  // the issue name is part of the entry
         {"ık Oy", "Işık Oyunu-çarşı\n"},
+        // Turkish upper-casing: i and İ are one letter, ı and I another.
+        {"ışık", "İnternet Hızlandırıcı-Işık\nIşık Oyunu-çarşı\n"},
+        {"ŞİFRE", "Şifre Kasası-Sayı 2\n"},
+        {"İLK", "Ağ Tarayıcı-ilk\n"},
+        {"ILK", ""},
+        {"CARSI", ""},
         {"yok böyle", ""},
         {"", kFullList},  // an empty text keeps every entry that is not empty
     };
