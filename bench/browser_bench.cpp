@@ -8,8 +8,10 @@
 // Every figure counts the repaints that the event loop does before it goes idle. Counters:
 // entries, the entries in lstdata afterwards.
 //
-// Usage: browser_bench --catalogue=DIR [benchmark flags]
+// Usage: browser_bench --catalogue=DIR [--startups=5] [--searches=20] [benchmark flags]
 //        browser_bench --catalogue=DIR --once[=TEXT]
+//   --startups, --searches  the iterations of StartUp and of each search (fewer on a large
+//           catalogue, where one takes seconds)
 //   --once  start-up, one list all and one search for TEXT (default "a"), each timed once and
 //           nothing else in the process, for an outside measure of its peak memory
 #include <benchmark/benchmark.h>
@@ -17,7 +19,9 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -153,13 +157,23 @@ int runOnce(const QString& text) {
 
 }  // namespace
 
-BENCHMARK(StartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(ListAll)->Unit(benchmark::kMillisecond)->UseRealTime();
-// A text in most entries, one in one entry of twelve, one in a handful. Each iteration fills the
-// list again first, untimed, so the count is fixed rather than grown to a minimum time.
-BENCHMARK_CAPTURE(Search, many, "a")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK_CAPTURE(Search, some, "oyun")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK_CAPTURE(Search, few, "[1234")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+// A text in most entries, one in one entry of twelve, one in a handful. Each search iteration fills
+// the list again first, untimed, so the count is fixed rather than grown to a minimum time.
+void registerBenchmarks(int startUps, int searches) {
+    benchmark::RegisterBenchmark("StartUp", StartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(startUps);
+    benchmark::RegisterBenchmark("ListAll", ListAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const struct {
+        const char* name;
+        const char* text;
+    } searchesOf[] = {{"Search/many", "a"}, {"Search/some", "oyun"}, {"Search/few", "[1234"}};
+    for (const auto& s : searchesOf) {
+        const char* text = s.text;
+        benchmark::RegisterBenchmark(s.name, [text](benchmark::State& state) { Search(state, text); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(searches);
+    }
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -167,6 +181,8 @@ int main(int argc, char** argv) {
     ui::Application app(argc, argv);
     ui::setApplicationTitle(browser::browserTitle());
     bool once = false;
+    int startUps = 5;
+    int searches = 20;
     QString onceText = QStringLiteral("a");
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--catalogue=", 12) == 0) {
@@ -176,17 +192,23 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(argv[i], "--once=", 7) == 0) {
             once = true;
             onceText = QString::fromUtf8(argv[i] + 7);
+        } else if (std::strncmp(argv[i], "--startups=", 11) == 0) {
+            startUps = std::max(1, std::atoi(argv[i] + 11));
+        } else if (std::strncmp(argv[i], "--searches=", 11) == 0) {
+            searches = std::max(1, std::atoi(argv[i] + 11));
         } else {
             std::fprintf(stderr, "browser_bench: unknown argument %s\n", argv[i]);
             return 2;
         }
     }
     if (catalogueFolder.isEmpty()) {
-        std::fprintf(stderr, "usage: browser_bench --catalogue=DIR [--once[=TEXT]] [benchmark flags]\n");
+        std::fprintf(stderr, "usage: browser_bench --catalogue=DIR [--once[=TEXT]] [--startups=5] [--searches=20] "
+                             "[benchmark flags]\n");
         return 2;
     }
     try {
         if (once) return runOnce(onceText);
+        registerBenchmarks(startUps, searches);
         benchmark::RunSpecifiedBenchmarks();
         shared.reset();
     } catch (const std::exception& e) {
