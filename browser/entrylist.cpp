@@ -38,21 +38,21 @@ void EntryList::clear() {
     names_ = {};
 }
 
-void EntryList::appendRow(QStringView shown, std::u16string_view folded, std::u16string_view progad,
-                          std::size_t issue) {
-    box_->append(shown);
-    rows_.push_back(Row{folded_.size(), folded.size(), names_.size(), progad.size(), issue});
-    folded_.append(folded);
+void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad, std::size_t issue) {
+    box_->append(QStringView(shown.data(), qsizetype(shown.size())));
+    const std::size_t folded = folded_.size();
+    catalogue::appendFolded(shown, folded_);  // in place: no text of its own per entry
+    rows_.push_back(Row{folded, folded_.size() - folded, names_.size(), progad.size(), issue});
     names_.append(progad);
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
-    appendRow(QStringView(entry.text.data(), qsizetype(entry.text.size())), catalogue::foldText(entry.text),
-              entry.progad, issue);
+    appendRow(entry.text, entry.progad, issue);
 }
 
 void EntryList::appendNote(const QString& text) {
-    appendRow(text, catalogue::foldText(toU16(text)), {}, EntryOrigin::kNoIssue);
+    appendRow(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())), {},
+              EntryOrigin::kNoIssue);
 }
 
 void EntryList::keep(const std::vector<std::size_t>& positions) {

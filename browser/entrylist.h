@@ -58,7 +58,7 @@ class EntryList {
         std::size_t issue;
     };
     std::u16string_view foldedText(std::size_t row) const;
-    void appendRow(QStringView shown, std::u16string_view folded, std::u16string_view progad, std::size_t issue);
+    void appendRow(std::u16string_view shown, std::u16string_view progad, std::size_t issue);
 
     ui::ListBox* box_;
     std::vector<Row> rows_;

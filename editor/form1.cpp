@@ -220,10 +220,16 @@ void Form1::FillRecordList() {
         txtSearch->setText(text.chopped(1));  // searches again at once, one character shorter
         return;
     }
-    std::vector<std::u16string> names;
-    if (!attempt(FailedAction::Read, [&] { names = catalogue::readNames(*rs); })) return;
+    // Every name is read before the list changes: a failure leaves the list as it was.
+    std::u16string names;
+    std::vector<std::size_t> lengths;
+    if (!attempt(FailedAction::Read, [&] { catalogue::readNamesInto(*rs, names, lengths); })) return;
     lstdata->clear();
-    for (const std::u16string& name : names) lstdata->append(QString::fromStdU16String(name));
+    qsizetype at = 0;
+    for (std::size_t length : lengths) {
+        lstdata->append(QStringView(names.data() + at, qsizetype(length)));
+        at += qsizetype(length);
+    }
     lstdata->redraw();
 }
 

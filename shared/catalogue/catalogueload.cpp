@@ -1,28 +1,54 @@
 #include "catalogue/catalogueload.h"
 
 #include <exception>
+#include <memory>
 
 #include "catalogue/records.h"
 #include "jet/dao.h"
 
 namespace catalogue {
 
-std::vector<std::u16string> readIssueNames(const std::filesystem::path& file) {
+namespace {
+
+// tbldata of the issue database at `file`; the row set keeps the file open while it lives.
+std::unique_ptr<jet::dao::Recordset> openIssueTable(const std::filesystem::path& file) {
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
     auto rs = db->OpenRecordset(kTable);
     rs->Fields(kNameColumn);  // an unknown column fails here, also on an empty table
-    return readNames(*rs);
+    return rs;
+}
+
+// The buffers a reading of one issue fills, kept for the next so that a catalogue of any size
+// is read into the same few: nothing is allocated per record once they have grown.
+struct IssueBuffers {
+    std::u16string names;
+    std::vector<std::size_t> lengths;
+    ListEntry entry;
+};
+
+}  // namespace
+
+std::vector<std::u16string> readIssueNames(const std::filesystem::path& file) {
+    return readNames(*openIssueTable(file));
 }
 
 void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, EntryForm form,
                       const EntrySink& sink) {
     const IssueFile& issue = issues.at(index);
-    const std::vector<std::u16string> names = readIssueNames(issue.path);
-    for (const std::u16string& name : names) {
-        sink(form == EntryForm::Combined ? combinedEntry(name, issue.issueName)
-                                         : plainEntry(name, issue.issueName),
-             index);
+    thread_local IssueBuffers spare;
+    IssueBuffers b = std::move(spare);  // a sink that reads another issue meanwhile gets fresh ones
+    readNamesInto(*openIssueTable(issue.path), b.names, b.lengths);
+    std::size_t at = 0;
+    for (std::size_t length : b.lengths) {
+        const std::u16string_view name = std::u16string_view(b.names).substr(at, length);
+        at += length;
+        if (form == EntryForm::Combined)
+            assignCombinedEntry(name, issue.issueName, b.entry);
+        else
+            assignPlainEntry(name, issue.issueName, b.entry);
+        sink(b.entry, index);
     }
+    spare = std::move(b);
 }
 
 LoadFailure currentFailure(const std::filesystem::path& file) {

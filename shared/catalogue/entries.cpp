@@ -2,11 +2,29 @@
 
 namespace catalogue {
 
-ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issue) {
-    return {progad + u"-" + issue, issue, progad};
+void assignCombinedEntry(std::u16string_view progad, std::u16string_view issue, ListEntry& out) {
+    assignPlainEntry(progad, issue, out);
+    out.text += u'-';
+    out.text += issue;
 }
 
-ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue) { return {progad, issue, progad}; }
+void assignPlainEntry(std::u16string_view progad, std::u16string_view issue, ListEntry& out) {
+    out.text.assign(progad);
+    out.issue.assign(issue);
+    out.progad.assign(progad);
+}
+
+ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issue) {
+    ListEntry entry;
+    assignCombinedEntry(progad, issue, entry);
+    return entry;
+}
+
+ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue) {
+    ListEntry entry;
+    assignPlainEntry(progad, issue, entry);
+    return entry;
+}
 
 SplitEntry splitEntryText(const std::u16string& text) {
     std::size_t dash = text.find(u'-');

@@ -14,6 +14,10 @@ std::u16string foldText(std::u16string_view text) {
     return turkishUpperText(text);
 }
 
+void appendFolded(std::u16string_view text, std::u16string& out) {
+    appendTurkishUpper(text, out);
+}
+
 bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedText) {
     if (foldedEntry.empty()) return false;
     return foldedEntry.find(foldedText) != std::u16string_view::npos;

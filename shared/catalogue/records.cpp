@@ -17,17 +17,34 @@ void createIssueDatabase(const std::filesystem::path& path) {
     jet::adox::createDatabase(path, {table});
 }
 
-std::vector<std::u16string> readNames(jet::dao::Recordset& rs) {
-    std::vector<std::u16string> names;
-    if (rs.RecordCount() == 0) return names;
+void readNamesInto(jet::dao::Recordset& rs, std::u16string& names, std::vector<std::size_t>& lengths) {
+    names.clear();
+    lengths.clear();
+    if (rs.RecordCount() == 0) return;
     rs.MoveLast();
     rs.MoveFirst();
     long count = rs.RecordCount();
     rs.MoveFirst();
-    names.reserve(std::size_t(count));
+    lengths.reserve(std::size_t(count));
+    std::u16string name;  // one buffer for every row
     for (long i = 0; i < count; ++i) {
-        names.push_back(rs.Fields(kNameColumn).Value().value_or(std::u16string()));
+        rs.Fields(kNameColumn).valueInto(name);  // NULL reads as empty text
+        names += name;
+        lengths.push_back(name.size());
         rs.MoveNext();
+    }
+}
+
+std::vector<std::u16string> readNames(jet::dao::Recordset& rs) {
+    std::u16string pool;
+    std::vector<std::size_t> lengths;
+    readNamesInto(rs, pool, lengths);
+    std::vector<std::u16string> names;
+    names.reserve(lengths.size());
+    std::size_t at = 0;
+    for (std::size_t length : lengths) {
+        names.emplace_back(pool, at, length);
+        at += length;
     }
     return names;
 }

@@ -38,6 +38,11 @@ char32_t turkishUpper(char32_t c) {
 std::u16string turkishUpperText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
+    appendTurkishUpper(text, out);
+    return out;
+}
+
+void appendTurkishUpper(std::u16string_view text, std::u16string& out) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char16_t unit = text[pos];
@@ -54,7 +59,6 @@ std::u16string turkishUpperText(std::u16string_view text) {
             out.append(text.substr(start, pos - start));
         }
     }
-    return out;
 }
 
 }  // namespace catalogue

@@ -95,6 +95,17 @@ TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
     catalogue::readIssueEntries({{dir / "1.mdb", u"1"}}, 0, EntryForm::Plain, got.sink());
     EXPECT_EQ(got.texts, std::vector<std::u16string>{u"a"});
     EXPECT_EQ(got.issues, std::vector<std::u16string>{u"1"});
+
+    // A sink that reads another issue meanwhile leaves the entries of the first whole.
+    makeIssue(dir / "3.mdb", {{u"uzun bir program adı", u"y"}, {u"b", u"z"}});
+    const std::vector<catalogue::IssueFile> issues = {{dir / "3.mdb", u"3"}, {dir / "1.mdb", u"1"}};
+    Collected outer, inner;
+    catalogue::readIssueEntries(issues, 0, EntryForm::Combined, [&](const ListEntry& e, std::size_t i) {
+        catalogue::readIssueEntries(issues, 1, EntryForm::Combined, inner.sink());
+        outer.sink()(e, i);
+    });
+    EXPECT_EQ(outer.texts, (std::vector<std::u16string>{u"uzun bir program adı-3", u"b-3"}));
+    EXPECT_EQ(inner.texts, (std::vector<std::u16string>{u"a-1", u"a-1"}));
 }
 
 TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace catalogue {
 
@@ -15,6 +16,9 @@ struct ListEntry {
 
 ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issue);
 ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue);
+// The same entries made in `out`, reusing its storage: a long listing allocates nothing per entry.
+void assignCombinedEntry(std::u16string_view progad, std::u16string_view issue, ListEntry& out);
+void assignPlainEntry(std::u16string_view progad, std::u16string_view issue, ListEntry& out);
 
 // How a bare entry text is read back: one that contains "-" is split at its first "-"
 // into program name and issue name; one without is a plain entry (issue left empty).

@@ -14,6 +14,8 @@ namespace catalogue {
 // The text in the form the search compares: upper-cased by Turkish rules. It is as long as
 // the text, in UTF-16 units.
 std::u16string foldText(std::u16string_view text);
+// The same folded text appended to `out`.
+void appendFolded(std::u16string_view text, std::u16string& out);
 
 // True when `foldedEntry` contains `foldedText`. An empty entry never matches; an empty text
 // matches every entry that is not empty.

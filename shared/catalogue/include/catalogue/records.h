@@ -31,6 +31,11 @@ void createIssueDatabase(const std::filesystem::path& path);
 // count again, then one row at a time. NULL names read as empty text.
 std::vector<std::u16string> readNames(jet::dao::Recordset& rs);
 
+// The same names, one after another in the same order, appended to `names` with their lengths
+// in `lengths`: one text for the whole row set, so that nothing is allocated per record.
+// Both are cleared first.
+void readNamesInto(jet::dao::Recordset& rs, std::u16string& names, std::vector<std::size_t>& lengths);
+
 class IssueDatabase {
 public:
     // Opens the file shared (read-write, or read-only where it cannot be written).

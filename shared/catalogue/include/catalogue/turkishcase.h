@@ -13,5 +13,7 @@ namespace catalogue {
 char32_t turkishUpper(char32_t c);
 // The text upper-cased code point by code point. Its length in UTF-16 units is the text's.
 std::u16string turkishUpperText(std::u16string_view text);
+// The same, appended to `out`.
+void appendTurkishUpper(std::u16string_view text, std::u16string& out);
 
 }  // namespace catalogue
