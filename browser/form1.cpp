@@ -87,14 +87,8 @@ void form1::ScanIssueFolder() {
     for (std::size_t i = 0; i < issues_.size(); ++i) {
         const QString name = fromU16(issues_[i].issueName);
         List2_->append(fromU16(catalogue::fromPath(issues_[i].path.filename())));
-        Combo1_->append(name);
         // The item remembers its file: equal names (12.mdb and 12.MDB) stay apart.
-        for (int at = 0; at < Combo1_->count(); ++at) {
-            if (Combo1_->itemText(at) == name && !Combo1_->itemData(at).isValid()) {
-                Combo1_->setItemData(at, QVariant::fromValue(qulonglong(i)));
-                break;
-            }
-        }
+        Combo1_->setItemData(Combo1_->append(name), QVariant::fromValue(qulonglong(i)));
     }
 }
 

@@ -14,7 +14,7 @@ ComboBox::ComboBox(const QString& name, bool editable, bool sorted, QWidget* par
     setMaxVisibleItems(8);
 }
 
-void ComboBox::append(const QString& entry) {
+int ComboBox::append(const QString& entry) {
     int at = count();
     if (sorted_) {
         int lo = 0;
@@ -38,6 +38,7 @@ void ComboBox::append(const QString& entry) {
         setCurrentIndex(-1);
         if (isEditable()) lineEdit()->setText(typed);
     }
+    return at;
 }
 
 void ComboBox::setText(const QString& text) {

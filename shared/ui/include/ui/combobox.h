@@ -15,7 +15,8 @@ class ComboBox : public QComboBox {
     ComboBox(const QString& name, bool editable, bool sorted, QWidget* parent = nullptr);
 
     bool isSorted() const { return sorted_; }
-    void append(const QString& entry);  // AddItem: at the end, or at its place when sorted
+    // AddItem: at the end, or at its place when sorted. Returns the index it took.
+    int append(const QString& entry);
     // Entry i; empty text past the end, before the first, or on an empty box.
     QString entry(int index) const {
         return index >= 0 && index < count() ? itemText(index) : QString();
