@@ -1,6 +1,10 @@
-// A list that receives many entries, each followed by a redraw, repaints once, not once per entry.
+// A list that receives many entries, each followed by a redraw, repaints once, not once per entry;
+// the last entry of a long list is reached and picked as a user reaches it; a refill while the list
+// is scrolled shows the new entries from the first.
 #include "ui/listbox.h"
 
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -13,6 +17,21 @@ class PaintCounter : public QObject {
         return false;
     }
 };
+
+QString programName(int i) { return QStringLiteral("Program %1-Sayı 7").arg(i); }
+
+// A shown list of `count` entries, laid out and painted.
+void fill(ui::ListBox& list, int count) {
+    for (int i = 0; i < count; ++i) list.append(programName(i));
+    list.redraw();
+    QCoreApplication::processEvents();
+}
+
+void clickRow(ui::ListBox& list, int row) {
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    QVERIFY2(list.viewport()->rect().contains(rect.center()), "the row is not on the screen");
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+}
 
 }  // namespace
 
@@ -42,6 +61,80 @@ class ListBoxTest : public QObject {
         QCOMPARE(list.count(), kEntries);
         QCOMPARE(list.entry(kEntries - 1), QStringLiteral("Program %1-Sayı 7").arg(kEntries - 1));
         QCOMPARE(list.indexAt(QPoint(5, 5)).data().toString(), QString("Program 0-Sayı 7"));
+    }
+
+    void lastEntryOfALongListIsReachedAndPicked() {
+        constexpr int kEntries = 100000;
+        ui::ListBox list("lstdata");
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        fill(list, kEntries);
+        QSignalSpy clicks(&list, &ui::ListBox::clicked);
+
+        // Dragging the scroll bar to its end brings the last entry into view, whole.
+        QScrollBar* bar = list.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QRect last = list.visualRect(list.model()->index(kEntries - 1, 0));
+        QVERIFY(list.viewport()->rect().contains(last));
+        QCOMPARE(list.indexAt(last.center()).data().toString(), programName(kEntries - 1));
+        QCOMPARE(clicks.count(), 0);  // scrolling picks nothing
+        clickRow(list, kEntries - 1);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).toInt(), kEntries - 1);
+        QCOMPARE(list.selectedIndex(), kEntries - 1);
+
+        // Home and End walk the whole list too.
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(clicks.count(), 3);
+        QCOMPARE(clicks.at(1).at(0).toInt(), 0);
+        QCOMPARE(clicks.at(2).at(0).toInt(), kEntries - 1);
+        QVERIFY(list.viewport()->rect().contains(list.visualRect(list.model()->index(kEntries - 1, 0))));
+    }
+
+    // A refill while the list stands scrolled to its end, as a search or listing leaves it: by a
+    // clear and appends (the editor, a listing) and by keeping some entries (the browser's search).
+    void refillWhileScrolledShowsTheNewEntriesFromTheFirst() {
+        for (const bool keeping : {false, true}) {
+            const QString way = keeping ? QStringLiteral("keep") : QStringLiteral("clear and append");
+            ui::ListBox list("lstdata");
+            list.resize(300, 200);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            fill(list, 50000);
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            clickRow(list, 49999);
+            QSignalSpy clicks(&list, &ui::ListBox::clicked);
+
+            QStringList now;
+            if (keeping) {
+                list.keep({3, 17, 40000, 49999});
+                now = {programName(3), programName(17), programName(40000), programName(49999)};
+            } else {
+                list.clear();
+                for (int i = 0; i < 4; ++i) list.append(QStringLiteral("yeni %1").arg(i));
+                list.redraw();
+                now = {"yeni 0", "yeni 1", "yeni 2", "yeni 3"};
+            }
+            QCoreApplication::processEvents();
+            qInfo() << "refilled by" << way;
+            QCOMPARE(list.count(), 4);
+            QCOMPARE(list.selectedIndex(), -1);
+            QCOMPARE(clicks.count(), 0);  // a refill is no Click
+            QCOMPARE(list.verticalScrollBar()->value(), 0);
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(list.entry(i), now[i]);
+                QCOMPARE(list.indexAt(list.visualRect(list.model()->index(i, 0)).center()).data().toString(), now[i]);
+            }
+            QCOMPARE(list.indexAt(QPoint(5, 5)).row(), 0);
+            clickRow(list, 3);
+            QCOMPARE(clicks.count(), 1);
+            QCOMPARE(clicks.at(0).at(0).toInt(), 3);
+            QCOMPARE(list.entry(list.selectedIndex()), now[3]);
+        }
     }
 
     void appendsShowWithoutRedraw() {
