@@ -45,8 +45,9 @@ TEST(IndexCheck, EveryIndexOfTheCorpusIsSound) {
         EXPECT_EQ(linesWith(r.problems, "long-value"), std::vector<std::string>{});
         EXPECT_EQ(linesWith(r.problems, "column"), std::vector<std::string>{});
         // The issue databases' own indexes are compared entry by entry, node pages included.
-        if (std::string(name).rfind("issue-shapes/", 0) == 0)
+        if (std::string(name).rfind("issue-shapes/", 0) == 0) {
             EXPECT_EQ(linesWith(r.notes, "tbldata"), std::vector<std::string>{});
+        }
     }
 }
 
