@@ -22,11 +22,26 @@ bool RowReader::text(const ColumnDef& column, std::u16string& out) const {
 const std::vector<std::uint32_t>& RowReader::pages() const { return scan_->pages(); }
 
 void appendRows(Database& db, std::u16string_view table, const std::vector<std::vector<Value>>& rows) {
+    std::size_t i = 0;
+    appendRows(db, table, [&](std::vector<Value>& row) {
+        if (i == rows.size()) return false;
+        row = rows[i++];
+        return true;
+    });
+}
+
+std::size_t appendRows(Database& db, std::u16string_view table, const std::function<bool(std::vector<Value>&)>& next) {
     const std::uint32_t tdefPage = db.tableDef(table).page;
     Transaction tx(db.file());
     TableWriter writer(tx, tdefPage);
-    for (const auto& row : rows) writer.insert(row);
+    std::vector<Value> row;
+    std::size_t count = 0;
+    while (next(row)) {
+        writer.insert(row);
+        ++count;
+    }
     tx.commit();
+    return count;
 }
 
 }  // namespace jet

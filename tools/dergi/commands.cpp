@@ -109,8 +109,10 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         }
         if (cmd == "add") {
             if (args.size() != 4) return usage(err);
+            // Refused, not mended, as an import refuses its rows.
+            catalogue::Record record = checkedRecord(args[2], args[3], "dergi add");
             catalogue::IssueDatabase db(args[1]);
-            db.add({jet::utf8ToUtf16(args[2]), jet::utf8ToUtf16(args[3])});
+            db.add(record);
             return 0;
         }
         if (cmd == "import") {

@@ -1,7 +1,6 @@
 #include "dergi/import.h"
 
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "catalogue/records.h"
@@ -14,113 +13,198 @@ namespace dergi {
 
 namespace {
 
-struct CsvRow {
-    std::size_t line;  // where the row starts
-    std::vector<std::string> fields;
-};
+// Bytes a field may take before it is refused unread: 255 characters of 4 UTF-8 bytes each.
+constexpr std::size_t kMaxFieldBytes = 4 * catalogue::kMaxFieldChars;
 
-std::vector<CsvRow> parseCsv(const std::string& text, const std::string& name) {
-    std::vector<CsvRow> rows;
-    std::size_t i = 0, line = 1;
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-    while (i < text.size()) {
-        CsvRow row{line, {}};
+[[noreturn]] void refuse(const std::string& where, const std::string& why) {
+    jet::fail(jet::ErrorCode::InvalidArgument, where + ": " + why);
+}
+
+// Reads RFC 4180 records from a stream, a buffer at a time, so that memory stays bounded
+// whatever the input: a field longer than any column can hold is refused as it is read.
+class CsvReader {
+public:
+    CsvReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+
+    // The next record, or false at the end of the input. `line` is where it starts.
+    bool next(std::vector<std::string>& fields, std::size_t& line) {
+        fields.clear();
+        if (!fill()) return false;
+        line = line_;
         std::string field;
         bool quoted = false, wasQuoted = false;
         while (true) {
-            if (i >= text.size()) {
-                if (quoted) jet::fail(jet::ErrorCode::InvalidArgument, name + ": line " + std::to_string(row.line) + ": a quote is not closed");
-                row.fields.push_back(field);
-                break;
+            if (!fill()) {
+                if (quoted) refuse(at(line), "a quote is not closed");
+                fields.push_back(std::move(field));
+                return true;
             }
-            char c = text[i];
+            char c = buffer_[pos_];
             if (quoted) {
+                ++pos_;
                 if (c == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                    if (fill() && buffer_[pos_] == '"') {
                         field += '"';
-                        i += 2;
+                        ++pos_;
                     } else {
                         quoted = false;
-                        ++i;
                     }
                 } else {
-                    if (c == '\n') ++line;
+                    if (c == '\n') ++line_;
                     field += c;
-                    ++i;
                 }
-                continue;
-            }
-            if (c == '"' && field.empty() && !wasQuoted) {
+            } else if (c == '"' && field.empty() && !wasQuoted) {
                 quoted = wasQuoted = true;
-                ++i;
+                ++pos_;
             } else if (c == ',') {
-                row.fields.push_back(field);
+                fields.push_back(std::move(field));
                 field.clear();
                 wasQuoted = false;
-                ++i;
+                ++pos_;
             } else if (c == '\r' || c == '\n') {
-                row.fields.push_back(field);
-                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                ++i;
-                ++line;
-                break;
+                ++pos_;
+                if (c == '\r' && fill() && buffer_[pos_] == '\n') ++pos_;
+                ++line_;
+                fields.push_back(std::move(field));
+                return true;
+            } else if (wasQuoted) {
+                refuse(at(line_), "text after the closing quote of a field");
             } else {
                 field += c;
-                ++i;
+                ++pos_;
             }
+            if (field.size() > kMaxFieldBytes)
+                refuse(at(line), "a field longer than " + std::to_string(catalogue::kMaxFieldChars) + " characters");
         }
-        rows.push_back(std::move(row));
     }
-    return rows;
-}
+
+    std::string at(std::size_t line) const { return name_ + ": line " + std::to_string(line); }
+
+private:
+    bool fill() {
+        if (pos_ < buffer_.size()) return true;
+        buffer_.resize(1 << 16);
+        in_.read(buffer_.data(), std::streamsize(buffer_.size()));
+        buffer_.resize(std::size_t(in_.gcount()));
+        pos_ = 0;
+        if (first_ && buffer_.size() >= 3 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+        first_ = false;
+        return pos_ < buffer_.size();
+    }
+
+    std::istream& in_;
+    std::string name_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    bool first_ = true;
+};
 
 }  // namespace
+
+std::optional<std::string> textProblem(std::string_view text, bool lineBreaks) {
+    if (text.empty()) return "an empty field";
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = std::uint8_t(text[i]);
+        char32_t cp = 0;
+        std::size_t length = 0;
+        if (b < 0x80) {
+            cp = b;
+            length = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            length = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            length = 4;
+        } else {
+            return "invalid UTF-8 (byte " + std::to_string(i + 1) + ")";
+        }
+        if (i + length > text.size()) return "invalid UTF-8 (a character cut short at byte " + std::to_string(i + 1) + ")";
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = std::uint8_t(text[i + k]);
+            if ((c & 0xC0) != 0x80) return "invalid UTF-8 (byte " + std::to_string(i + k + 1) + ")";
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000))
+            return "invalid UTF-8 (an overlong form at byte " + std::to_string(i + 1) + ")";
+        if (cp >= 0xD800 && cp <= 0xDFFF) return "a lone surrogate (byte " + std::to_string(i + 1) + ")";
+        if (cp > 0x10FFFF) return "invalid UTF-8 (past U+10FFFF at byte " + std::to_string(i + 1) + ")";
+        if (cp == 0) return "a NUL byte";
+        if ((cp == '\r' || cp == '\n') && !lineBreaks) return "a line break, which only the description may hold";
+        if ((cp < 0x20 && cp != '\t' && cp != '\r' && cp != '\n') || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F))
+            return "a control character (U+" + std::to_string(unsigned(cp)) + " decimal)";
+        chars += cp >= 0x10000 ? 2 : 1;  // UTF-16 units, as the column counts them
+        i += length;
+    }
+    if (chars > catalogue::kMaxFieldChars)
+        return "a field of " + std::to_string(chars) + " characters (" + std::to_string(catalogue::kMaxFieldChars) +
+               " at most)";
+    return std::nullopt;
+}
+
+catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama, const std::string& where) {
+    if (auto why = textProblem(progad, false)) refuse(where, "progad: " + *why);
+    if (auto why = textProblem(aciklama, true)) refuse(where, "aciklama: " + *why);
+    return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
+}
 
 std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv) {
     std::ifstream in(csv, std::ios::binary);
     if (!in) jet::fail(jet::ErrorCode::NotFound, "cannot read " + csv.string());
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::string name = csv.string();
-    std::vector<CsvRow> rows = parseCsv(text, name);
-    if (rows.empty()) jet::fail(jet::ErrorCode::InvalidArgument, name + ": no header row");
-
-    std::vector<catalogue::Record> records;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        const std::string at = name + ": line " + std::to_string(row.line);
-        if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
-        if (row.fields.size() != 2)
-            jet::fail(jet::ErrorCode::InvalidArgument, at + ": " + std::to_string(row.fields.size()) + " fields, not 2");
-        catalogue::Record rec{jet::utf8ToUtf16(row.fields[0]), jet::utf8ToUtf16(row.fields[1])};
-        for (const std::u16string* f : {&rec.progad, &rec.aciklama}) {
-            if (f->empty()) jet::fail(jet::ErrorCode::InvalidArgument, at + ": an empty field");
-            if (f->size() > catalogue::kMaxFieldChars)
-                jet::fail(jet::ErrorCode::InvalidArgument, at + ": a field of " + std::to_string(f->size()) +
-                                                               " characters (255 at most)");
-        }
-        records.push_back(std::move(rec));
+    CsvReader reader(in, csv.string());
+    std::vector<std::string> fields;
+    std::size_t line = 0;
+    if (!reader.next(fields, line)) refuse(csv.string(), "no header row");
+    // The header names the two columns, in either order.
+    std::size_t nameAt = 2, descAt = 2;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == "progad" && nameAt == 2) nameAt = i;
+        else if (fields[i] == "aciklama" && descAt == 2) descAt = i;
     }
+    if (fields.size() != 2 || nameAt == 2 || descAt == 2)
+        refuse(reader.at(line), "the header must name the columns progad and aciklama");
 
     jet::Database db(database);
-    if (db.readOnly()) jet::fail(jet::ErrorCode::ReadOnly, db.name() + " cannot be written");
+    if (db.readOnly()) jet::fail(jet::ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
     const jet::TableDef& def = db.tableDef(catalogue::kTable);
     const jet::ColumnDef* nameCol = def.findColumn(catalogue::kNameColumn);
     const jet::ColumnDef* descCol = def.findColumn(catalogue::kDescriptionColumn);
     if (!nameCol || !descCol) jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
-    std::vector<std::vector<jet::Value>> values;
-    values.reserve(records.size());
-    for (const catalogue::Record& rec : records) {
-        std::vector<jet::Value> row(def.columns.size());
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const jet::ColumnDef& c = def.columns[i];
-            row[i].type = c.type;
-            if (c.number == nameCol->number) row[i].text = rec.progad, row[i].isNull = false;
-            if (c.number == descCol->number) row[i].text = rec.aciklama, row[i].isNull = false;
-        }
-        values.push_back(std::move(row));
+    // One change: rows are placed as they are read, and a bad row anywhere drops them all.
+    std::vector<std::string> where;  // of the row being placed, for the 2 GB refusal
+    std::size_t count = 0;
+    try {
+        count = jet::appendRows(db, catalogue::kTable, [&](std::vector<jet::Value>& row) {
+            while (reader.next(fields, line)) {
+                if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
+                const std::string at = reader.at(line);
+                where.assign(1, at);
+                if (fields.size() != 2) refuse(at, std::to_string(fields.size()) + " fields, not 2");
+                catalogue::Record rec = checkedRecord(fields[nameAt], fields[descAt], at);
+                row.assign(def.columns.size(), jet::Value{});
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    const jet::ColumnDef& c = def.columns[i];
+                    row[i].type = c.type;
+                    if (c.number == nameCol->number) row[i].text = std::move(rec.progad), row[i].isNull = false;
+                    if (c.number == descCol->number) row[i].text = std::move(rec.aciklama), row[i].isNull = false;
+                }
+                return true;
+            }
+            return false;
+        });
+    } catch (const jet::Error& e) {
+        // The 2 GB limit of Jet files is met before anything is written.
+        if (e.code() == jet::ErrorCode::InvalidArgument && !where.empty() &&
+            e.detail().compare(0, where[0].size(), where[0]) != 0)
+            refuse(where[0], e.detail());
+        throw;
     }
-    jet::appendRows(db, catalogue::kTable, values);  // one change: every record or none
-    return records.size();
+    return count;
 }
 
 }  // namespace dergi

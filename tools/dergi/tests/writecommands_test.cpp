@@ -1,5 +1,6 @@
 // The tool's writing commands: create, add, import (one atomic change, refused whole) and
-// the structural check.
+// the structural check. Input is refused, not mangled: import and add refuse what they could
+// store only as something else, naming the line, and write nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -85,6 +86,105 @@ TEST(WriteCommands, CheckFindsDamage) {
     bytes[19 * jet::format::kPageSize + jet::format::kTdefRowCountOffset] = 1;
     testsupport::writeFile(file, bytes);
     ASSERT_EQ(dergiRun({"check", file.string()}).status, 0);
+}
+
+// ---- Input refused, not mangled ----------------------------------------------------------
+
+const std::string kHeader = "progad,aciklama\n";
+
+struct BadInput {
+    const char* what;
+    std::string row;  // the second line of the file
+};
+
+const BadInput kBad[] = {
+    {"invalid UTF-8", "ad\xFF,x\n"},
+    {"a cut-short character", "ad\xC3,x\n"},
+    {"an overlong form", "ad\xC0\xAF,x\n"},
+    {"an overlong three-byte form", "ad\xE0\x80\xAF,x\n"},
+    {"a lone surrogate", "ad\xED\xA0\x80,x\n"},
+    {"past U+10FFFF", "ad\xF4\x90\x80\x80,x\n"},
+    {"a NUL byte", std::string("na\0me,x\n", 8)},
+    {"a control character", "ad\x01,x\n"},
+    {"DEL", "ad\x7F,x\n"},
+    {"a C1 control", "ad\xC2\x85,x\n"},
+    {"a line break in the name", "\"iki\nsatır\",x\n"},
+    {"text after the closing quote", "\"ab\"c,x\n"},
+    {"an empty name", ",x\n"},
+    {"an empty description", "ad,\n"},
+    {"256 characters", std::string(256, 'a') + ",x\n"},
+    {"256 Turkish letters", "ad," + [] { std::string s; for (int i = 0; i < 256; ++i) s += "ş"; return s; }() + "\n"},
+};
+
+TEST(Input, ImportRefusesBadFieldsNamingTheLineAndWritesNothing) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "1.mdb").string();
+    ASSERT_EQ(dergiRun({"create", file}).status, 0);
+    const auto before = testsupport::readFile(file);
+    for (const BadInput& bad : kBad) {
+        SCOPED_TRACE(bad.what);
+        writeText(dir / "bad.csv", kHeader + "good,row\n" + bad.row);
+        Outcome r = dergiRun({"import", file, (dir / "bad.csv").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+        EXPECT_EQ(testsupport::readFile(file), before);
+    }
+}
+
+TEST(Input, AddRefusesWhatImportRefuses) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "1.mdb").string();
+    ASSERT_EQ(dergiRun({"create", file}).status, 0);
+    const auto before = testsupport::readFile(file);
+    for (const BadInput& bad : kBad) {
+        if (std::string(bad.what) == "text after the closing quote") continue;  // CSV only
+        SCOPED_TRACE(bad.what);
+        // The row's two fields, unquoted, as arguments.
+        std::string row = bad.row.substr(0, bad.row.size() - 1);
+        if (row.front() == '"') row = row.substr(1, row.find('"', 1) - 1) + row.substr(row.find('"', 1) + 1);
+        const std::size_t comma = row.rfind(',');
+        Outcome r = dergiRun({"add", file, row.substr(0, comma), row.substr(comma + 1)});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(testsupport::readFile(file), before);
+    }
+    // What is fine stays fine: tabs, line breaks in the description, 255 letters.
+    std::string turkish;
+    for (int i = 0; i < 255; ++i) turkish += "ğ";
+    EXPECT_EQ(dergiRun({"add", file, "Ad\tsekmeli", "iki\r\nsatır"}).status, 0);
+    EXPECT_EQ(dergiRun({"add", file, turkish, turkish}).status, 0);
+    EXPECT_EQ(catalogue::IssueDatabase(file).listNames().size(), 2u);
+}
+
+TEST(Input, TheHeaderNamesTheColumnsInEitherOrder) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "1.mdb").string();
+    ASSERT_EQ(dergiRun({"create", file}).status, 0);
+    for (const char* header : {"name,description\n", "progad\n", "progad,aciklama,extra\n", "progad,progad\n"}) {
+        writeText(dir / "h.csv", std::string(header) + "a,b\n");
+        Outcome r = dergiRun({"import", file, (dir / "h.csv").string()});
+        EXPECT_EQ(r.status, 1) << header;
+        EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
+    }
+    writeText(dir / "swapped.csv", "aciklama,progad\r\nthe description,Name\r\n");
+    ASSERT_EQ(dergiRun({"import", file, (dir / "swapped.csv").string()}).status, 0);
+    auto found = catalogue::IssueDatabase(file).findByName(u"Name");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->aciklama, u"the description");
+}
+
+TEST(Input, AnEndlessInputIsRefusedAtOnceWithBoundedMemory) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "1.mdb").string();
+    ASSERT_EQ(dergiRun({"create", file}).status, 0);
+    // /dev/zero never ends: its first byte is refused. An endless field of letters is
+    // refused once it is longer than a column holds.
+    Outcome zero = dergiRun({"import", file, "/dev/zero"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_NE(zero.err.find("line 1"), std::string::npos) << zero.err;
+    writeText(dir / "long.csv", kHeader + std::string(1 << 20, 'a'));
+    Outcome longField = dergiRun({"import", file, (dir / "long.csv").string()});
+    EXPECT_EQ(longField.status, 1);
+    EXPECT_NE(longField.err.find("line 2"), std::string::npos) << longField.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,5 +47,9 @@ private:
 // ReadOnly, InvalidArgument for values the columns cannot hold, Unsupported for a table
 // with indexes.
 void appendRows(Database& db, std::u16string_view table, const std::vector<std::vector<Value>>& rows);
+// The same for rows made one at a time: `next` fills in the next row and returns true, or
+// returns false after the last, so that rows read from a stream need not all be held at
+// once. An error thrown by `next` drops every row placed so far. Returns the rows added.
+std::size_t appendRows(Database& db, std::u16string_view table, const std::function<bool(std::vector<Value>&)>& next);
 
 }  // namespace jet
