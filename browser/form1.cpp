@@ -99,7 +99,7 @@ void form1::LoadAllIssues() {
         issues_, [this](const catalogue::ListEntry& entry, std::size_t issue) { entries_.append(entry, issue); });
     entries_.redraw();
     showCount();
-    showUnreadableIssues(messageParent(), failures);
+    showUnreadableIssues(messageParent(), failures, ReadingAction::ListAll);
 }
 
 void form1::ListIssueEntries(std::size_t issue) {
@@ -108,7 +108,8 @@ void form1::ListIssueEntries(std::size_t issue) {
         catalogue::readIssueEntries(issues_, issue, catalogue::EntryForm::Plain,
                                     [&read](const catalogue::ListEntry& entry, std::size_t) { read.push_back(entry); });
     } catch (...) {
-        showUnreadableIssues(messageParent(), {catalogue::currentFailure(issues_[issue].path)});
+        showUnreadableIssues(messageParent(), {catalogue::currentFailure(issues_[issue].path)},
+                             ReadingAction::ListIssue);
         return;  // the list stays as it was
     }
     entries_.clear();
@@ -143,7 +144,7 @@ void form1::showDetails(int index) {
         try {
             record = catalogue::lookUpRecord(issue.path, origin.progad);
         } catch (...) {
-            showUnreadableIssues(messageParent(), {catalogue::currentFailure(issue.path)});
+            showUnreadableIssues(messageParent(), {catalogue::currentFailure(issue.path)}, ReadingAction::Details);
             return;  // the boxes keep what they showed
         }
     }
@@ -184,7 +185,7 @@ bool form1::runCopier() {
     const ui::TaskResult started = startCopier(path);
     if (!started.ok()) {
         ui::MessageBox::show(messageParent(), copierFailureText(path, started), browserTitle(), ui::Buttons::Ok,
-                             ui::Icon::Stop);
+                             ui::Icon::Stop, started.error);
         return false;
     }
     copierTask_ = started.taskId;

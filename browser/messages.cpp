@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "catalogue/failurereason.h"
 #include "ui/messagebox.h"
 
 namespace browser {
@@ -10,44 +11,47 @@ QString browserTitle() {
     return QStringLiteral("Zarvo CD Gezgini");
 }
 
-QString unreadableReason(std::optional<jet::ErrorCode> code) {
-    if (!code) return QStringLiteral("Beklenmeyen bir hata oluştu.");
-    switch (*code) {
-        case jet::ErrorCode::NotFound:
-            return QStringLiteral("Dosya, içindeki tbldata tablosu ya da progad alanı bulunamadı.");
-        case jet::ErrorCode::Corrupt:
-            return QStringLiteral("Dosya bozuk ya da bir Jet veritabanı değil.");
-        case jet::ErrorCode::Unsupported:
-            return QStringLiteral("Dosya desteklenmeyen bir türde: Jet 3, Access 2007 ya da parola korumalı.");
-        case jet::ErrorCode::Locked:
-            return QStringLiteral("Dosya başka bir program tarafından kilitlenmiş.");
-        case jet::ErrorCode::IOError:
-            return QStringLiteral("Dosya okunurken bir giriş/çıkış hatası oluştu.");
-        case jet::ErrorCode::ReadOnly:
-        case jet::ErrorCode::InvalidArgument:
-        case jet::ErrorCode::NoCurrentRecord:
-        case jet::ErrorCode::Conflict:
-            break;
-    }
-    return QStringLiteral("Dosya okunamadı.");
-}
+namespace {
 
-QString unreadableIssuesText(const std::vector<catalogue::LoadFailure>& failures) {
-    QString text = failures.size() == 1
-                       ? QStringLiteral("Bu dergi veritabanı okunamadı; programları listede yok:")
+QString intro(ReadingAction action, bool one) {
+    switch (action) {
+        case ReadingAction::ListAll:
+            return one ? QStringLiteral("Bu dergi veritabanı okunamadı; programları listede yok:")
                        : QStringLiteral("Bu dergi veritabanları okunamadı; programları listede yok:");
-    for (const catalogue::LoadFailure& f : failures) {
-        text += QStringLiteral("\n\n") + QString::fromStdString(f.file.filename().string()) + QStringLiteral(": ") +
-                unreadableReason(f.code);
-        if (!f.detail.empty()) text += QStringLiteral("\n(") + QString::fromStdString(f.detail) + QStringLiteral(")");
+        case ReadingAction::ListIssue:
+            return QStringLiteral("Seçilen derginin veritabanı okunamadı; programları listelenemedi:");
+        case ReadingAction::Details:
+            return QStringLiteral("Programın dergi veritabanı okunamadı; bilgileri gösterilemedi:");
     }
-    return text;
+    return {};
 }
 
-void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures) {
+QString reasonOf(const catalogue::LoadFailure& f) {
+    return QString::fromStdString(catalogue::failureReason(f.code, f.systemError));
+}
+
+}  // namespace
+
+UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailure>& failures, ReadingAction action) {
+    UnreadableMessage m;
+    m.text = intro(action, failures.size() == 1);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const catalogue::LoadFailure& f = failures[i];
+        const QString name = QString::fromStdU16String(catalogue::fromPath(f.file.filename()));
+        if (i < kUnreadableShown) m.text += QStringLiteral("\n") + name + QStringLiteral(": ") + reasonOf(f);
+        if (!m.details.isEmpty()) m.details += QStringLiteral("\n");
+        m.details += QDir::toNativeSeparators(QString::fromStdU16String(catalogue::fromPath(f.file))) +
+                     QStringLiteral(": ") + QString::fromStdString(f.detail);
+    }
+    if (failures.size() > kUnreadableShown)
+        m.text += QStringLiteral("\nve %1 dosya daha (hepsi ayrıntılarda).").arg(failures.size() - kUnreadableShown);
+    return m;
+}
+
+void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures, ReadingAction action) {
     if (failures.empty()) return;
-    ui::MessageBox::show(parent, unreadableIssuesText(failures), browserTitle(), ui::Buttons::Ok,
-                         ui::Icon::Exclamation);
+    const UnreadableMessage m = unreadableIssuesMessage(failures, action);
+    ui::MessageBox::show(parent, m.text, browserTitle(), ui::Buttons::Ok, ui::Icon::Exclamation, m.details);
 }
 
 QString copierFailureText(const QString& path, const ui::TaskResult& result) {
@@ -55,7 +59,6 @@ QString copierFailureText(const QString& path, const ui::TaskResult& result) {
                                                  : QStringLiteral("Program çalıştırılamadı.");
     QString text = QStringLiteral("Disk aktarma programı başlatılamadı:\n") + QDir::toNativeSeparators(path) +
                    QStringLiteral("\n\n") + why;
-    if (!result.error.isEmpty()) text += QStringLiteral("\n(") + result.error + QStringLiteral(")");
     return text;
 }
 
@@ -63,7 +66,8 @@ ui::RunTimeError translateError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const jet::Error& e) {
-        return ui::runTimeError(unreadableReason(e.code()), e.detail());
+        return ui::runTimeError(QString::fromStdString(catalogue::failureReason(e.code(), e.systemError())),
+                                e.detail());
     } catch (const std::exception& e) {
         return ui::runTimeError(QStringLiteral("Beklenmeyen bir hata oluştu; program kapanacak."), e.what());
     }

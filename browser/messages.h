@@ -19,16 +19,24 @@ namespace browser {
 // The browser's title, as its title bar and its message boxes show it.
 QString browserTitle();
 
-// Why an issue database could not be read, in one Turkish sentence.
-QString unreadableReason(std::optional<jet::ErrorCode> code);
+// What the user was doing when issue databases could not be read; the message says what is
+// missing because of it.
+enum class ReadingAction { ListAll, ListIssue, Details };
 
-// One message that names each issue database that could not be read and why, with the
-// engine's detail below each.
-QString unreadableIssuesText(const std::vector<catalogue::LoadFailure>& failures);
+// The message for issue databases that could not be read: at most kUnreadableShown files by
+// their names in the catalogue folder, each with its reason in Turkish, then how many more;
+// the details hold every file's full path and the engine's English detail.
+inline constexpr std::size_t kUnreadableShown = 10;
+struct UnreadableMessage {
+    QString text;
+    QString details;
+};
+UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailure>& failures, ReadingAction action);
 // Shows that message (OK, exclamation icon); nothing when there are no failures.
-void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures);
+void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures, ReadingAction action);
 
-// The message for a copier that is missing or cannot be started: it names the path.
+// The message for a copier that is missing or cannot be started: it names the path. The
+// system's own (English) words, result.error, go into the message's details.
 QString copierFailureText(const QString& path, const ui::TaskResult& result);
 
 // The run-time error report's translation of an escaped exception: jet::Error by its code.

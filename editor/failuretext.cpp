@@ -1,5 +1,6 @@
 #include "editor/failuretext.h"
 
+#include "catalogue/failurereason.h"
 #include "ui/messagebox.h"
 
 namespace editor {
@@ -25,38 +26,16 @@ QString whatFailed(FailedAction action) {
     return {};
 }
 
-QString why(FailedAction action, std::optional<jet::ErrorCode> code) {
-    using jet::ErrorCode;
-    if (!code) return QStringLiteral("Dosya sistemi işlemi reddetti.");
-    switch (*code) {
-        case ErrorCode::NotFound:
-            if (action == FailedAction::Change || action == FailedAction::Delete)
-                return QStringLiteral("Kayıt artık yok; başka bir program silmiş olabilir.");
-            if (action == FailedAction::Open)
-                return QStringLiteral(
-                    "Dosya bulunamadı ya da içinde program kayıtlarının tablosu (tbldata) yok.");
-            return QStringLiteral("Aranan dosya, tablo ya da alan bulunamadı.");
-        case ErrorCode::Corrupt:
-            return QStringLiteral("Dosya bozuk ya da bir Jet 4 veritabanı değil.");
-        case ErrorCode::Unsupported:
-            return QStringLiteral(
-                "Dosya desteklenmeyen bir biçimde (Jet 3, Access 2007 ya da parola korumalı).");
-        case ErrorCode::InvalidArgument:
-            return QStringLiteral("Veritabanı bu değeri kabul etmedi.");
-        case ErrorCode::ReadOnly:
-            return QStringLiteral("Dosya ya da bulunduğu ortam salt okunur.");
-        case ErrorCode::Locked:
-            return QStringLiteral("Dosya başka bir program tarafından kilitlenmiş.");
-        case ErrorCode::IOError:
-            return QStringLiteral("Dosyaya okunurken ya da yazılırken bir hata oluştu.");
-        case ErrorCode::NoCurrentRecord:
-            return QStringLiteral("Üzerinde çalışılacak bir kayıt gösterilmiyor.");
-        case ErrorCode::Conflict:
-            return QStringLiteral(
-                "Kayıt, gösterildikten sonra başka bir program tarafından değiştirilmiş ya da "
-                "silinmiş. Kaydı listeden yeniden seçip tekrar deneyin.");
+catalogue::FailureSubject subjectOf(FailedAction action) {
+    switch (action) {
+        case FailedAction::Change:
+        case FailedAction::Delete:
+            return catalogue::FailureSubject::Record;
+        case FailedAction::DeleteFile:
+            return catalogue::FailureSubject::DeleteFile;
+        default:
+            return catalogue::FailureSubject::IssueDatabase;
     }
-    return {};
 }
 
 QString whatIsKept(FailedAction action) {
@@ -74,22 +53,20 @@ QString whatIsKept(FailedAction action) {
 
 }  // namespace
 
-QString failureText(FailedAction action, std::optional<jet::ErrorCode> code,
-                    const QString& detail) {
-    QString text = whatFailed(action) + QLatin1Char(' ') + why(action, code) + whatIsKept(action);
-    if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
-    return text;
+QString failureText(FailedAction action, std::optional<jet::ErrorCode> code, int systemError) {
+    const std::string why = catalogue::failureReason(code, systemError, subjectOf(action));
+    return whatFailed(action) + QLatin1Char(' ') + QString::fromStdString(why) + whatIsKept(action);
 }
 
 QString failureText(FailedAction action, const std::exception& error) {
-    if (const auto* e = dynamic_cast<const jet::Error*>(&error))
-        return failureText(action, e->code(), QString::fromStdString(e->detail()));
-    return failureText(action, std::nullopt, QString::fromLocal8Bit(error.what()));
+    const catalogue::FailureFacts facts = catalogue::failureFacts(error);
+    return failureText(action, facts.code, facts.systemError);
 }
 
 void showFailure(QWidget* parent, FailedAction action, const std::exception& error) {
-    ui::MessageBox::show(parent, failureText(action, error), QStringLiteral("Hata"),
-                         ui::Buttons::Ok, ui::Icon::Stop);
+    const catalogue::FailureFacts facts = catalogue::failureFacts(error);
+    ui::MessageBox::show(parent, failureText(action, facts.code, facts.systemError), QStringLiteral("Hata"),
+                         ui::Buttons::Ok, ui::Icon::Stop, QString::fromStdString(facts.detail));
 }
 
 }  // namespace editor

@@ -1,5 +1,5 @@
-// One clear Turkish sentence for an operation that failed, with the technical detail below it,
-// and the message box that shows it. The windows catch every failure of the engine and the file
+// What failed, in Turkish, with why (catalogue/failurereason.h) and what the user keeps, and the
+// message box that shows it with the technical detail in its details section. The windows catch every failure of the engine and the file
 // system and show it this way; none ends the editor.
 #pragma once
 
@@ -23,13 +23,14 @@ enum class FailedAction {
     DeleteFile,  // deleting an issue database file
 };
 
-// "<what failed>. <why>[ <what the user keeps>]\n\n<detail>". code is empty for a failure that
-// did not come from the engine.
-QString failureText(FailedAction action, std::optional<jet::ErrorCode> code, const QString& detail);
-// The same for a caught exception (a jet::Error gives its code and detail, another its what()).
+// "<what failed>. <why>[ <what the user keeps>]". code is empty for a failure that did not come
+// from the engine; systemError is the operating system's reason (0: none).
+QString failureText(FailedAction action, std::optional<jet::ErrorCode> code, int systemError = 0);
+// The same for a caught exception.
 QString failureText(FailedAction action, const std::exception& error);
 
-// Shows failureText() in a message box titled "Hata" with the OK button and the stop icon.
+// Shows failureText() in a message box titled "Hata" with the OK button and the stop icon, the
+// exception's English detail in the details section.
 void showFailure(QWidget* parent, FailedAction action, const std::exception& error);
 
 }  // namespace editor

@@ -1,9 +1,14 @@
 // Start-up: the splash, the scan of the folder, the list of all issues or the copier, the
 // messages for unreadable issue databases, list all again, and the two ways to end.
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <memory>
 #include <QTest>
 
 #include "browser/form2.h"
+#include "browser/messages.h"
 #include "browsertesting.h"
 #include "ui/combobox.h"
 #include "ui/listbox.h"
@@ -152,6 +157,47 @@ class StartupTest : public QObject {
         QCOMPARE(b.count(), QStringLiteral("1"));
         QCOMPARE(browsertesting::messages().size(), 2);
         QVERIFY(browsertesting::messages()[1].contains("6.mdb"));
+    }
+
+    // Sixty unreadable files: ten named, by file name, with Turkish reasons, then how many more;
+    // every path and English detail in the details; and the box fits on the screen.
+    void manyUnreadableIssuesGiveAMessageThatFitsTheScreen() {
+        Catalogue c;
+        c.issue(QStringLiteral("0.mdb"), {{"Birinci", "x"}});
+        for (int i = 1; i <= 60; ++i) c.raw(QStringLiteral("b%1.mdb").arg(i, 2, 10, QChar('0')), QByteArray("no Jet"));
+        ui::MessageBoxCall shown;
+        ui::MessageBox::setResponder([&](const ui::MessageBoxCall& call) {
+            shown = call;
+            return int(ui::AnswerOk);
+        });
+        Browser b(c.path());
+        QCOMPARE(b.entries(), QStringList({"Birinci-0"}));
+        const QStringList lines = shown.text.split('\n');
+        QCOMPARE(lines.size(), 1 + 10 + 1);
+        QVERIFY(lines[1].startsWith("b01.mdb: "));
+        QVERIFY(lines[10].startsWith("b10.mdb: "));
+        QVERIFY(lines[11].startsWith("ve 50 dosya daha"));
+        QVERIFY(!shown.text.contains(c.path()));  // names only
+        QCOMPARE(shown.details.count('\n'), 59);  // one line per file, with its path
+        QVERIFY(shown.details.contains(QDir::toNativeSeparators(c.file("b60.mdb"))));
+        std::unique_ptr<QMessageBox> box(ui::MessageBox::build(nullptr, shown));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(box->frameGeometry().height() <= box->screen()->availableGeometry().height());
+    }
+
+    // The message says what the failure took away: the list, one issue's list, the details.
+    void theUnreadableMessageFitsTheAction() {
+        const std::vector<catalogue::LoadFailure> one = {{"/k/12.mdb", jet::ErrorCode::Corrupt, "corrupt: page 3", 0}};
+        const QString all = browser::unreadableIssuesMessage(one, browser::ReadingAction::ListAll).text;
+        const QString issue = browser::unreadableIssuesMessage(one, browser::ReadingAction::ListIssue).text;
+        const QString details = browser::unreadableIssuesMessage(one, browser::ReadingAction::Details).text;
+        QVERIFY(all != issue && issue != details && all != details);
+        for (const QString& t : {all, issue, details}) {
+            QVERIFY(t.contains("12.mdb: "));
+            QVERIFY(!t.contains("corrupt"));
+        }
+        QVERIFY(!issue.contains("listede yok") && !details.contains("listede yok"));
     }
 
     void emptyIssuesAddNothingAndNeverChangeTheSearchText() {

@@ -55,7 +55,7 @@ LoadFailure currentFailure(const std::filesystem::path& file) {
     try {
         throw;
     } catch (const jet::Error& e) {
-        return {file, e.code(), e.detail()};
+        return {file, e.code(), e.detail(), e.systemError()};
     } catch (const std::exception& e) {
         return {file, std::nullopt, e.what()};
     } catch (...) {

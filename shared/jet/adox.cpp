@@ -41,7 +41,7 @@ std::size_t findKey(const std::u16string& text, std::u16string_view key) {
     ErrorCode code = (err == EACCES || err == EROFS || err == EPERM) ? ErrorCode::ReadOnly
                      : err == ENOENT                                 ? ErrorCode::NotFound
                                                                      : ErrorCode::IOError;
-    fail(code, what + " " + pathText(path) + ": " + Env::current().describe(err));
+    fail(code, what + " " + pathText(path) + ": " + Env::current().describe(err), err);
 }
 
 constexpr char kLeftoverPrefix[] = ".dergi-creating-";

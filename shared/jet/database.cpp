@@ -93,6 +93,7 @@ ReadLock Database::beginRead(bool dropCache) {
 
 Database::Database(const std::filesystem::path& path, Access access) {
     file_ = openFile(path, access, readOnlyReason_);
+    openLock_ = std::make_unique<OpenLock>(*file_, OpenLock::Mode::Shared);
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = beginRead(false);
@@ -146,7 +147,7 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     auto removeName = [&](const std::filesystem::path& name) {
         if (int err = env.remove(name))
             fail(err == EACCES || err == EPERM || err == EROFS ? ErrorCode::ReadOnly : ErrorCode::IOError,
-                 "cannot remove " + pathText(name) + ": " + env.describe(err));
+                 "cannot remove " + pathText(name) + ": " + env.describe(err), err);
     };
     if (status.type() == std::filesystem::file_type::symlink) {
         removeName(path);
@@ -162,8 +163,12 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     } catch (const Error& e) {
         if (e.code() == ErrorCode::NotFound || e.code() == ErrorCode::InvalidArgument) throw;
     }
+    std::optional<OpenLock> unused;
     std::optional<FileLock> lock;
-    if (file && locksAvailable(*file)) lock.emplace(*file, FileLock::Mode::Exclusive);
+    if (file && locksAvailable(*file)) {
+        unused.emplace(*file, OpenLock::Mode::Exclusive);  // Locked while any database has it open
+        lock.emplace(*file, FileLock::Mode::Exclusive);
+    }
     removeName(path);
     int err = env.remove(journal);
     if (err != 0 && err != ENOENT)

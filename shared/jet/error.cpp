@@ -13,13 +13,16 @@ std::string_view errorCodeName(ErrorCode code) {
         case ErrorCode::IOError: return "I/O error";
         case ErrorCode::NoCurrentRecord: return "no current record";
         case ErrorCode::Conflict: return "conflict";
+        case ErrorCode::Replaced: return "replaced";
+        case ErrorCode::IndexNotKept: return "index not kept";
     }
     return "error";
 }
 
-Error::Error(ErrorCode code, std::string detail)
-    : code_(code), detail_(std::move(detail)), what_(std::string(errorCodeName(code)) + ": " + detail_) {}
+Error::Error(ErrorCode code, std::string detail, int systemError)
+    : code_(code), systemError_(systemError), detail_(std::move(detail)),
+      what_(std::string(errorCodeName(code)) + ": " + detail_) {}
 
-void fail(ErrorCode code, std::string detail) { throw Error(code, std::move(detail)); }
+void fail(ErrorCode code, std::string detail, int systemError) { throw Error(code, std::move(detail), systemError); }
 
 }  // namespace jet

@@ -38,7 +38,7 @@ int acquire(Env& env, Env::Handle file, std::int64_t offset, Env::LockMode mode,
     if (err == EBADF && mode == FileLock::Mode::Exclusive) fail(ErrorCode::ReadOnly, fileName + " is open for reading only");
     if (noLocks(err))
         fail(ErrorCode::ReadOnly, fileName + ": the file system offers no locks, so the file cannot be written safely");
-    fail(ErrorCode::IOError, "cannot lock " + fileName + ": " + env.describe(err));
+    fail(ErrorCode::IOError, "cannot lock " + fileName + ": " + env.describe(err), err);
 }
 
 SyncPointHook& hook() {
@@ -58,6 +58,22 @@ bool locksAvailable(const PageFile& file) {
     int err = env.lock(file.handle(), kPendingByteOffset, 1, Env::LockMode::Shared, false);
     if (err == 0) env.unlock(file.handle(), kPendingByteOffset, 1);
     return !noLocks(err);
+}
+
+OpenLock::OpenLock(const PageFile& file, Mode mode) : env_(file.env()), file_(file.handle()) {
+    int err = mode == Mode::Shared
+                  ? acquire(env_, file_, kOpenByteOffset, Env::LockMode::Shared, Clock::now() + lockTimeout())
+                  : env_.lock(file_, kOpenByteOffset, 1, Env::LockMode::Exclusive, false);
+    if (noLocks(err)) return;
+    if (err == EAGAIN)
+        fail(ErrorCode::Locked, file.name() + (mode == Mode::Shared ? " is being deleted by another program"
+                                                                    : " is open in another window or program"));
+    if (err) fail(ErrorCode::IOError, "cannot lock " + file.name() + ": " + env_.describe(err), err);
+    held_ = true;
+}
+
+OpenLock::~OpenLock() {
+    if (held_) env_.unlock(file_, kOpenByteOffset, 1);
 }
 
 FileLock::FileLock(const PageFile& file, Mode mode) : env_(file.env()), file_(file.handle()), mode_(mode) {

@@ -8,8 +8,11 @@
 //   kPendingByteOffset   the PENDING byte: a writer holds it exclusive from the moment it
 //                        wants the file until its change is done; a reader holds it shared
 //                        only for the instant it takes the SHARED byte;
-//   kOpenByteOffset      the OPEN byte, kept for a lock that an open database holds for as
-//                        long as it is open; it takes no part in reading and writing pages.
+//   kOpenByteOffset      the OPEN byte: every open database holds it shared for as long as
+//                        it is open, readers and writers alike (OpenLock); deleting a
+//                        database takes it exclusive without waiting, so a database that is
+//                        open anywhere is not deleted, as Windows refuses to delete a file
+//                        in use. It takes no part in reading and writing pages.
 // The rules:
 //   - a reader holds the SHARED byte shared while it reads the pages of one operation
 //     (opening a row set takes its snapshot of the table's pages under it; a dump reads its
@@ -29,7 +32,11 @@
 //     fails with ErrorCode::Locked and nothing is changed. Waiting polls with a short,
 //     growing sleep, since the system offers no wait with a time limit;
 //   - a file system that offers no locks at all (ENOLCK, EINVAL) is never written: the
-//     database opens for reading only and says why, and a writer's lock fails ReadOnly.
+//     database opens for reading only and says why, and a writer's lock fails ReadOnly;
+//   - before a change, with the SHARED byte held exclusive, the writer checks that the path
+//     it opened still names the same file (device and inode): a file deleted or replaced
+//     since it was opened is not written (ErrorCode::Replaced), since the change would be
+//     lost with the file that no name reaches any more.
 #pragma once
 
 #include <chrono>
@@ -75,6 +82,25 @@ private:
     Mode mode_;
     bool held_ = false;
     bool pending_ = false;
+};
+
+// The OPEN byte of a database file. Shared: held by every open database while it is open;
+// granted unless a deletion holds the byte at that instant (then Locked after
+// lockTimeout()). Exclusive: taken by a deletion, without waiting; Locked at once when
+// any open of the file, in this process or another, holds it shared. On a file system
+// without locks nothing is held and nothing fails.
+class OpenLock {
+public:
+    enum class Mode { Shared, Exclusive };
+    OpenLock(const PageFile& file, Mode mode);
+    ~OpenLock();
+    OpenLock(const OpenLock&) = delete;
+    OpenLock& operator=(const OpenLock&) = delete;
+
+private:
+    Env& env_;
+    Env::Handle file_;
+    bool held_ = false;
 };
 
 // True when the file system under `file` answers lock requests (it has locks).

@@ -86,7 +86,7 @@ std::filesystem::path setAside(const std::filesystem::path& journal) {
         }
         if (err != EEXIST) break;
     }
-    fail(ErrorCode::IOError, failure("cannot set aside the journal", journal, err));
+    fail(ErrorCode::IOError, failure("cannot set aside the journal", journal, err), err);
 }
 
 }  // namespace
@@ -106,7 +106,8 @@ void requireFolderSync(const std::filesystem::path& file) {
     if (int err = Env::current().syncFolder(folderOf(file)))
         fail(err == EACCES || err == EROFS || err == EPERM ? ErrorCode::ReadOnly : ErrorCode::IOError,
              "the folder " + pathText(folderOf(file)) + " cannot be opened to make a change there durable (" +
-                 Env::current().describe(err) + "), so nothing is written");
+                 Env::current().describe(err) + "), so nothing is written",
+             err);
 }
 
 std::filesystem::path journalPath(const std::filesystem::path& database) {
@@ -136,7 +137,7 @@ void removeStaleJournal(const std::filesystem::path& database) {
     const std::filesystem::path journal = journalPath(database);
     int err = Env::current().remove(journal);
     if (err == 0) warn("removed the journal " + pathText(journal) + " that a database of the same name left behind");
-    else if (err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err));
+    else if (err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
 }
 
 void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
@@ -166,12 +167,12 @@ void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
     Env::Handle file = Env::kNoHandle;
     if (int err = env.open(path, Env::Open::CreateOrTruncate, file))
         fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-             failure("cannot create the journal", path, err));
+             failure("cannot create the journal", path, err), err);
     auto put = [&](std::size_t from, std::size_t length) {
         if (int err = env.writeAt(file, from, bytes.data() + from, length)) {
             env.close(file);
             fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-                 failure("cannot write the journal", path, err));
+                 failure("cannot write the journal", path, err), err);
         }
     };
     syncPoint("journal-open");
@@ -183,7 +184,7 @@ void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
     syncPoint("journal-written");
     if (int err = env.sync(file, Env::Sync::All)) {
         env.close(file);
-        fail(ErrorCode::IOError, failure("cannot sync the journal", path, err));
+        fail(ErrorCode::IOError, failure("cannot sync the journal", path, err), err);
     }
     env.close(file);
     syncFolderOf(path);
@@ -192,7 +193,7 @@ void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
 
 void removeJournal(const std::filesystem::path& path) {
     int err = Env::current().remove(path);
-    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err));
+    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
     syncPoint("journal-removed");
     syncFolderOf(path);
 }
@@ -233,7 +234,7 @@ Recovery rollBackJournal(PageFile& file) {
     }
     if (!whole) {
         int err = env.remove(path);
-        if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err));
+        if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
         syncFolderOf(path);
         return Recovery::Discarded;
     }
@@ -273,7 +274,7 @@ Recovery rollBackJournal(PageFile& file) {
     file.truncatePages(id.pagesBefore);
     file.sync();
     int err = env.remove(path);
-    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err));
+    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
     syncFolderOf(path);
     file.refresh();
     return Recovery::RolledBack;

@@ -29,9 +29,9 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), 
         if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + text);
         if (err == EISDIR) fail(ErrorCode::InvalidArgument, text + " is a directory, not a database file");
         if (mode == Mode::ReadWrite && (err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY))
-            fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err));
-        if (err == EACCES || err == EPERM) fail(ErrorCode::IOError, systemError("no permission to read", path, err));
-        fail(ErrorCode::IOError, systemError("cannot open", path, err));
+            fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err), err);
+        if (err == EACCES || err == EPERM) fail(ErrorCode::IOError, systemError("no permission to read", path, err), err);
+        fail(ErrorCode::IOError, systemError("cannot open", path, err), err);
     }
     Env::Info info;
     if (env.info(file_, info) != 0 || info.kind != Env::Kind::Regular) {
@@ -59,7 +59,7 @@ PageFile::~PageFile() {
 
 void PageFile::refresh() {
     Env::Info info;
-    if (int err = env_.info(file_, info)) fail(ErrorCode::IOError, systemError("cannot examine", path_, err));
+    if (int err = env_.info(file_, info)) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
@@ -67,10 +67,21 @@ void PageFile::refresh() {
     dropChanges();
 }
 
+void PageFile::requireStillNamed() const {
+    Env::Info opened, named;
+    if (int err = env_.info(file_, opened)) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+    const int err = env_.pathInfo(path_, named);
+    if (err == ENOENT || err == ENOTDIR)
+        fail(ErrorCode::Replaced, name() + " was deleted since it was opened; nothing is written");
+    if (err) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+    if (named.device != opened.device || named.node != opened.node)
+        fail(ErrorCode::Replaced, name() + " now names another file than the one opened; nothing is written");
+}
+
 std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const {
     std::size_t done = 0;
     if (int err = env_.readAt(file_, offset, buffer, length, done))
-        fail(ErrorCode::IOError, systemError("cannot read", path_, err));
+        fail(ErrorCode::IOError, systemError("cannot read", path_, err), err);
     return done;
 }
 
@@ -103,8 +114,8 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
     if (number > pageCount_) fail(ErrorCode::InvalidArgument, name() + ": page " + std::to_string(number) + " would leave a gap");
     cache_.erase(number);
     if (int err = env_.writeAt(file_, std::uint64_t(number) * format::kPageSize, out, format::kPageSize)) {
-        if (err == EROFS || err == EBADF) fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err));
-        fail(ErrorCode::IOError, systemError("cannot write", path_, err));
+        if (err == EROFS || err == EBADF) fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err), err);
+        fail(ErrorCode::IOError, systemError("cannot write", path_, err), err);
     }
     if (number == pageCount_) {
         ++pageCount_;
@@ -114,12 +125,12 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
 
 void PageFile::truncatePages(std::uint32_t pages) {
     if (int err = env_.truncate(file_, std::uint64_t(pages) * format::kPageSize))
-        fail(ErrorCode::IOError, systemError("cannot truncate", path_, err));
+        fail(ErrorCode::IOError, systemError("cannot truncate", path_, err), err);
     refresh();
 }
 
 void PageFile::sync() {
-    if (int err = env_.sync(file_, Env::Sync::Data)) fail(ErrorCode::IOError, systemError("cannot sync", path_, err));
+    if (int err = env_.sync(file_, Env::Sync::Data)) fail(ErrorCode::IOError, systemError("cannot sync", path_, err), err);
 }
 
 std::uint8_t* PageFile::changePage(std::uint32_t number) {

@@ -47,6 +47,9 @@ public:
     std::uint64_t fileSize() const { return fileSize_; }
     // Re-reads the file size and drops every cached page.
     void refresh();
+    // Throws Replaced when the path it was opened by no longer names this file (same device
+    // and inode): the file was deleted, or another file put in its place, since it was opened.
+    void requireStillNamed() const;
 
     // Sets the key that decodes every page but page 0 (0 = pages stored plain).
     void setPageKey(std::uint32_t key) { pageKey_ = key; }

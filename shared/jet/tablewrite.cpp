@@ -27,8 +27,8 @@ std::string pageWhere(const PageFile& file, std::uint32_t page) {
 
 TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def_(readTableDef(tx.file(), tdefPage)) {
     if (!def_.realIndexes.empty())
-        fail(ErrorCode::Unsupported, tx.file().name() + ": table at page " + std::to_string(tdefPage) +
-                                         " has indexes, which this engine does not maintain");
+        fail(ErrorCode::IndexNotKept, tx.file().name() + ": table at page " + std::to_string(tdefPage) +
+                                          " has indexes, which this engine does not maintain");
 }
 
 std::vector<std::uint32_t> TableWriter::ownedPages() { return readUsageMap(tx_.file(), def_.ownedMap, "table usage map"); }

@@ -12,6 +12,7 @@ Transaction::Transaction(PageFile& file)
     if (file.mode() != PageFile::Mode::ReadWrite) fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
     // Nothing is written where the journal could not be made durable.
     requireFolderSync(file.journalPath());
+    file_.requireStillNamed();
     file_.refresh();
     rollBackJournal(file_);
 }

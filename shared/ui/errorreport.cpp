@@ -81,12 +81,12 @@ QString errorReportText(const RunTimeError& error) {
     if (error.number != 0)
         text += QStringLiteral("Çalışma zamanı hatası '%1':\n\n").arg(error.number);
     text += error.sentence.isEmpty() ? kGeneralSentence : error.sentence;
-    if (!error.detail.isEmpty()) text += QStringLiteral("\n\n") + error.detail;
     return text;
 }
 
 void reportRunTimeError(QWidget* parent, const RunTimeError& error) {
-    MessageBox::show(parent, errorReportText(error), applicationTitle(), Buttons::Ok, Icon::Stop);
+    MessageBox::show(parent, errorReportText(error), applicationTitle(), Buttons::Ok, Icon::Stop,
+                     error.detail);
     endProgram(1);
 }
 

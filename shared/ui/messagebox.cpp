@@ -1,8 +1,13 @@
 #include "ui/messagebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTextEdit>
 #include <deque>
+#include <memory>
 
 #include "ui/program.h"
 
@@ -41,30 +46,82 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+QScreen* screenOf(QWidget* parent) {
+    if (parent && parent->screen()) return parent->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// The lines of `text` that fit in `height` pixels at `lineHeight` each, with a last line that
+// says the rest is in the details; the text itself when it fits.
+QString fittingText(const QString& text, int lineHeight, int height) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int room = lineHeight > 0 ? height / lineHeight : int(lines.size());
+    if (lines.size() <= room || room < 2) return text;
+    QStringList kept = lines.mid(0, room - 1);
+    kept << QStringLiteral("… (devamı ayrıntılarda)");
+    return kept.join(QLatin1Char('\n'));
+}
+
 int showDialog(QWidget* parent, const MessageBoxCall& call) {
-    QMessageBox box(qtIcon(call.icon), call.title, call.text, QMessageBox::NoButton,
-                    parent ? parent : QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    if (call.buttons == Buttons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-    }
-    const int clicked = box.exec();
+    std::unique_ptr<QMessageBox> box(MessageBox::build(parent, call));
+    const int clicked = box->exec();
     if (call.buttons == Buttons::YesNo) return clicked == QMessageBox::Yes ? AnswerYes : AnswerNo;
     return AnswerOk;
 }
 
 }  // namespace
 
+QString okText() { return QStringLiteral("Tamam"); }
+QString yesText() { return QStringLiteral("Evet"); }
+QString noText() { return QStringLiteral("Hayır"); }
+QString cancelText() { return QStringLiteral("İptal"); }
+QString showDetailsText() { return QStringLiteral("Ayrıntıları Göster..."); }
+QString hideDetailsText() { return QStringLiteral("Ayrıntıları Gizle..."); }
+
+QMessageBox* MessageBox::build(QWidget* parent, const MessageBoxCall& call) {
+    QWidget* owner = parent ? parent : QApplication::activeWindow();
+    auto* box = new QMessageBox(qtIcon(call.icon), call.title, QString(), QMessageBox::NoButton, owner);
+    box->setTextFormat(Qt::PlainText);
+    if (call.buttons == Buttons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->button(QMessageBox::Yes)->setText(yesText());
+        box->button(QMessageBox::No)->setText(noText());
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->setText(okText());
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+    }
+    // At most half the screen's height for the text, so that the buttons always show.
+    const QRect screen = screenOf(owner)->availableGeometry();
+    const int lineHeight = box->fontMetrics().lineSpacing();
+    const QString shown = fittingText(call.text, lineHeight, screen.height() / 2);
+    box->setText(shown);
+    QString details = call.details;
+    if (shown != call.text) details = call.text + (details.isEmpty() ? QString() : QStringLiteral("\n\n") + details);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+        // The details button toggles between its two texts; keep both Turkish.
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) != QMessageBox::ActionRole) continue;
+            b->setText(showDetailsText());
+            QObject::connect(b, &QAbstractButton::clicked, box, [box, b] {
+                const auto* edit = box->findChild<QTextEdit*>();
+                b->setText(edit && edit->isVisible() ? hideDetailsText() : showDetailsText());
+            });
+        }
+        // The details section scrolls within the screen.
+        if (auto* edit = box->findChild<QTextEdit*>()) edit->setMaximumHeight(screen.height() / 4);
+    }
+    return box;
+}
+
 int MessageBox::show(QWidget* parent, const QString& text, const QString& title, Buttons buttons,
-                     Icon icon) {
+                     Icon icon, const QString& details) {
     TestAnswers& t = testAnswers();
-    MessageBoxCall call{text, title.isEmpty() ? applicationTitle() : title, buttons, icon};
+    MessageBoxCall call{text, title.isEmpty() ? applicationTitle() : title, buttons, icon, details};
     t.calls.push_back(call);
     if (t.responder) return t.responder(call);
     if (t.active) {

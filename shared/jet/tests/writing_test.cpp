@@ -380,3 +380,84 @@ TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
 }
 
 }  // namespace
+
+// A file deleted or replaced while it is open is never written: the path no longer names the
+// file the database opened, and a change there would be lost with it.
+TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "deleted");
+        testsupport::TempDir dir;
+        const fs::path path = dir / "12.mdb";
+        catalogue::createIssueDatabase(path);
+        IssueDatabase db(path);
+        db.add({u"Nero", u"yazıcı"});
+        fs::remove(path);  // as another program deletes it (the name only: no lock is asked)
+        if (replace) {
+            catalogue::createIssueDatabase(dir / "other.mdb");
+            fs::rename(dir / "other.mdb", path);
+        }
+        const auto before = replace ? testsupport::readFile(path) : std::vector<std::uint8_t>{};
+        EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"Winamp", u"çalar"}); }), ErrorCode::Replaced);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { db.remove(u"Nero"); }), ErrorCode::Replaced);
+        if (replace) {
+            EXPECT_EQ(testsupport::readFile(path), before);
+        } else {
+            EXPECT_FALSE(fs::exists(path));
+        }
+    }
+}
+
+// An open database holds its file's OPEN lock: deleting it fails Locked while any open, in
+// this process or another, holds it, and works once the last is closed.
+TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "12.mdb";
+    catalogue::createIssueDatabase(path);
+    {
+        IssueDatabase db(path);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::Locked);
+        EXPECT_TRUE(fs::exists(path));
+        db.add({u"Nero", u"yazıcı"});  // still written as ever
+    }
+    // Held by another process: a child opens it and waits.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        {
+            jet::Database reader(path, jet::Database::Access::ReadOnly);
+            char c = 'r';
+            (void)!write(ready[1], &c, 1);
+            pause();
+        }
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::Locked);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    jet::removeDatabaseFile(path);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// A tbldata with an index is read, listed and searched; a change is refused before anything is
+// written, with the error that names the index.
+TEST(IndexedIssue, IsReadAndSearchedButNotWritten) {
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path path = dir / "issue.mdb";
+    fs::copy_file(testsupport::corpusFile("issue-shapes/issue-index-progad.mdb"), path);
+    const auto before = testsupport::readFile(path);
+    IssueDatabase db(path);
+    const auto names = db.listNames();
+    EXPECT_EQ(names.size(), 25u);
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(db.findByName(names[0]).has_value());
+    EXPECT_FALSE(db.namesWithPrefix(names[0].substr(0, 1)).empty());
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"Yeni", u"kayıt"}); }), ErrorCode::IndexNotKept);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db.remove(names[0]); }), ErrorCode::IndexNotKept);
+    EXPECT_EQ(testsupport::readFile(path), before);
+}

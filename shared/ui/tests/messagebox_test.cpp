@@ -2,7 +2,11 @@
 // text through it and ends the program at once.
 #include "ui/messagebox.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <memory>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -21,8 +25,8 @@ int runChild(int argc, char** argv) {
     ui::Application app(argc, argv);
     ui::setApplicationTitle("Deneme Başlığı");
     ui::MessageBox::setResponder([](const ui::MessageBoxCall& call) {
-        std::printf("title=%s\nicon=%d\ntext=%s\n", qUtf8Printable(call.title),
-                    static_cast<int>(call.icon), qUtf8Printable(call.text));
+        std::printf("title=%s\nicon=%d\ntext=%s\ndetails=%s\n", qUtf8Printable(call.title),
+                    static_cast<int>(call.icon), qUtf8Printable(call.text), qUtf8Printable(call.details));
         return ui::AnswerOk;
     });
     ui::setErrorTranslator([](std::exception_ptr e) {
@@ -92,21 +96,55 @@ class MessageBoxTest : public QObject {
         QCOMPARE(ui::MessageBox::calls().size(), size_t{2});
     }
 
-    void reportTextPutsTheSentenceAboveTheDetail() {
+    void reportTextLeavesTheDetailToTheDetails() {
         const std::string detail = "not found: /work/x/diskaktar.exe";
         const QString byNumber = ui::errorReportText(ui::runTimeError(53, detail));
         QVERIFY(byNumber.contains("53"));
         const QString sentence = ui::sentenceForErrorNumber(53);
         QVERIFY(!sentence.isEmpty());
         QVERIFY(byNumber.indexOf(sentence) >= 0);
-        QVERIFY(byNumber.endsWith("\n\n" + QString::fromStdString(detail)));
-        QVERIFY(byNumber.indexOf(sentence) < byNumber.indexOf(QString::fromStdString(detail)));
+        QVERIFY(!byNumber.contains(QString::fromStdString(detail)));
 
         const QString own =
             ui::errorReportText(ui::runTimeError(QString("Dergi açılamadı."), "corrupt: page 3"));
-        QCOMPARE(own, QString("Dergi açılamadı.\n\ncorrupt: page 3"));
+        QCOMPARE(own, QString("Dergi açılamadı."));
         QVERIFY(ui::errorReportText(ui::runTimeError(31999, std::string())).contains("31999"));
         QVERIFY(ui::sentenceForErrorNumber(31999) != ui::sentenceForErrorNumber(53));
+    }
+
+    // The standard buttons speak Turkish whatever translation is loaded.
+    void buttonsAreTurkish() {
+        for (ui::Buttons buttons : {ui::Buttons::Ok, ui::Buttons::YesNo}) {
+            std::unique_ptr<QMessageBox> box(
+                ui::MessageBox::build(nullptr, {"Sil?", "Başlık", buttons, ui::Icon::None, "detail"}));
+            QStringList texts;
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+            texts.sort();
+            if (buttons == ui::Buttons::Ok) {
+                QCOMPARE(texts, (QStringList{"Ayrıntıları Göster...", "Tamam"}));
+            } else {
+                QCOMPARE(texts, (QStringList{"Ayrıntıları Göster...", "Evet", "Hayır"}));
+            }
+            QCOMPARE(box->detailedText(), QString("detail"));
+        }
+    }
+
+    // A text of many lines never makes the box taller than the screen: it is cut, with the
+    // whole text in the details.
+    void aLongTextFitsTheScreen() {
+        QStringList lines;
+        for (int i = 1; i <= 200; ++i) lines << QString("Satır %1: bir dosya daha okunamadı.").arg(i);
+        const QString text = lines.join('\n');
+        std::unique_ptr<QMessageBox> box(
+            ui::MessageBox::build(nullptr, {text, "Başlık", ui::Buttons::Ok, ui::Icon::Exclamation, "ek"}));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY2(box->frameGeometry().height() <= screen.height(),
+                 qPrintable(QString("%1 > %2").arg(box->frameGeometry().height()).arg(screen.height())));
+        QVERIFY(box->detailedText().startsWith(text));
+        QVERIFY(box->detailedText().endsWith("ek"));
+        QVERIFY(box->text().size() < text.size());
     }
 
     void reportShowsTheErrorAndEndsTheProgram_data() {
@@ -129,7 +167,8 @@ class MessageBoxTest : public QObject {
         QVERIFY2(out.contains(QString("icon=%1\n").arg(static_cast<int>(ui::Icon::Stop))),
                  qPrintable(out));
         QVERIFY2(out.contains("3024"), qPrintable(out));
-        QVERIFY2(out.contains("Çeviri cümlesi.\n\nnot found: /a/b.mdb"), qPrintable(out));
+        QVERIFY2(out.contains("Çeviri cümlesi.\ndetails=not found: /a/b.mdb\n"), qPrintable(out));
+        QVERIFY2(!out.contains("text=not found"), qPrintable(out));
         QVERIFY2(!out.contains("after"), qPrintable(out));
     }
 };

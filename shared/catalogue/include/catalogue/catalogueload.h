@@ -34,11 +34,13 @@ void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, E
                       const EntrySink& sink);
 
 // An issue database that could not be read: the file, the engine's error code (none for an
-// error that did not come from the engine) and the English detail.
+// error that did not come from the engine), the English detail and the operating system's
+// reason (errno-style, 0 when it gave none).
 struct LoadFailure {
     std::filesystem::path file;
     std::optional<jet::ErrorCode> code;
     std::string detail;
+    int systemError = 0;
 };
 
 // The combined entries of every issue, issue after issue in the order of `issues`, each

@@ -14,6 +14,7 @@
 namespace jet {
 
 class FileLock;
+class OpenLock;
 class PageFile;
 
 // Ends a read begun by Database::beginRead.
@@ -66,6 +67,7 @@ public:
 
 private:
     std::unique_ptr<PageFile> file_;
+    std::unique_ptr<OpenLock> openLock_;  // held while the database is open
     bool readOnly_ = false;
     std::string readOnlyReason_;
     DbHeader header_;

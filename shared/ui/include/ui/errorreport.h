@@ -31,8 +31,8 @@ RunTimeError runTimeError(const QString& turkishSentence, const std::string& det
 RunTimeError runTimeError(int number, const std::string& detail);
 RunTimeError runTimeError(int number, const QString& detail);
 
-// The report's text: a first line with the number when there is one, the sentence, then a blank
-// line and the detail when there is one.
+// The report's text: a first line with the number when there is one, then the sentence. The
+// detail goes into the message's details section.
 QString errorReportText(const RunTimeError& error);
 
 // Shows the report through MessageBox (OK, stop icon, application title) and ends the program

@@ -1,0 +1,79 @@
+#include "catalogue/failurereason.h"
+
+#include <cerrno>
+
+namespace catalogue {
+
+std::string systemReason(int systemError) {
+    switch (systemError) {
+        case EACCES:
+        case EPERM:
+            return "Bu dosyaya ya da klasörüne erişim izniniz yok.";
+        case ENOENT:
+        case ENOTDIR:
+            return "Dosya ya da klasörü bulunamadı.";
+        case EROFS:
+            return "Dosya salt okunur bir ortamda (örneğin bir CD'de); değiştirilemez.";
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "Diskte yer kalmadı.";
+        case EBUSY:
+#if defined(ETXTBSY) && ETXTBSY != EBUSY
+        case ETXTBSY:
+#endif
+            return "Dosya başka bir program tarafından kullanılıyor.";
+        case ENAMETOOLONG:
+            return "Dosyanın adı ya da yolu çok uzun.";
+        case EIO:
+            return "Disk okunurken ya da yazılırken bir donanım hatası oluştu.";
+        default:
+            return {};
+    }
+}
+
+std::string failureReason(std::optional<jet::ErrorCode> code, int systemError, FailureSubject subject) {
+    using jet::ErrorCode;
+    if (std::string reason = systemReason(systemError); !reason.empty()) return reason;
+    if (!code) return "Dosya sistemi işlemi reddetti.";
+    switch (*code) {
+        case ErrorCode::NotFound:
+            if (subject == FailureSubject::Record) return "Kayıt artık yok; başka bir program silmiş olabilir.";
+            if (subject == FailureSubject::DeleteFile) return "Dosya artık yok; başka bir program silmiş olabilir.";
+            return "Dosya bulunamadı ya da içinde program kayıtlarının tablosu (tbldata) ya da alanları yok.";
+        case ErrorCode::Corrupt:
+            return "Dosya bozuk ya da bir Jet 4 veritabanı değil.";
+        case ErrorCode::Unsupported:
+            return "Dosya bu programın açamadığı bir türde: Jet 3 (Access 97), Access 2007 ya da parola korumalı.";
+        case ErrorCode::InvalidArgument:
+            return "Veritabanı bu değeri kabul etmedi.";
+        case ErrorCode::ReadOnly:
+            return "Dosya ya da bulunduğu ortam salt okunur.";
+        case ErrorCode::Locked:
+            if (subject == FailureSubject::DeleteFile)
+                return "Dosya başka bir pencerede ya da programda açık; önce kapatın.";
+            return "Dosya başka bir program tarafından kullanılıyor; biraz sonra yeniden deneyin.";
+        case ErrorCode::IOError:
+            return "Dosya okunurken ya da yazılırken bir hata oluştu.";
+        case ErrorCode::NoCurrentRecord:
+            return "Üzerinde çalışılacak bir kayıt gösterilmiyor.";
+        case ErrorCode::Conflict:
+            return "Kayıt, gösterildikten sonra başka bir program tarafından değiştirilmiş ya da silinmiş. "
+                   "Kaydı listeden yeniden seçip tekrar deneyin.";
+        case ErrorCode::Replaced:
+            return "Dergi veritabanı, açıldıktan sonra silinmiş ya da yerine başka bir dosya konmuş; "
+                   "hiçbir şey kaydedilmedi. Pencereyi kapatıp dosyayı yeniden açın.";
+        case ErrorCode::IndexNotKept:
+            return "Bu dergi veritabanının program tablosunda bir dizin (indeks) var ve bu sürüm dizinleri güncel "
+                   "tutamıyor; kayıtlar okunur ve aranır, ama eklenemez, değiştirilemez ve silinemez.";
+    }
+    return "Beklenmeyen bir hata oluştu.";
+}
+
+FailureFacts failureFacts(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const jet::Error*>(&error)) return {e->code(), e->systemError(), e->detail()};
+    return {std::nullopt, 0, error.what()};
+}
+
+}  // namespace catalogue

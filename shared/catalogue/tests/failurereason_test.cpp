@@ -1,0 +1,78 @@
+// The one table of Turkish failure sentences that both programs show.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+#include <stdexcept>
+
+#include "catalogue/failurereason.h"
+
+using catalogue::failureReason;
+using catalogue::FailureSubject;
+using jet::ErrorCode;
+
+namespace {
+
+const ErrorCode kCodes[] = {ErrorCode::NotFound,   ErrorCode::Corrupt,        ErrorCode::Unsupported,
+                            ErrorCode::InvalidArgument, ErrorCode::ReadOnly, ErrorCode::Locked,
+                            ErrorCode::IOError,    ErrorCode::NoCurrentRecord, ErrorCode::Conflict,
+                            ErrorCode::Replaced,   ErrorCode::IndexNotKept};
+const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record, FailureSubject::DeleteFile};
+
+}  // namespace
+
+// Every code, with or without a system reason and for every subject, gives one sentence;
+// distinct codes give distinct sentences for an issue database.
+TEST(FailureReason, EveryCodeHasItsOwnSentence) {
+    std::set<std::string> seen;
+    for (ErrorCode code : kCodes) {
+        for (FailureSubject subject : kSubjects) {
+            for (int err : {0, EAGAIN, EINVAL}) {  // reasons without a sentence of their own
+                const std::string s = failureReason(code, err, subject);
+                EXPECT_FALSE(s.empty());
+                EXPECT_EQ(s.back(), '.') << s;
+                EXPECT_EQ(s, failureReason(code, 0, subject));
+            }
+        }
+        seen.insert(failureReason(code, 0));
+    }
+    EXPECT_EQ(seen.size(), std::size(kCodes));
+    EXPECT_FALSE(failureReason(std::nullopt, 0).empty());
+}
+
+// The operating system's reason, where it names one, is the sentence, whatever the code.
+TEST(FailureReason, TheSystemsReasonComesFirst) {
+    const int reasons[] = {EACCES, ENOENT, EROFS, ENOSPC, EBUSY, ENAMETOOLONG, EIO};
+    std::set<std::string> seen;
+    for (int err : reasons) {
+        const std::string s = catalogue::systemReason(err);
+        ASSERT_FALSE(s.empty()) << err;
+        seen.insert(s);
+        for (ErrorCode code : {ErrorCode::IOError, ErrorCode::ReadOnly})
+            EXPECT_EQ(failureReason(code, err), s);
+        EXPECT_EQ(failureReason(std::nullopt, err), s);
+    }
+    EXPECT_EQ(seen.size(), std::size(reasons));
+    EXPECT_EQ(catalogue::systemReason(EPERM), catalogue::systemReason(EACCES));
+    EXPECT_TRUE(catalogue::systemReason(0).empty());
+}
+
+// Where the subject changes what a code means, the sentence says so.
+TEST(FailureReason, TheSubjectTellsAGoneRecordFromAGoneFileAndAnOpenFile) {
+    EXPECT_NE(failureReason(ErrorCode::NotFound, 0, FailureSubject::Record),
+              failureReason(ErrorCode::NotFound, 0, FailureSubject::IssueDatabase));
+    EXPECT_NE(failureReason(ErrorCode::Locked, 0, FailureSubject::DeleteFile),
+              failureReason(ErrorCode::Locked, 0, FailureSubject::IssueDatabase));
+    EXPECT_NE(failureReason(ErrorCode::IndexNotKept, 0), failureReason(ErrorCode::Unsupported, 0));
+}
+
+TEST(FailureReason, FactsOfACaughtError) {
+    const jet::Error engine(ErrorCode::IOError, "cannot write x.mdb: No space left on device", ENOSPC);
+    const auto facts = catalogue::failureFacts(engine);
+    EXPECT_EQ(facts.code, ErrorCode::IOError);
+    EXPECT_EQ(facts.systemError, ENOSPC);
+    EXPECT_EQ(facts.detail, "cannot write x.mdb: No space left on device");
+    const auto other = catalogue::failureFacts(std::runtime_error("boom"));
+    EXPECT_FALSE(other.code);
+    EXPECT_EQ(other.detail, "boom");
+}
