@@ -67,8 +67,8 @@ Loaded pageBaseline(const Catalogue& c, const std::vector<std::vector<std::uint3
 
 Loaded loadWithLibmdb(const Catalogue& c) {
     Loaded out;
-    std::string table = jet::narrow(c.table);
-    std::string column = jet::narrow(c.column);
+    std::string table = jet::utf16ToUtf8(c.table);
+    std::string column = jet::utf16ToUtf8(c.column);
     std::vector<char> bound(MDB_BIND_SIZE);
     for (const auto& file : c.files) {
         MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);

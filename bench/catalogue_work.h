@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
@@ -71,7 +72,7 @@ inline Loaded loadWithScan(const Catalogue& c) {
         jet::Database db(file, jet::Database::Access::ReadOnly);
         const jet::TableDef& def = db.tableDef(c.table);
         const jet::ColumnDef* col = def.findColumn(c.column);
-        if (!col) jet::fail(jet::ErrorCode::NotFound, file.string() + ": no column " + jet::narrow(c.column));
+        if (!col) jet::fail(jet::ErrorCode::NotFound, file.string() + ": no column " + jet::utf16ToUtf8(c.column));
         jet::RowReader rows(db, def);
         while (rows.next()) {
             ++out.rows;

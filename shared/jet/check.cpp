@@ -7,6 +7,7 @@
 #include <set>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -37,7 +38,7 @@ public:
                 defs.push_back(readTableDef(file_, e.tdefPage()));
                 defs.back().name = e.name;
             } catch (const Error& err) {
-                problem(std::string("table ") + narrow(e.name) + ": " + err.detail());
+                problem(std::string("table ") + utf16ToUtf8(e.name) + ": " + err.detail());
             }
         }
         for (const TableDef& def : defs) checkTable(def);
@@ -76,7 +77,7 @@ private:
     }
 
     void checkDataPage(const TableDef& def, std::uint32_t page, std::size_t& visible) {
-        const std::string where = "table " + narrow(def.name) + " data page " + std::to_string(page);
+        const std::string where = "table " + utf16ToUtf8(def.name) + " data page " + std::to_string(page);
         try {
             PageRef p = tableDataPage(file_, def, page);
             std::uint16_t n = slotCount(p.get(), where);
@@ -99,7 +100,7 @@ private:
     }
 
     void checkTable(const TableDef& def) {
-        const std::string name = "table " + narrow(def.name);
+        const std::string name = "table " + utf16ToUtf8(def.name);
         for (std::uint32_t p : def.pages) claim(p, name + " definition");
         std::vector<std::uint32_t> owned = mapPages(def.ownedMap, name + " usage map");
         std::vector<std::uint32_t> free = mapPages(def.freeMap, name + " free-space map");
@@ -136,7 +137,7 @@ private:
     // Every long value stored outside its row: its LVAL rows exist, lie on LVAL pages of the
     // table's long-value maps, hold the value's length, and belong to that value alone.
     void checkLongValues(const TableDef& def, const std::set<std::uint32_t>& mapped) {
-        const std::string name = "table " + narrow(def.name);
+        const std::string name = "table " + utf16ToUtf8(def.name);
         std::vector<const ColumnDef*> longColumns;
         for (const ColumnDef& c : def.columns)
             if (c.isLongValue()) longColumns.push_back(&c);
@@ -154,12 +155,12 @@ private:
                     std::size_t n;
                     if (!scan.row().bytes(*c, &p, &n)) continue;
                     const std::string where = name + " row at page " + std::to_string(scan.position().page) + " slot " +
-                                              std::to_string(scan.position().row) + " column " + narrow(c->name);
+                                              std::to_string(scan.position().row) + " column " + utf16ToUtf8(c->name);
                     if (n < format::kLongValueHeader) {
                         bad(where + ": a long-value header of " + std::to_string(n) + " bytes");
                         continue;
                     }
-                    std::uint8_t kind = p[3] & 0xC0;
+                    std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
                     if (kind == format::kLongValueInline) continue;
                     std::size_t total = readU32(p) & format::kLongValueLengthMask;
                     RowPointer at = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
@@ -305,7 +306,7 @@ private:
     // Compares an index, all its pages, with the entries its table's rows call for.
     void checkIndex(const TableDef& def, const RealIndexDef& idx, std::size_t number,
                     const std::vector<std::uint32_t>& mapped) {
-        const std::string name = "table " + narrow(def.name) + " index " + std::to_string(number);
+        const std::string name = "table " + utf16ToUtf8(def.name) + " index " + std::to_string(number);
         if (idx.rootPage == 0 || idx.rootPage >= pageCount_) {
             problem(name + ": root page past the end of the file");
             return;
@@ -339,7 +340,7 @@ private:
             const IndexEntry& a = walk.leafEntries[i - 1];
             const IndexEntry& b = walk.leafEntries[i];
             if (unique && a.size() == b.size() && std::equal(a.begin(), a.end() - 4, b.begin()) &&
-                !std::all_of(a.begin(), a.end() - 4, [](std::uint8_t x) { return x == 0x00; }))
+                !std::all_of(a.begin(), a.end() - 4, [](std::uint8_t x) { return x == 0; }))
                 problem(name + ": a unique index holds one key twice");
         }
         std::vector<IndexEntry> want;

@@ -103,7 +103,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     std::shared_ptr<const TableDef> shared = db.sharedTableDef(sel.table);
     const TableDef& def = *shared;
     const ColumnDef* col = def.findColumn(sel.column);
-    if (!col) fail(ErrorCode::NotFound, db.name() + ": table " + narrow(sel.table) + " has no column " + narrow(sel.column));
+    if (!col) fail(ErrorCode::NotFound, db.name() + ": table " + utf16ToUtf8(sel.table) + " has no column " + utf16ToUtf8(sel.column));
     std::optional<LikePattern> pattern;
     if (sel.compare == Selection::Compare::Like) pattern.emplace(sel.value);
     std::vector<RowPointer> rows;
@@ -134,7 +134,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const T
     : db_(std::move(db)), def_(std::move(def)), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
-    where_ = pathText(db_->path) + ": table " + narrow(def_->name);
+    where_ = pathText(db_->path) + ": table " + utf16ToUtf8(def_->name);
 }
 
 Recordset::~Recordset() = default;
@@ -146,7 +146,7 @@ void Recordset::requireOpen() const {
 void Recordset::requireCurrent(const char* operation) const {
     requireOpen();
     if (position_ >= rows_.size() || deleted_[position_])
-        fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " + narrow(def_->name) +
+        fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " + utf16ToUtf8(def_->name) +
                                              " of " + pathText(db_->path));
 }
 
@@ -199,7 +199,7 @@ Field Recordset::Fields(std::u16string_view column) {
     // A reading loop asks for the same column at every row: the last answer is kept.
     if (lastField_ && column == lastFieldName_) return Field(this, lastField_);
     const ColumnDef* col = def_->findColumn(column);
-    if (!col) fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + narrow(def_->name) + " has no column " + narrow(column));
+    if (!col) fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) + " has no column " + utf16ToUtf8(column));
     lastFieldName_.assign(column);
     lastField_ = col;
     return Field(this, col);
@@ -231,7 +231,7 @@ RowView Recordset::currentRowView() {
     requireCurrent("Fields");
     std::optional<RowBytes> bytes = snapshotRow(position_);
     if (!bytes)
-        fail(ErrorCode::NoCurrentRecord, pathText(db_->path) + ": the current record of table " + narrow(def_->name) +
+        fail(ErrorCode::NoCurrentRecord, pathText(db_->path) + ": the current record of table " + utf16ToUtf8(def_->name) +
                                              " has been deleted");
     return RowView(bytes->data, bytes->length, *def_, where_);
 }
@@ -266,9 +266,9 @@ bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
 
 void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> value) {
     if (mode_ == EditMode::None)
-        fail(ErrorCode::InvalidArgument, "a field is set without AddNew or Edit (table " + narrow(def_->name) + ")");
+        fail(ErrorCode::InvalidArgument, "a field is set without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
     if (col.type != format::kTypeText && col.type != format::kTypeMemo)
-        fail(ErrorCode::InvalidArgument, "column " + narrow(col.name) + " does not take text values");
+        fail(ErrorCode::InvalidArgument, "column " + utf16ToUtf8(col.name) + " does not take text values");
     jet::Value& v = pending_[std::size_t(&col - def_->columns.data())];
     v.type = col.type;
     v.isNull = !value.has_value();
@@ -312,7 +312,7 @@ void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
 
 void Recordset::Update() {
     if (mode_ == EditMode::None)
-        fail(ErrorCode::NoCurrentRecord, "Update without AddNew or Edit (table " + narrow(def_->name) + ")");
+        fail(ErrorCode::NoCurrentRecord, "Update without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
     jet::Database& db = open(db_);
     if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
     if (mode_ == EditMode::Adding) {

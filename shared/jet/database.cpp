@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "jet/collation.h"
+#include "jet/convert.h"
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
@@ -11,35 +12,6 @@
 #include "jet/transaction.h"
 
 namespace jet {
-
-std::string narrow(std::u16string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 namespace {
 
@@ -122,10 +94,10 @@ std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tab
     for (const auto& d : defs_)
         if (sameName(d->name, tableName)) return d;
     const CatalogEntry* e = findTable(tableName);
-    if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + narrow(tableName));
+    if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + utf16ToUtf8(tableName));
     if (e->kind == TableKind::Linked)
-        fail(ErrorCode::Unsupported, name() + ": table " + narrow(tableName) + " is a linked table (its rows live in " +
-                                         (e->database.empty() ? std::string("another database") : narrow(e->database)) + ")");
+        fail(ErrorCode::Unsupported, name() + ": table " + utf16ToUtf8(tableName) + " is a linked table (its rows live in " +
+                                         (e->database.empty() ? std::string("another database") : utf16ToUtf8(e->database)) + ")");
     auto def = std::make_shared<TableDef>(readTableDef(*file_, e->tdefPage()));
     def->name = e->name;
     defs_.push_back(def);

@@ -42,16 +42,17 @@ DbHeader readHeader(PageFile& file) {
     std::size_t n = file.readRaw(0, h.page.data(), h.page.size());
     const std::string name = file.name();
     if (n == 0) fail(ErrorCode::Corrupt, name + ": the file is empty, not a Jet database");
-    if (n < 0x20 || std::memcmp(h.page.data() + format::kHdrMagicOffset, "Standard ", 9) != 0) {
-        if (n >= 8 && readU32(h.page.data()) == 0xE011CFD0u)
+    if (n < format::kHdrSignatureBytes ||
+        std::memcmp(h.page.data() + format::kHdrMagicOffset, format::kMagicPrefix, format::kMagicPrefixLength) != 0) {
+        if (n >= 4 && readU32(h.page.data()) == format::kCompoundFileSignature)
             fail(ErrorCode::Unsupported, name + ": an encrypted Office file (an ACE database with a password)");
         fail(ErrorCode::Corrupt, name + ": not a Jet database (no Jet signature)");
     }
     const char* magic = reinterpret_cast<const char*>(h.page.data() + format::kHdrMagicOffset);
     h.version = h.page[format::kHdrVersionOffset];
-    if (std::memcmp(magic, format::kAceMagic, 15) == 0)
+    if (std::memcmp(magic, format::kAceMagic, format::kMagicLength) == 0)
         fail(ErrorCode::Unsupported, name + ": an ACE (Access 2007 or later, .accdb) database; only Jet 4 files are read");
-    if (std::memcmp(magic, format::kJetMagic, 15) != 0)
+    if (std::memcmp(magic, format::kJetMagic, format::kMagicLength) != 0)
         fail(ErrorCode::Corrupt, name + ": not a Jet database (unknown signature)");
     if (h.version == format::kVersionJet3)
         fail(ErrorCode::Unsupported, name + ": a Jet 3 (Access 97) database; only Jet 4 files are read");

@@ -1,5 +1,6 @@
 #include "jet/indexkey.h"
 
+#include "jet/convert.h"
 #include "jet/error.h"
 
 #include <algorithm>
@@ -155,12 +156,6 @@ void appendGroupedBytes(std::vector<std::uint8_t>& out, const std::vector<std::u
     } while (pos < bytes.size());
 }
 
-std::string narrowName(std::u16string_view name) {
-    std::string out;
-    for (char16_t c : name) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 }  // namespace
 
 void appendNullKey(std::vector<std::uint8_t>& out) { out.push_back(0x00); }
@@ -235,7 +230,7 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
         for (const ColumnDef& c : table.columns)
             if (c.number == ic.column) column = &c;
         if (!column) return "it names column number " + std::to_string(ic.column) + ", which the table does not have";
-        const std::string label = "column '" + narrowName(column->name) + "'";
+        const std::string label = "column '" + utf16ToUtf8(column->name) + "'";
         switch (column->type) {
             case format::kTypeText:
                 if (column->collation != format::kGeneralSortOrder)
@@ -298,7 +293,7 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
                 break;
             }
             default:
-                fail(ErrorCode::Unsupported, "no index key for column '" + narrowName(column.name) + "' of type " +
+                fail(ErrorCode::Unsupported, "no index key for column '" + utf16ToUtf8(column.name) + "' of type " +
                                                  std::to_string(column.type));
         }
     }
@@ -320,7 +315,7 @@ std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table, const
             if (table.columns[i].number == ic.column) at = i;
         if (at == table.columns.size() || at >= values.size())
             fail(ErrorCode::Corrupt, table.fileName + ": an index names column number " + std::to_string(ic.column) +
-                                         ", which table '" + narrowName(table.name) + "' does not have");
+                                         ", which table '" + utf16ToUtf8(table.name) + "' does not have");
         const Value& v = values[at];
         if (!v.isNull || table.columns[at].type == format::kTypeBoolean) allNull = false;
         appendColumnKey(key, table.columns[at], v, ic.ascending);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
@@ -19,12 +20,6 @@ namespace jet {
 using namespace format;
 
 namespace {
-
-std::string narrow(std::u16string_view name) {
-    std::string out;
-    for (char16_t c : name) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
 
 // ---- Page 0 ----------------------------------------------------------------------------
 
@@ -140,7 +135,7 @@ Page mapsPage(const TableDef& t, std::uint32_t mapPage,
     for (std::size_t i = 0; i < maps.size(); ++i) {
         if (maps[i].first.page != mapPage || maps[i].first.row != i)
             fail(ErrorCode::InvalidArgument,
-                 "usage maps of table '" + narrow(t.name) + "' are not rows 0.." +
+                 "usage maps of table '" + utf16ToUtf8(t.name) + "' are not rows 0.." +
                      std::to_string(maps.size() - 1) + " of page " + std::to_string(mapPage));
         appendRow(page, buildInlineUsageMap(0, maps[i].second));
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
 #include "jet/newdb.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxNameChars = 64;
 constexpr std::size_t kMaxColumns = 255;
-
-std::string narrow(std::u16string_view name) {
-    std::string out;
-    for (char16_t c : name) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
 
 char16_t foldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
@@ -155,9 +150,9 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
                       std::uint32_t tdefPage) {
     if (name.empty() || name.size() > kMaxNameChars)
         fail(ErrorCode::InvalidArgument,
-             "table name '" + narrow(name) + "' must have 1 to 64 characters");
+             "table name '" + utf16ToUtf8(name) + "' must have 1 to 64 characters");
     if (given.empty() || given.size() > kMaxColumns)
-        fail(ErrorCode::InvalidArgument, "table '" + narrow(name) + "' needs 1 to 255 columns");
+        fail(ErrorCode::InvalidArgument, "table '" + utf16ToUtf8(name) + "' needs 1 to 255 columns");
     TableDef t;
     t.name = name;
     t.page = tdefPage;
@@ -165,7 +160,7 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
     std::uint16_t fixedOffset = 0;
     for (std::size_t i = 0; i < given.size(); ++i) {
         ColumnDef c = given[i];
-        std::string what = "column '" + narrow(c.name) + "' of table '" + narrow(name) + "'";
+        std::string what = "column '" + utf16ToUtf8(c.name) + "' of table '" + utf16ToUtf8(name) + "'";
         if (c.name.empty() || c.name.size() > kMaxNameChars)
             fail(ErrorCode::InvalidArgument, what + ": a column name has 1 to 64 characters");
         for (std::size_t j = 0; j < i; ++j)
@@ -194,7 +189,7 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
             fixedOffset = std::uint16_t(fixedOffset + (c.type == kTypeBoolean ? 0 : size));
             if (fixedOffset > kMaxRowSize)
                 fail(ErrorCode::InvalidArgument,
-                     "fixed columns of table '" + narrow(name) + "' exceed a row");
+                     "fixed columns of table '" + utf16ToUtf8(name) + "' exceed a row");
         } else {
             ++t.numVarCols;
         }
@@ -282,7 +277,7 @@ std::uint32_t addUserTable(std::vector<Page>& pages, std::u16string_view name,
     RowPointer where = placeRow(work, kObjectsTdef, buildRow(objects, values));
     if (!insertIndexEntry(work[kObjectsParentIdNameRoot],
                           indexLeafEntry(key, where.page, where.row), kObjectsParentIdNameRoot))
-        fail(ErrorCode::InvalidArgument, "a table named '" + narrow(name) + "' already exists");
+        fail(ErrorCode::InvalidArgument, "a table named '" + utf16ToUtf8(name) + "' already exists");
     std::vector<std::uint8_t> idKey;  // the table's id: key of the Id and ObjectId indexes
     appendLongKey(idKey, std::int32_t(tdefPage));
     insertIndexEntry(work[kObjectsIdRoot], indexLeafEntry(idKey, where.page, where.row),

@@ -140,7 +140,7 @@ std::vector<std::uint8_t> buildGlobalUsageMap(std::uint32_t pageCount, std::size
 
 std::vector<std::uint8_t> indexLeafEntry(std::span<const std::uint8_t> key, std::uint32_t page,
                                          std::uint8_t row) {
-    if (page > 0xFFFFFF)
+    if (page > format::kMaxPointerPage)
         fail(ErrorCode::InvalidArgument, "page " + std::to_string(page) + " is beyond 24 bits");
     std::vector<std::uint8_t> entry(key.begin(), key.end());
     entry.push_back(std::uint8_t(page >> 16));

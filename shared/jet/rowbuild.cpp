@@ -8,20 +8,15 @@
 #include <string>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/error.h"
 
 namespace jet {
 
 namespace {
 
-std::string narrow(std::u16string_view name) {
-    std::string out;
-    for (char16_t c : name) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 std::string columnLabel(const TableDef& table, const ColumnDef& column) {
-    return "column '" + narrow(column.name) + "' of table '" + narrow(table.name) + "'";
+    return "column '" + utf16ToUtf8(column.name) + "' of table '" + utf16ToUtf8(table.name) + "'";
 }
 
 [[noreturn]] void badValue(const TableDef& table, const ColumnDef& column, const std::string& why) {
@@ -164,7 +159,7 @@ std::vector<std::uint8_t> encodeText(std::u16string_view text, bool compressible
     std::vector<std::uint8_t> out;
     bool compress =
         compressible && text.size() > 2 && text.size() <= format::kMaxCompressedChars &&
-        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x01 && c <= 0xFF; });
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= format::kCompressibleFirst && c <= format::kCompressibleLast; });
     if (compress) {
         out.reserve(2 + text.size());
         out.push_back(format::kCompressedTextMarker[0]);
@@ -243,7 +238,7 @@ std::vector<std::uint8_t> buildRow(const TableDef& table, std::span<const Value>
     }
     row.insert(row.end(), nullMask.begin(), nullMask.end());
     if (row.size() > format::kMaxRowSize)
-        fail(ErrorCode::InvalidArgument, "a row of table '" + narrow(table.name) +
+        fail(ErrorCode::InvalidArgument, "a row of table '" + utf16ToUtf8(table.name) +
                                              "' would take more than " +
                                              std::to_string(format::kMaxRowSize) + " bytes");
     return row;

@@ -57,7 +57,7 @@ bool RowView::bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t
 
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out) {
     const std::size_t base = out.size();
-    if (length > 2 && data[0] == 0xFF && data[1] == 0xFE) {
+    if (length > 2 && data[0] == format::kCompressedTextMarker[0] && data[1] == format::kCompressedTextMarker[1]) {
         // At most one character per stored byte: size the text once, then trim it.
         out.resize(base + (length - 2));
         char16_t* w = out.data() + base;
@@ -97,7 +97,7 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const std::uint8_t* p, s
         fail(ErrorCode::Corrupt, file.name() + ": a long value's header is " + std::to_string(n) + " bytes");
     std::uint32_t word = readU32(p);
     std::size_t total = word & format::kLongValueLengthMask;
-    std::uint8_t kind = p[3] & 0xC0;
+    std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
     std::vector<std::uint8_t> out;
     if (kind == format::kLongValueInline) {
         std::size_t avail = n - format::kLongValueHeader;

@@ -118,9 +118,8 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     std::vector<std::uint8_t> bytes = readTableDefStream(file, page, &def.pages);
     const std::string where = file.name() + ": table definition at page " + std::to_string(page);
     const std::uint8_t* b = bytes.data();
-    if (readU32(b + format::kTdefMagicOffset) != format::kMagicTableNumber) {
-        // Some writers leave other values; only the layout matters to us.
-    }
+    // The magic number at kTdefMagicOffset is not checked: some writers leave other values
+    // there, and only the layout matters to a reader.
     def.rowCount = readU32(b + format::kTdefRowCountOffset);
     def.autonumber = readU32(b + format::kTdefAutonumberOffset);
     def.tableType = b[format::kTdefTableTypeOffset];
@@ -161,8 +160,8 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
         const std::uint8_t* p = c.take(format::kRealIdxDescLength, "index definitions");
         for (std::size_t s = 0; s < format::kRealIdxColumnSlots; ++s) {
             std::uint16_t colNum = readU16(p + format::kRealIdxColumns + 3 * s);
-            if (colNum == 0xFFFF) continue;
-            idx.columns.push_back({colNum, p[format::kRealIdxColumns + 3 * s + 2] == 0x01});
+            if (colNum == format::kRealIdxUnusedColumn) continue;
+            idx.columns.push_back({colNum, p[format::kRealIdxColumns + 3 * s + 2] == format::kRealIdxAscending});
         }
         idx.usageMap = RowPointer::decode(readU32(p + format::kRealIdxUsageMap));
         idx.rootPage = readU32(p + format::kRealIdxRootPage);
@@ -179,7 +178,7 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     for (auto& idx : def.indexes) idx.name = readName(c, "index names");
     while (true) {
         std::uint16_t colNum = readU16(c.take(2, "long-value maps"));
-        if (colNum == 0xFFFF) break;
+        if (colNum == format::kTdefEnd) break;
         const std::uint8_t* p = c.take(8, "long-value maps");
         def.longValueMaps.push_back({colNum, RowPointer::decode(readU32(p)), RowPointer::decode(readU32(p + 4))});
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -44,7 +45,7 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
     if (use == PageUse::TableRows && readU32(p.get() + format::kDataOwnerOffset) != def_.page)
         fail(ErrorCode::Corrupt, where + " belongs to the table at page " +
                                      std::to_string(readU32(p.get() + format::kDataOwnerOffset)) + ", not to " +
-                                     narrow(def_.name.empty() ? u"this table" : def_.name) + " (page " +
+                                     utf16ToUtf8(def_.name.empty() ? u"this table" : def_.name) + " (page " +
                                      std::to_string(def_.page) + ")");
     std::uint16_t n = slotCount(p.get(), where);
     std::vector<Slot> slots(n);
@@ -79,11 +80,11 @@ void TableWriter::storeSlots(std::uint32_t page, const std::vector<Slot>& slots)
     if (!fits(slots)) fail(ErrorCode::InvalidArgument, pageWhere(tx_.file(), page) + ": rows do not fit the page");
     std::uint8_t* p = tx_.modify(page);
     std::uint8_t header[8];
-    std::memcpy(header, p + 4, 8);  // owner and the unknown word stay
+    std::memcpy(header, p + format::kDataOwnerOffset, 8);  // owner and the unknown word stay
     std::memset(p, 0, format::kPageSize);
     p[0] = format::kPageData;
-    p[1] = 0x01;
-    std::memcpy(p + 4, header, 8);
+    p[1] = format::kPageMarker;
+    std::memcpy(p + format::kDataOwnerOffset, header, 8);
     writeU16(p + format::kDataRowCountOffset, std::uint16_t(slots.size()));
     std::size_t pos = format::kPageSize;
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -98,7 +99,7 @@ std::uint32_t TableWriter::newBitmapPage() {
     std::uint32_t page = tx_.append();
     std::uint8_t* p = tx_.modify(page);
     p[0] = format::kPageUsageMap;
-    p[1] = 0x01;
+    p[1] = format::kPageMarker;
     globalMapMarkUsed(page);
     return page;
 }
@@ -182,7 +183,7 @@ void TableWriter::globalMapMarkUsed(std::uint32_t page) {
     if (page < start) fail(ErrorCode::Corrupt, file.name() + ": the database's page map starts past page " + std::to_string(page));
     std::uint32_t bit = page - start;
     // Jet grows the map row as the file grows; pages the row does not reach yet are free.
-    while (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) row.push_back(0xFF);
+    while (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) row.push_back(format::kGlobalMapAllFree);
     row[format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
     if (!fits(slots)) fail(ErrorCode::Unsupported, file.name() + ": the database's page map cannot grow further");
     storeSlots(global.page, slots);

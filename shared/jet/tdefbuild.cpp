@@ -4,6 +4,7 @@
 #include <string>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/pagebuild.h"
 
@@ -17,12 +18,6 @@ constexpr std::size_t kMaxColumns = 255;
 constexpr std::size_t kMaxNameChars = 64;
 constexpr std::size_t kFirstPageCapacity = kPageSize;
 constexpr std::size_t kContinuationCapacity = kPageSize - kTdefContinuationHeader;
-
-std::string narrow(std::u16string_view name) {
-    std::string out;
-    for (char16_t c : name) out += c < 0x80 ? char(c) : '?';
-    return out;
-}
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     std::uint8_t b[2];
@@ -38,8 +33,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 void putName(std::vector<std::uint8_t>& out, const TableDef& table, std::u16string_view name) {
     if (name.empty() || name.size() > kMaxNameChars)
-        fail(ErrorCode::InvalidArgument, "name '" + narrow(name) + "' in table '" +
-                                             narrow(table.name) + "' must have 1 to " +
+        fail(ErrorCode::InvalidArgument, "name '" + utf16ToUtf8(name) + "' in table '" +
+                                             utf16ToUtf8(table.name) + "' must have 1 to " +
                                              std::to_string(kMaxNameChars) + " characters");
     put16(out, std::uint16_t(2 * name.size()));
     for (char16_t c : name) put16(out, c);
@@ -87,7 +82,7 @@ void putColumn(std::vector<std::uint8_t>& out, const TableDef& table, const Colu
 void putRealIndex(std::vector<std::uint8_t>& out, const TableDef& table,
                   const RealIndexDef& index) {
     if (index.columns.empty() || index.columns.size() > kRealIdxColumnSlots)
-        fail(ErrorCode::InvalidArgument, "an index of table '" + narrow(table.name) + "' has " +
+        fail(ErrorCode::InvalidArgument, "an index of table '" + utf16ToUtf8(table.name) + "' has " +
                                              std::to_string(index.columns.size()) +
                                              " columns (1 to " +
                                              std::to_string(kRealIdxColumnSlots) + " allowed)");
@@ -125,12 +120,12 @@ void putLogicalIndex(std::vector<std::uint8_t>& out, const LogicalIndexDef& inde
 std::vector<std::uint8_t> encodeTableDef(const TableDef& table) {
     if (table.columns.empty() || table.columns.size() > kMaxColumns)
         fail(ErrorCode::InvalidArgument,
-             "table '" + narrow(table.name) + "' has " + std::to_string(table.columns.size()) +
+             "table '" + utf16ToUtf8(table.name) + "' has " + std::to_string(table.columns.size()) +
                  " columns (1 to " + std::to_string(kMaxColumns) + " allowed)");
     for (const LogicalIndexDef& index : table.indexes)
         if (index.realIndex >= table.realIndexes.size())
-            fail(ErrorCode::InvalidArgument, "index '" + narrow(index.name) + "' of table '" +
-                                                 narrow(table.name) + "' uses physical index " +
+            fail(ErrorCode::InvalidArgument, "index '" + utf16ToUtf8(index.name) + "' of table '" +
+                                                 utf16ToUtf8(table.name) + "' uses physical index " +
                                                  std::to_string(index.realIndex) + " of " +
                                                  std::to_string(table.realIndexes.size()));
     const bool jetTable = table.tableType == kTableTypeSystem;
@@ -211,7 +206,7 @@ std::vector<Page> buildTableDefPages(const TableDef& table) {
     std::vector<std::uint8_t> stream = encodeTableDef(table);
     std::size_t count = pagesFor(stream.size());
     if (table.pages.size() < count)
-        fail(ErrorCode::InvalidArgument, "the definition of table '" + narrow(table.name) +
+        fail(ErrorCode::InvalidArgument, "the definition of table '" + utf16ToUtf8(table.name) +
                                              "' needs " + std::to_string(count) + " pages, " +
                                              std::to_string(table.pages.size()) + " given");
     std::vector<Page> pages(count);

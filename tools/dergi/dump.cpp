@@ -118,7 +118,7 @@ std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string
     std::vector<const jet::CatalogEntry*> order;
     if (!onlyTable.empty()) {
         const jet::CatalogEntry* e = db.findTable(onlyTable);
-        if (!e) jet::fail(jet::ErrorCode::NotFound, db.name() + ": no table named " + jet::narrow(onlyTable));
+        if (!e) jet::fail(jet::ErrorCode::NotFound, db.name() + ": no table named " + jet::utf16ToUtf8(onlyTable));
         order.push_back(e);
     } else {
         // System tables, then linked ones, then the user's, each in catalog order.

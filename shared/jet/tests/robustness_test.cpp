@@ -17,6 +17,7 @@
 #include <random>
 
 #include "jet/bytes.h"
+#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
@@ -88,7 +89,7 @@ ReadResult readEverything(const fs::path& path) {
                 std::u16string text;
                 while (scan.next()) {
                     if (++n > rowLimit) {
-                        ADD_FAILURE() << path << ": the scan of " << jet::narrow(e.name) << " does not end";
+                        ADD_FAILURE() << path << ": the scan of " << jet::utf16ToUtf8(e.name) << " does not end";
                         break;
                     }
                     for (const auto& c : def.columns) {
@@ -108,7 +109,7 @@ ReadResult readEverything(const fs::path& path) {
                 auto rs = dao.OpenRecordset(e.name);
                 const jet::TableDef& def = db.tableDef(e.name);
                 if (r.rows.count(e.name)) {
-                    EXPECT_EQ(std::size_t(rs->RecordCount()), r.rows[e.name]) << jet::narrow(e.name);
+                    EXPECT_EQ(std::size_t(rs->RecordCount()), r.rows[e.name]) << jet::utf16ToUtf8(e.name);
                 }
                 for (; !rs->EOF_(); rs->MoveNext())
                     for (const auto& c : def.columns) rs->Fields(c.name).Value();
@@ -135,7 +136,7 @@ void expectOnlyCorrupt(const ReadResult& r, const std::string& label) {
     if (r.openError) { EXPECT_EQ(*r.openError, ErrorCode::Corrupt) << label; }
     for (const auto* errors : {&r.tableErrors, &r.daoErrors})
         for (const auto& [name, code] : *errors) {
-            EXPECT_EQ(code, ErrorCode::Corrupt) << label << " " << jet::narrow(name);
+            EXPECT_EQ(code, ErrorCode::Corrupt) << label << " " << jet::utf16ToUtf8(name);
         }
 }
 

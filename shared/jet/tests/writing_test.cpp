@@ -11,6 +11,7 @@
 #include "catalogue/records.h"
 #include "jet/adox.h"
 #include "jet/check.h"
+#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/filelock.h"
@@ -82,14 +83,14 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
                     if (c.type == jet::format::kTypeDateTime) continue;
                     jet::Value v = jet::decodeValue(db.file(), scan.row(), c);
                     if ((c.name == u"Id" || c.name == u"ObjectId") && v.integer == skipId) skip = true;
-                    row.push_back(v.isNull ? "null" : std::to_string(v.integer) + jet::narrow(v.text) +
+                    row.push_back(v.isNull ? "null" : std::to_string(v.integer) + jet::utf16ToUtf8(v.text) +
                                                           std::string(v.bytes.begin(), v.bytes.end()));
                 }
                 if (!skip) rows.push_back(row);
             }
             return rows;
         };
-        EXPECT_EQ(rowsOf(mine, a, user->id), rowsOf(sample, b, -1)) << jet::narrow(name);
+        EXPECT_EQ(rowsOf(mine, a, user->id), rowsOf(sample, b, -1)) << jet::utf16ToUtf8(name);
     }
     EXPECT_TRUE(jet::checkDatabase(mine).ok());
 }

@@ -24,7 +24,7 @@ struct CatalogEntry {
     std::u16string database;     // linked tables: the other database's path
     RowPointer row;              // where the catalog row is stored
 
-    std::uint32_t tdefPage() const { return std::uint32_t(id) & 0x00FFFFFF; }
+    std::uint32_t tdefPage() const { return std::uint32_t(id) & format::kObjectIdPageMask; }
 };
 
 // Every table of the catalog (local, system and linked), in the catalog's storage order.

@@ -76,8 +76,6 @@ private:
     std::vector<std::shared_ptr<TableDef>> defs_;
 };
 
-std::string narrow(std::u16string_view s);  // UTF-8, for error details
-
 // Deletes a database file and its journal in one step, under the file's lock, so that no
 // journal of it is left to be applied to a later file of the same name. A symbolic link
 // goes, not the file it names (whose journal stays with it). Throws NotFound, Locked,
