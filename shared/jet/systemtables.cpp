@@ -164,7 +164,8 @@ TableDef relationshipsTable() {
     return t;
 }
 
-// The accounts as an ADOX-made database names them (2-byte SIDs of its workgroup file).
+// The accounts as an ADOX-made database names them (2-byte SIDs of its workgroup file; the
+// format facts, §7.3 and §8.3).
 const std::vector<CatalogRow>& emptyCatalogRows() {
     static const std::vector<CatalogRow> rows = [] {
         const auto owner = sid(0x06, 0xEA);
@@ -191,6 +192,8 @@ const std::vector<CatalogRow>& emptyCatalogRows() {
     return rows;
 }
 
+// The sixteen access-control entries of an ADOX-made database, as the format facts list them
+// (§8.4): object, SID, access mask, inheritable.
 const std::vector<AceRow>& emptyAceRows() {
     static const std::vector<AceRow> rows = [] {
         const auto a = sid(0x07, 0xE8), b = sid(0x06, 0xED), c = sid(0x06, 0xE8);
