@@ -1,6 +1,7 @@
 // The record window's editing: Yeni Kayıt, Düzenle, Kaydet, İptal and Kaydı Sil, the states of
 // the controls after each, the list after each, and writes that are refused or fail.
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "catalogue/issuefolder.h"
@@ -530,6 +531,33 @@ class EditingTest : public QObject {
         expected.erase(expected.begin() + 2);
         QCOMPARE(w.stored(), expected);
         QCOMPARE(messages_->texts().size(), 1);
+    }
+
+    // An issue whose tbldata has an index (Access's primary key or an index on progad) is listed
+    // and searched as usual; writing is refused before anything changes, naming the index.
+    void anIndexedIssueIsReadButNotWritten() {
+        const QString corpus = QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-index-progad.mdb");
+        if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
+        Folder folder;
+        QVERIFY(QFile::copy(corpus, folder.file("12.mdb")));
+        QFile::setPermissions(folder.file("12.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = fileBytes(folder.file("12.mdb"));
+        Window w(folder);
+        w.open();
+        const QStringList all = w.list();
+        QCOMPARE(all.size(), 25);
+        w.select(0);
+        QCOMPARE(text(&w.form, "txtProgad"), all[0]);
+        QVERIFY(messages_->texts().isEmpty());
+        w.press("cmdAdd");
+        w.type("Yeni", "kayıt");
+        w.press("cmdsave");
+        QCOMPARE(messages_->texts().size(), 1);
+        QVERIFY2(messages_->texts()[0].startsWith("Kayıt eklenemedi.") &&
+                     messages_->texts()[0].contains("dizin") && !messages_->texts()[0].contains("Jet 3"),
+                 qPrintable(messages_->texts()[0]));
+        QCOMPARE(fileBytes(folder.file("12.mdb")), before);
+        QCOMPARE(text(&w.form, "txtProgad"), QStringLiteral("Yeni"));
     }
 
     void failedWritesLoseNothing_data() {

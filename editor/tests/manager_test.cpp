@@ -1,5 +1,7 @@
 // The manager frmMain and the new issue wizard Form2: the list of issue databases, deleting one
 // after the question, opening the record window, ending, and creating a new issue database.
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -207,6 +209,60 @@ class ManagerTest : public QObject {
 
     // The wizard creates the empty database of the typed name, exactly as typed, closes, and the
     // manager lists it at once.
+    // An issue open in a record window is not deleted by any manager: the second editor's
+    // manager refuses while it is open and deletes it after Kapat. A file deleted from outside
+    // while the window is open takes no record: the add is refused with the message.
+    void anOpenIssueIsNotDeletedAndADeletedOneIsNotWritten() {
+        Folder folder;
+        folder.makeIssue("12.mdb", {{"Nero", "CD yazıcı"}, {"Winamp", "çalar"}});
+        folder.makeIssue("13.mdb", {{"Word", "yazı"}});
+        Manager first(folder);
+        Manager second(folder);  // another editor on the same folder
+        first.select(0);
+        second.select(0);
+        messages_->answerYesNo(ui::AnswerYes);
+        QStringList afterKapat;
+        first.pressModal("cmdsave", [&] {
+            editor::Form1* records = first.form.recordWindow();
+            tick(records);
+            QVERIFY(records->isIssueOpen());
+            click(&second.form, "cmdSil");  // Yes: refused, the file stays
+            QVERIFY(QFile::exists(folder.file("12.mdb")));
+            click(records, "cmdend");
+        });
+        QStringList texts = messages_->texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[1].contains("başka bir pencerede ya da programda açık; önce kapatın."), qPrintable(texts[1]));
+        QVERIFY(!texts[1].contains("12.mdb:"));  // no English detail in the text
+        QVERIFY(!messages_->calls()[1].details.isEmpty());
+        second.select(0);
+        click(&second.form, "cmdSil");  // closed now: deleted
+        QVERIFY(!QFile::exists(folder.file("12.mdb")));
+
+        // 13.mdb, deleted by another process while its record window is open.
+        messages_->clear();
+        first.form.findChild<ui::FileListBox*>("File1")->refresh();
+        first.select(0);
+        first.pressModal("cmdsave", [&] {
+            editor::Form1* records = first.form.recordWindow();
+            tick(records);
+            QCOMPARE(QProcess::execute("rm", {folder.file("13.mdb")}), 0);
+            click(records, "cmdAdd");
+            setText(records, "txtProgad", "Yazılan");
+            setText(records, "txtaciklama", "kaybolmamalı");
+            click(records, "cmdsave");
+            QCOMPARE(text(records, "txtProgad"), QStringLiteral("Yazılan"));  // kept, nothing stored
+            QVERIFY(enabled(records, "cmdsave"));
+            click(records, "cmdcancel");
+            click(records, "cmdend");
+        });
+        texts = messages_->texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith("Kayıt eklenemedi.") && texts[0].contains("silinmiş ya da yerine"),
+                 qPrintable(texts[0]));
+        QVERIFY(!QFile::exists(folder.file("13.mdb")));
+    }
+
     void theWizardCreatesAnIssue_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("number") << "12";
