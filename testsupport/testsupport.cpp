@@ -1,11 +1,14 @@
 #include "testsupport/testsupport.h"
 
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace testsupport {
@@ -16,9 +19,19 @@ bool haveCorpus() { return std::filesystem::exists(corpusDir() / "MANIFEST.md");
 std::filesystem::path corpusFile(const std::string& name) { return corpusDir() / name; }
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dergi-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    // A new folder of a random name: create_directory fails where the name is taken.
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / ("dergi-test-" + std::to_string(random() % 1000000000000ull));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec) && !ec) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder under " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -75,15 +88,23 @@ std::string mdbReaderDump(const std::filesystem::path& file) {
 bool haveMdbTools() { return runCommand("command -v mdb-export >/dev/null 2>&1") == 0; }
 
 int runCommand(const std::string& command, std::string* output) {
+#ifdef _WIN32
+    FILE* pipe = _popen(command.c_str(), "rb");
+#else
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (!pipe) return -1;
     std::string text;
     char buffer[65536];
     std::size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    int status = pclose(pipe);
     if (output) *output = std::move(text);
+#ifdef _WIN32
+    return _pclose(pipe);
+#else
+    int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 std::string shellQuote(const std::string& s) {

@@ -8,8 +8,8 @@ namespace catalogue {
 
 namespace fs = std::filesystem;
 
-fs::path toPath(const std::u16string& s) { return fs::path(jet::utf16ToUtf8(s)); }
-std::u16string fromPath(const fs::path& p) { return jet::utf8ToUtf16(p.string()); }
+fs::path toPath(const std::u16string& s) { return jet::utf8Path(jet::utf16ToUtf8(s)); }
+std::u16string fromPath(const fs::path& p) { return jet::utf8ToUtf16(jet::pathText(p)); }
 
 std::u16string issueNameOf(const std::u16string& fileName) {
     return fileName.size() <= 4 ? std::u16string() : fileName.substr(0, fileName.size() - 4);

@@ -99,8 +99,8 @@ void IssueDatabase::change(const std::u16string& name, const Record& now, const 
     checkLengths(now);
     auto rs = lookup(name);
     if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, path_.string() + ": no record named " + jet::utf16ToUtf8(name) + " any more");
-    checkExpected(*rs, expected, path_.string());
+        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " + jet::utf16ToUtf8(name) + " any more");
+    checkExpected(*rs, expected, jet::pathText(path_));
     rs->Edit();
     rs->Fields(kNameColumn).setValue(now.progad);
     rs->Fields(kDescriptionColumn).setValue(now.aciklama);
@@ -110,8 +110,8 @@ void IssueDatabase::change(const std::u16string& name, const Record& now, const 
 void IssueDatabase::remove(const std::u16string& name, const std::optional<Record>& expected) {
     auto rs = lookup(name);
     if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, path_.string() + ": no record named " + jet::utf16ToUtf8(name) + " any more");
-    checkExpected(*rs, expected, path_.string());
+        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " + jet::utf16ToUtf8(name) + " any more");
+    checkExpected(*rs, expected, jet::pathText(path_));
     rs->Delete();
 }
 

@@ -1,6 +1,7 @@
 #include "jet/adox.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -84,11 +85,10 @@ std::filesystem::path dataSourceOf(const std::u16string& connection) {
 }
 
 double jetNow() {
-    std::timespec ts{};
-    std::timespec_get(&ts, TIME_UTC);
-    std::time_t t = ts.tv_sec;
-    std::tm local{};
-    localtime_r(&t, &local);
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    const double fraction = std::chrono::duration<double>(sinceEpoch - wholeSeconds).count();
+    std::tm local = localTime(std::time_t(wholeSeconds.count()));
     // Days from 1899-12-30 to the local civil date, then the time of day.
     auto daysFromCivil = [](long y, unsigned m, unsigned d) {
         y -= m <= 2;
@@ -99,7 +99,7 @@ double jetNow() {
         return era * 146097 + long(doe) - 719468;
     };
     long days = daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) + 25569;
-    double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+    double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
     return double(days) + seconds / 86400.0;
 }
 

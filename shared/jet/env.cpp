@@ -23,9 +23,4 @@ Env* Env::install(Env* env) {
     return before ? before : &platform();
 }
 
-std::string pathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace jet

@@ -16,8 +16,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
+
+#include "jet/convert.h"  // pathText, utf8Path
 
 namespace jet {
 
@@ -126,7 +129,7 @@ public:
     virtual std::string describe(int error) = 0;
 };
 
-// A path as UTF-8 text, for messages (on Windows a path is UTF-16 inside).
-std::string pathText(const std::filesystem::path& path);
+// The local civil time of a moment (the system's time zone rules).
+std::tm localTime(std::time_t t);
 
 }  // namespace jet

@@ -176,6 +176,12 @@ public:
 
 }  // namespace
 
+std::tm localTime(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
 Env& Env::platform() {
     static PosixEnv env;
     return env;

@@ -34,7 +34,7 @@ struct IssueRecord {
 std::vector<catalogue::IssueFile> scanFolder(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        jet::fail(jet::ErrorCode::NotFound, "no such catalogue folder: " + folder.string());
+        jet::fail(jet::ErrorCode::NotFound, "no such catalogue folder: " + jet::pathText(folder));
     return catalogue::findIssueDatabases(folder);
 }
 
@@ -68,7 +68,7 @@ std::vector<IssueRecord> readIssue(const catalogue::IssueFile& issue, bool descr
 void report(std::ostream& err, const catalogue::LoadFailure& f) {
     err << "dergi: ";
     if (f.code) err << jet::errorCodeName(*f.code) << ": " << f.detail;
-    else err << f.file.string() << ": " << f.detail;
+    else err << jet::pathText(f.file) << ": " << f.detail;
     err << "\n";
 }
 

@@ -18,7 +18,7 @@ namespace dergi {
 namespace {
 
 int tables(const std::string& file, bool all, std::ostream& out) {
-    jet::Database db(file, jet::Database::Access::ReadOnly);
+    jet::Database db(jet::utf8Path(file), jet::Database::Access::ReadOnly);
     auto lock = db.beginRead();
     for (const auto& e : db.tables())
         if (all || e.kind == jet::TableKind::User) out << jet::utf16ToUtf8(e.name) << "\n";
@@ -62,18 +62,18 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             const ListFormat format = line.options.count("--csv")    ? ListFormat::Csv
                                       : line.options.count("--json") ? ListFormat::Json
                                                                      : ListFormat::Lines;
-            return listCatalogue(args[1], format, catalogueOutput);
+            return listCatalogue(jet::utf8Path(args[1]), format, catalogueOutput);
         }
         if (cmd == "search") {
-            return searchCatalogue(args[1], args[2], line.options.count("--json") ? ListFormat::Json : ListFormat::Lines,
+            return searchCatalogue(jet::utf8Path(args[1]), args[2], line.options.count("--json") ? ListFormat::Json : ListFormat::Lines,
                                    catalogueOutput);
         }
         if (cmd == "issues") {
-            return listIssues(args[1], catalogueOutput);
+            return listIssues(jet::utf8Path(args[1]), catalogueOutput);
         }
         if (cmd == "dump") {
             if (args.size() < 2 || args.size() > 3) return usage(err);
-            jet::Database db(args[1], jet::Database::Access::ReadOnly);
+            jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             // One consistent state of the file, read under the lock; the output is written
             // after the lock is let go, so a slow reader of it holds up no writer.
             std::ostringstream dump;
@@ -81,7 +81,7 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             {
                 auto lock = db.beginRead();
                 std::u16string table = args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
-                unreadable = writeJsonDump(dump, db, std::filesystem::path(args[1]).filename().string(), table);
+                unreadable = writeJsonDump(dump, db, jet::pathText(jet::utf8Path(args[1]).filename()), table);
             }
             out << dump.str();
             if (unreadable) {
@@ -93,7 +93,7 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         }
         if (cmd == "export") {
             if (args.size() != 3) return usage(err);
-            jet::Database db(args[1], jet::Database::Access::ReadOnly);
+            jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             std::ostringstream csv;
             {
                 auto lock = db.beginRead();
@@ -104,26 +104,26 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         }
         if (cmd == "create") {
             if (args.size() != 2) return usage(err);
-            catalogue::createIssueDatabase(args[1]);
+            catalogue::createIssueDatabase(jet::utf8Path(args[1]));
             return 0;
         }
         if (cmd == "add") {
             if (args.size() != 4) return usage(err);
             // Refused, not mended, as an import refuses its rows.
             catalogue::Record record = checkedRecord(args[2], args[3], "dergi add");
-            catalogue::IssueDatabase db(args[1]);
+            catalogue::IssueDatabase db(jet::utf8Path(args[1]));
             db.add(record);
             return 0;
         }
         if (cmd == "import") {
             if (args.size() != 3) return usage(err);
-            std::size_t n = importCsv(args[1], args[2]);
+            std::size_t n = importCsv(jet::utf8Path(args[1]), jet::utf8Path(args[2]));
             out << n << " records imported\n";
             return 0;
         }
         if (cmd == "check") {
             if (args.size() != 2) return usage(err);
-            jet::Database db(args[1], jet::Database::Access::ReadOnly);
+            jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             jet::CheckReport report = jet::checkDatabase(db);
             for (const auto& n : report.notes) out << "note: " << n << "\n";
             for (const auto& p : report.problems) out << "problem: " << p << "\n";

@@ -155,11 +155,11 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
 
 std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv) {
     std::ifstream in(csv, std::ios::binary);
-    if (!in) jet::fail(jet::ErrorCode::NotFound, "cannot read " + csv.string());
-    CsvReader reader(in, csv.string());
+    if (!in) jet::fail(jet::ErrorCode::NotFound, "cannot read " + jet::pathText(csv));
+    CsvReader reader(in, jet::pathText(csv));
     std::vector<std::string> fields;
     std::size_t line = 0;
-    if (!reader.next(fields, line)) refuse(csv.string(), "no header row");
+    if (!reader.next(fields, line)) refuse(jet::pathText(csv), "no header row");
     // The header names the two columns, in either order.
     std::size_t nameAt = 2, descAt = 2;
     for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -7,8 +7,9 @@
 
 #include "dergi/commands.h"
 #include "dergi/progress.h"
+#include "dergi/utf8main.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = dergi::utf8Arguments(argc, argv);
     return dergi::runCommand(args, std::cout, std::cerr, dergi::stderrIsTerminal());
 }

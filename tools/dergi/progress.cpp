@@ -1,6 +1,10 @@
 #include "dergi/progress.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -28,7 +32,11 @@ void Progress::update(std::size_t done, std::size_t total) {
 }
 
 bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(2) != 0;
+#else
     return isatty(STDERR_FILENO) == 1;
+#endif
 }
 
 }  // namespace dergi

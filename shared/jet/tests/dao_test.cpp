@@ -2,9 +2,8 @@
 // under Jet's comparison rules.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "jet/dao.h"
+#include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
@@ -163,7 +162,7 @@ TEST(Dao, ReadOnlyFilesStillOpen) {
     auto copy = testsupport::copyInto(testsupport::corpusFile("autocomplete-veritabani.mdb"), dir.path());
     std::filesystem::permissions(copy, std::filesystem::perms::owner_read);
     auto db = DBEngine::Workspaces(0).OpenDatabase(copy);
-    if (geteuid() != 0) {
+    if (!testsupport::permissionsBypassed()) {
         EXPECT_TRUE(db->readOnly());
     }
     EXPECT_EQ(db->OpenRecordset(u"isimler")->RecordCount(), 17);

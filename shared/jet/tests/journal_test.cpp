@@ -10,6 +10,7 @@
 #include "jet/database.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
+#include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 #include "writetest.h"
@@ -42,9 +43,22 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
     return out;
 }
 
+// Children that the kill tests start: a writer adding one row, and one creating a database.
+TEST_CHILD(addRow) {
+    std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
+    addRow(jet::utf8Path(rest.at(0)), u"half-written");
+    return 0;
+}
+
+TEST_CHILD(makeIssue) {
+    std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
+    makeIssue(jet::utf8Path(rest.at(0)));
+    return 0;
+}
+
 // A writer of `path` killed half-way through writing its pages leaves a hot journal.
 void leaveHotJournal(const fs::path& path) {
-    ASSERT_TRUE(killedAt(kPagesHalf, [&] { addRow(path, u"half-written"); }));
+    ASSERT_TRUE(killedAt(kPagesHalf, "addRow", {jet::pathText(path)}));
     ASSERT_TRUE(fs::exists(jet::journalPath(path)));
 }
 
@@ -168,7 +182,7 @@ TEST(Journal, CreationKilledAtAnyPointLeavesNothingOrTheWholeFile) {
     int killed = 0;
     for (int n = 1;; ++n) {
         fs::remove(path);
-        bool k = killedAt(n, [&] { makeIssue(path); });
+        bool k = killedAt(n, "makeIssue", {jet::pathText(path)});
         std::vector<fs::path> files = filesIn(dir.path());
         if (fs::exists(path)) {
             EXPECT_EQ(files, std::vector<fs::path>{"new.mdb"}) << "kill point " << n;

@@ -18,6 +18,7 @@
 #include "jet/error.h"
 #include "jet/rc4.h"
 #include "jet/systemtables.h"
+#include "testsupport/testsupport.h"
 
 namespace jet {
 namespace {
@@ -233,24 +234,13 @@ TEST(NewTable, RefusesBadTablesAndLeavesThePagesAlone) {
 
 // ---- The independent readers -----------------------------------------------------------
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "jet-newdb-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using testsupport::TempDir;
 
 // Runs a shell command, returning its standard output and exit status.
 std::pair<std::string, int> run(const std::string& command) {
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {"", -1};
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    return {out, pclose(pipe)};
+    int status = testsupport::runCommand(command, &out);
+    return {out, status};
 }
 
 bool haveMdbReader() {
@@ -269,7 +259,7 @@ fs::path writeDatabase(const TempDir& dir, int extra) {
         std::string name = "extra" + std::to_string(i);
         addUserTable(pages, std::u16string(name.begin(), name.end()), tbldataColumns(), kDate);
     }
-    fs::path file = dir.path / "new.mdb";
+    fs::path file = dir.path() / "new.mdb";
     writePages(file, pages);
     return file;
 }

@@ -5,9 +5,10 @@
 // huge sizes) and read them through the database, table scans, value decoding and the
 // DAO row sets.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
 #include "jet/usagemap.h"
+#include "testsupport/child.h"
 #include "testsupport/testsupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -224,24 +226,36 @@ TEST(Robustness, AFileWithoutReadPermissionIsAnIOError) {
         return errorOf([&] { jet::Database db(copy); }) == ErrorCode::IOError &&
                errorOf([&] { jet::dao::Database db(copy); }) == ErrorCode::IOError;
     };
-    if (geteuid() != 0) {
+#ifdef _WIN32
+    GTEST_SKIP() << "std::filesystem cannot take read access away on Windows (it sets only the read-only "
+                    "attribute), and Wine does not enforce Windows access lists";
+#endif
+    if (!testsupport::permissionsBypassed()) {
         EXPECT_TRUE(check());
         return;
     }
     // Permissions do not keep root from reading: the check runs in a child process that
     // gives up root for the unprivileged "nobody" (uid and gid 65534).
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "running as root and cannot give up root here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file did not give an I/O error";
+    const testsupport::ChildExit exit = testsupport::ChildProcess("unreadableFileAsNobody", {jet::pathText(copy)}).wait();
+    ASSERT_FALSE(exit.killed);
+    if (exit.code == 77) GTEST_SKIP() << "running as root and cannot give up root here";
+    EXPECT_EQ(exit.code, 0) << "an unreadable file did not give an I/O error";
+}
+
+// The check above, as the unprivileged "nobody"; 77 when root cannot be given up.
+TEST_CHILD(unreadableFileAsNobody) {
+#ifdef _WIN32
+    (void)args;
+    return 77;
+#else
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 77;
+    const fs::path copy = jet::utf8Path(args.at(0));
+    return errorOf([&] { jet::Database db(copy); }) == ErrorCode::IOError &&
+                   errorOf([&] { jet::dao::Database db(copy); }) == ErrorCode::IOError
+               ? 0
+               : 1;
+#endif
 }
 
 // ---- Usage maps ----------------------------------------------------------------------
@@ -519,7 +533,7 @@ TEST(Robustness, LongValuesOfLengthZeroAreEmpty) {
 class AddressSpaceLimit {
 public:
     explicit AddressSpaceLimit(std::size_t headroom) {
-#ifndef ROBUSTNESS_ASAN
+#if !defined(ROBUSTNESS_ASAN) && !defined(_WIN32)
         std::ifstream statm("/proc/self/statm");
         std::size_t pages = 0;
         statm >> pages;
@@ -532,12 +546,16 @@ public:
 #endif
     }
     ~AddressSpaceLimit() {
+#ifndef _WIN32
         if (active_) setrlimit(RLIMIT_AS, &saved_);
+#endif
     }
     bool active() const { return active_; }
 
 private:
+#ifndef _WIN32
     rlimit saved_{};
+#endif
     bool active_ = false;
 };
 

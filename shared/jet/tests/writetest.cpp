@@ -1,15 +1,13 @@
 #include "writetest.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "jet/adox.h"
 #include "jet/check.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/filelock.h"
+#include "testsupport/child.h"
 
 namespace writetest {
 
@@ -55,29 +53,20 @@ bool checksClean(const std::filesystem::path& path) {
     return report.ok();
 }
 
-bool killedAt(int n, const std::function<void()>& change) {
-    pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return false;
-    }
-    if (pid == 0) {
-        int count = 0;
-        jet::setSyncPointHook([&](const char*) {
-            if (++count == n) raise(SIGKILL);
-        });
-        try {
-            change();
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return true;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed, status " << status;
+bool killedAt(int n, const std::string& child, std::vector<std::string> args) {
+    args.insert(args.begin(), std::to_string(n));
+    testsupport::ChildExit exit = testsupport::ChildProcess(child, args).wait();
+    if (exit.killed) return true;
+    EXPECT_EQ(exit.code, 0) << "the writer failed";
     return false;
+}
+
+std::vector<std::string> dieAtSyncPoint(const std::vector<std::string>& args) {
+    const int n = std::stoi(args.at(0));
+    jet::setSyncPointHook([n, count = 0](const char*) mutable {
+        if (++count == n) testsupport::killThisProcess();
+    });
+    return std::vector<std::string>(args.begin() + 1, args.end());
 }
 
 }  // namespace writetest

@@ -47,8 +47,12 @@ std::vector<std::u16string> names(const std::filesystem::path& path);
 // True when the structural check finds no problem.
 bool checksClean(const std::filesystem::path& path);
 
-// Runs `change` in a child process that is killed at its n-th write or sync point.
-// Returns true when the child was killed there, false when it finished first.
-bool killedAt(int n, const std::function<void()>& change);
+// Runs the child process `child` (a TEST_CHILD, see testsupport/child.h) with `args`, killed
+// at its n-th write or sync point: the child's body calls dieAtSyncPoint(args) first, which
+// takes the point's number from the arguments. Returns true when the child was killed there,
+// false when it finished first.
+bool killedAt(int n, const std::string& child, std::vector<std::string> args);
+// In such a child: removes the kill point's number from the front of `args` and arms it.
+std::vector<std::string> dieAtSyncPoint(const std::vector<std::string>& args);
 
 }  // namespace writetest

@@ -1,9 +1,6 @@
 // Writing: new databases as the OLE DB provider makes them, row sets that add, change and
 // delete, durability when the writer is killed at any point, and sharing between processes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -14,11 +11,14 @@
 #include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
+#include "jet/convert.h"
+#include "jet/env.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
 #include "jet/transaction.h"
+#include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
@@ -219,7 +219,7 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
     const fs::path cd = dir / "cd";
     fs::create_directory(cd);
     bool mounted = false;
-    if (geteuid() == 0) {
+    if (testsupport::permissionsBypassed()) {
         mounted = testsupport::runCommand("mount --bind " + testsupport::shellQuote(dir.path().string()) + " " +
                                           testsupport::shellQuote(cd.string()) + " 2>/dev/null && mount -o remount,bind,ro " +
                                           testsupport::shellQuote(cd.string()) + " 2>/dev/null") == 0;
@@ -261,27 +261,50 @@ struct Scenario {
 
 std::vector<Record> stateOf(const fs::path& path) { return fs::exists(path) ? records(path) : std::vector<Record>{{u"<no file>", u""}}; }
 
-TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState) {
-    auto base = [](const fs::path& p) {
+// The changes a killed writer makes, by name, for the test and for its child processes.
+const std::vector<Scenario>& scenarios() {
+    static const auto base = [](const fs::path& p) {
         catalogue::createIssueDatabase(p);
         IssueDatabase db(p);
         for (int i = 0; i < 12; ++i) db.add({u"Program " + num(i), std::u16string(200, u'ğ')});
     };
-    std::vector<Scenario> scenarios = {
+    static const std::vector<Scenario> table = {
         {"create", [](const fs::path&) {}, [](const fs::path& p) { catalogue::createIssueDatabase(p); }},
         {"add", base, [](const fs::path& p) { IssueDatabase(p).add({u"Yeni", u"kayıt"}); }},
         {"grow", base, [](const fs::path& p) { IssueDatabase(p).change(u"Program 3", {u"Program 3", std::u16string(255, u'Ş')}); }},
         {"change", base, [](const fs::path& p) { IssueDatabase(p).change(u"Program 4", {u"P4", u"x"}); }},
         {"delete", base, [](const fs::path& p) { IssueDatabase(p).remove(u"Program 5"); }},
-        {"new page", [&](const fs::path& p) {
+        {"new page", [](const fs::path& p) {
              base(p);
              IssueDatabase db(p);
              for (int i = 12; i < 16; ++i) db.add({u"Program " + num(i), std::u16string(255, u'ı')});
          },
          [](const fs::path& p) { IssueDatabase(p).add({std::u16string(255, u'a'), std::u16string(255, u'b')}); }},
     };
+    return table;
+}
+
+// A writer running one scenario's change, killed at the sync point its first argument names.
+TEST_CHILD(killedWriter) {
+    const int kill = std::stoi(args.at(0));
+    jet::setSyncPointHook([kill, n = 0](const char*) mutable {
+        if (++n == kill) testsupport::killThisProcess();
+    });
+    for (const Scenario& s : scenarios()) {
+        if (args.at(1) != s.name) continue;
+        try {
+            s.change(jet::utf8Path(args.at(2)));
+        } catch (...) {
+            return 3;
+        }
+        return 0;
+    }
+    return 4;
+}
+
+TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState) {
     int points = 0, failures = 0;
-    for (const Scenario& s : scenarios) {
+    for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);
         testsupport::TempDir dir;
         const fs::path original = dir / "orig.mdb", after = dir / "after.mdb", work = dir / "work.mdb";
@@ -294,24 +317,10 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
             fs::remove(work);
             fs::remove(jet::journalPath(work));
             if (fs::exists(original)) fs::copy_file(original, work);
-            pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                int n = 0;
-                jet::setSyncPointHook([&](const char*) {
-                    if (++n == kill) raise(SIGKILL);
-                });
-                try {
-                    s.change(work);
-                } catch (...) {
-                    _exit(3);
-                }
-                _exit(0);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            bool killed = WIFSIGNALED(status);
-            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "kill point " << kill;
+            const testsupport::ChildExit exit =
+                testsupport::ChildProcess("killedWriter", {std::to_string(kill), s.name, jet::pathText(work)}).wait();
+            const bool killed = exit.killed;
+            ASSERT_TRUE(killed || exit.code == 0) << "kill point " << kill << ", exit status " << exit.code;
             if (killed) ++points;
             auto state = stateOf(work);  // opening rolls back what the writer left unfinished
             bool sound = state == oldState || state == newState;
@@ -337,45 +346,45 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
 
 // ---- Sharing between processes -------------------------------------------------------------
 
-TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
-    const int perWriter = 40;
-    auto writer = [&](const char16_t* prefix) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            try {
-                IssueDatabase db(path);
-                for (int i = 0; i < perWriter; ++i)
-                    db.add({prefix + num(i), std::u16string(100 + i, prefix[0])});
-            } catch (...) {
-                _exit(3);
-            }
-            _exit(0);
-        }
-        return pid;
-    };
-    pid_t reader = fork();
-    if (reader == 0) {
-        // Reads until both writers are done; every row must be whole: its description is
-        // made of its name's first letter, as long as the writer made it.
-        for (int round = 0; round < 200; ++round) {
-            try {
-                for (const Record& r : records(path)) {
-                    if (r.progad.empty() || r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos) _exit(4);
-                }
-            } catch (...) {
-                _exit(5);
-            }
-        }
-        _exit(0);
+constexpr int kPerWriter = 40;
+
+// A writer adding kPerWriter records whose names start with its letter.
+TEST_CHILD(letterWriter) {
+    try {
+        IssueDatabase db(jet::utf8Path(args.at(0)));
+        const std::u16string prefix = jet::utf8ToUtf16(args.at(1));
+        for (int i = 0; i < kPerWriter; ++i) db.add({prefix + num(i), std::u16string(100 + i, prefix[0])});
+    } catch (...) {
+        return 3;
     }
-    pid_t a = writer(u"A"), b = writer(u"B");
-    for (pid_t pid : {a, b, reader}) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << pid << " status " << status;
+    return 0;
+}
+
+// Reads until the writers are done; every row must be whole: its description is made of its
+// name's first letter, as long as the writer made it.
+TEST_CHILD(wholeRowReader) {
+    for (int round = 0; round < 200; ++round) {
+        try {
+            for (const Record& r : records(jet::utf8Path(args.at(0)))) {
+                if (r.progad.empty() || r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos) return 4;
+            }
+        } catch (...) {
+            return 5;
+        }
+    }
+    return 0;
+}
+
+TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
+    const std::string file = jet::pathText(path);
+    testsupport::ChildProcess reader("wholeRowReader", {file});
+    testsupport::ChildProcess a("letterWriter", {file, "A"}), b("letterWriter", {file, "B"});
+    for (auto* child : {&a, &b, &reader}) {
+        const testsupport::ChildExit exit = child->wait();
+        EXPECT_TRUE(exit.ok()) << "child exit status " << exit.code << (exit.killed ? " (killed)" : "");
     }
     std::vector<Record> all = records(path);
-    EXPECT_EQ(all.size(), std::size_t(2 * perWriter));
+    EXPECT_EQ(all.size(), std::size_t(2 * kPerWriter));
     jet::Database db(path);
     EXPECT_TRUE(jet::checkDatabase(db).ok());
 }

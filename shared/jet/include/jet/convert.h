@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ std::string guidToString(const std::uint8_t* bytes16);
 std::string utf16ToUtf8(std::u16string_view text);
 // Each maximal invalid subsequence of bytes becomes one U+FFFD (as browsers and Node decode).
 std::u16string utf8ToUtf16(std::string_view text);
+
+// A path as UTF-8 text, and a path from UTF-8 text: the same bytes on POSIX, converted to and
+// from UTF-16 on Windows (where a path built from a plain std::string would take it in the
+// ANSI code page and lose every letter outside it).
+std::string pathText(const std::filesystem::path& path);
+std::filesystem::path utf8Path(std::string_view text);
 
 // JavaScript's String(number): shortest round-trip digits, plain decimal notation for
 // 1e-7 <= |v| < 1e21, exponent form ("1.7976931348623157e+308", "5e-324") otherwise,

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The portable Windows build, cross-built on Debian: installs the MinGW-w64 cross compiler and
+# Wine, builds Qt (Core, Gui, Widgets, Test and the windows platform plugin) from Debian's own
+# qt6-base source into build/windows/qt (kept and reused), cross-builds GoogleTest and our
+# programs, and lays out build/windows/dist/ as it goes onto the cover CD, zipped beside it.
+#
+#   bash scripts/windows.sh           build everything
+#   bash scripts/windows.sh --test    build, then run every test suite as a Windows program
+#                                     under Wine (the windows' suites on an Xvfb display)
+#
+# Environment: DERGI_JOBS (parallel jobs, default: all cores), DERGI_XVFB_DISPLAY (default :92).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+run_tests=0
+for arg in "$@"; do
+  case "$arg" in
+    --test) run_tests=1 ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  esac
+done
+jobs="${DERGI_JOBS:-$(nproc)}"
+out="$here/build/windows"
+mkdir -p "$out"
+times="$out/times.txt"
+: >"$times"
+step_start=0
+step() {
+  step_end
+  step_name="$1"
+  step_start=$(date +%s)
+  echo "== $step_name"
+}
+step_end() {
+  if [ "$step_start" -ne 0 ]; then
+    printf '%-40s %5d s\n' "$step_name" "$(($(date +%s) - step_start))" | tee -a "$times"
+  fi
+  step_start=0
+}
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+
+step "packages"
+packages=(
+  cmake ninja-build pkg-config g++ dpkg-dev xz-utils zip
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  wine wine64 xvfb xauth
+  qt6-base-dev qt6-base-dev-tools libgtest-dev libgmock-dev
+  mdbtools
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
+fi
+bash scripts/setup.sh >/dev/null
+
+toolchain="$here/cmake/mingw-w64.cmake"
+qt="$out/qt"
+gtest="$out/gtest"
+export DERGI_WINDOWS_ROOTS="$qt;$gtest"
+
+if [ -f "$qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && [ -f "$qt/plugins/platforms/qwindows.dll" ]; then
+  echo "== Qt for Windows: reusing $qt"
+else
+  step "Qt source (Debian's qt6-base)"
+  src="$out/src"
+  if [ ! -d "$src/qt6-base" ]; then
+    rm -rf "$src"
+    mkdir -p "$src"
+    # A deb-src line for this very release, in a file of its own, removed again at once.
+    . /etc/os-release
+    mirror="$(grep -rhoE 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null | head -n1)"
+    mirror="${mirror:-http://deb.debian.org/debian}"
+    list=/etc/apt/sources.list.d/dergi-qt6-base-src.sources
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$mirror" "$VERSION_CODENAME" | $SUDO tee "$list" >/dev/null
+    trap '$SUDO rm -f "$list"' EXIT
+    apt_get update
+    (cd "$src" && apt-get source --download-only qt6-base)
+    $SUDO rm -f "$list"
+    trap - EXIT
+    apt_get update
+    (cd "$src" && dpkg-source -x qt6-base_*.dsc qt6-base >/dev/null)
+  fi
+  step_end
+
+  step "Qt for Windows (configure, build, install)"
+  # Host tools (moc, rcc, uic) come from the host's own Qt of the same version.
+  cmake -S "$src/qt6-base" -B "$out/qt-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF \
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+    -DFEATURE_system_doubleconversion=OFF \
+    >"$out/qt-configure.log" 2>&1 || { tail -n 40 "$out/qt-configure.log"; exit 1; }
+  nice cmake --build "$out/qt-build" --parallel "$jobs" >"$out/qt-build.log" 2>&1 || { tail -n 40 "$out/qt-build.log"; exit 1; }
+  cmake --install "$out/qt-build" >/dev/null
+  step_end
+fi
+
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  step "GoogleTest for Windows"
+  cmake -S /usr/src/googletest -B "$out/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -Dgtest_disable_pthreads=OFF >/dev/null
+  nice cmake --build "$out/gtest-build" --parallel "$jobs" >/dev/null
+  cmake --install "$out/gtest-build" >/dev/null
+  step_end
+fi
+
+step "our programs for Windows"
+cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_PREFIX_PATH="$qt;$gtest" -DDERGI_GUI=ON >/dev/null
+nice cmake --build "$out/build" --parallel "$jobs"
+step_end
+
+step "dist (the cover CD's folder) and zip"
+dist="$out/dist"
+rm -rf "$dist" "$out/dergi-windows.zip"
+mkdir -p "$dist/platforms" "$dist/styles"
+cp "$out/build/browser/dergigez.exe" "$out/build/editor/dergiduzen.exe" "$out/build/tools/dergi/dergi.exe" "$dist/"
+cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$dist/"
+cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
+if [ -f "$qt/plugins/styles/qwindowsvistastyle.dll" ]; then
+  cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
+else
+  rmdir "$dist/styles"
+fi
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  found="$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")"
+  [ -f "$found" ] || found="/usr/x86_64-w64-mingw32/lib/$dll"
+  cp "$found" "$dist/"
+done
+find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+cp "$here/scripts/windows/OKUBENI.txt" "$dist/"
+(cd "$dist" && zip -qr -9 "$out/dergi-windows.zip" .)
+(cd "$dist" && find . -type f | sort | xargs ls -l | awk '{printf "%10d  %s\n", $5, $9}')
+echo "dist: $(du -sh "$dist" | cut -f1), zip: $(du -h "$out/dergi-windows.zip" | cut -f1)"
+step_end
+
+if [ "$run_tests" -eq 1 ]; then
+  step "tests under Wine"
+  bash "$here/scripts/wine-tests.sh" "$out/build" --gui
+  step_end
+fi
+
+echo "== times"
+cat "$times"

@@ -1,0 +1,259 @@
+// The platform layer on Windows: CreateFileW handles (always binary; every path UTF-16),
+// positioned ReadFile/WriteFile, FlushFileBuffers, LockFileEx byte-range locks, MoveFileExW.
+// Windows' own error codes are mapped onto the errno numbers that the engine tests.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "jet/env.h"
+
+namespace jet {
+
+namespace {
+
+// A handle with the access it was opened with (an exclusive lock asks for write access,
+// as on POSIX, so that a read-only open never holds the writers' lock).
+struct WinFile {
+    HANDLE handle;
+    bool writable;
+};
+
+WinFile* fileOf(Env::Handle h) { return reinterpret_cast<WinFile*>(h); }
+
+int errnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return EACCES;
+        case ERROR_WRITE_PROTECT:
+        case ERROR_NOT_READY:  // an empty drive, a disc being changed
+            return EROFS;
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_IO_PENDING:
+            return EAGAIN;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:
+            return ENOLCK;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        default:
+            return EIO;
+    }
+}
+
+int lastError() { return errnoOf(GetLastError()); }
+
+OVERLAPPED at(std::uint64_t offset) {
+    OVERLAPPED o{};
+    o.Offset = DWORD(offset & 0xFFFFFFFFu);
+    o.OffsetHigh = DWORD(offset >> 32);
+    return o;
+}
+
+bool isDirectory(const std::filesystem::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Env::Info infoOf(const BY_HANDLE_FILE_INFORMATION& fi, DWORD type) {
+    Env::Info info;
+    if (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) info.kind = Env::Kind::Directory;
+    else info.kind = type == FILE_TYPE_DISK ? Env::Kind::Regular : Env::Kind::Other;
+    info.size = (std::uint64_t(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
+    info.device = fi.dwVolumeSerialNumber;
+    info.node = (std::uint64_t(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow;
+    info.links = fi.nNumberOfLinks;
+    return info;
+}
+
+class WindowsEnv final : public Env {
+public:
+    int open(const std::filesystem::path& path, Open how, Handle& out) override {
+        DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+        switch (how) {
+            case Open::Read: break;
+            case Open::ReadWrite: access |= GENERIC_WRITE; break;
+            case Open::CreateNew: access |= GENERIC_WRITE; disposition = CREATE_NEW; break;
+            case Open::CreateOrTruncate: access |= GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+        }
+        // Other programs may read, write, rename and remove the file while it is open, as on
+        // POSIX; the byte-range locks, not sharing modes, keep them in step.
+        HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            if (error == ERROR_ACCESS_DENIED && isDirectory(path)) return EISDIR;
+            return errnoOf(error);
+        }
+        out = reinterpret_cast<Handle>(new WinFile{h, how != Open::Read});
+        return 0;
+    }
+
+    void close(Handle file) override {
+        if (file == kNoHandle) return;
+        WinFile* f = fileOf(file);
+        CloseHandle(f->handle);
+        delete f;
+    }
+
+    int info(Handle file, Info& out) override {
+        BY_HANDLE_FILE_INFORMATION fi{};
+        HANDLE h = fileOf(file)->handle;
+        if (!GetFileInformationByHandle(h, &fi)) return lastError();
+        out = infoOf(fi, GetFileType(h));
+        return 0;
+    }
+
+    int pathInfo(const std::filesystem::path& path, Info& out) override {
+        // No access asked, so that any file (and a folder: backup semantics) can be examined.
+        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return lastError();
+        BY_HANDLE_FILE_INFORMATION fi{};
+        int r = GetFileInformationByHandle(h, &fi) ? 0 : lastError();
+        if (r == 0) out = infoOf(fi, GetFileType(h));
+        CloseHandle(h);
+        return r;
+    }
+
+    int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& done) override {
+        done = 0;
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        while (done < length) {
+            OVERLAPPED o = at(offset + done);
+            DWORD want = DWORD(std::min<std::size_t>(length - done, 1u << 30)), got = 0;
+            if (!ReadFile(fileOf(file)->handle, bytes + done, want, &got, &o)) {
+                DWORD error = GetLastError();
+                if (error == ERROR_HANDLE_EOF) break;
+                return errnoOf(error);
+            }
+            if (got == 0) break;
+            done += got;
+        }
+        return 0;
+    }
+
+    int writeAt(Handle file, std::uint64_t offset, const void* data, std::size_t length) override {
+        std::size_t done = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        while (done < length) {
+            OVERLAPPED o = at(offset + done);
+            DWORD want = DWORD(std::min<std::size_t>(length - done, 1u << 30)), put = 0;
+            if (!WriteFile(fileOf(file)->handle, bytes + done, want, &put, &o)) {
+                DWORD error = GetLastError();
+                return error == ERROR_ACCESS_DENIED ? EBADF : errnoOf(error);
+            }
+            done += put;
+        }
+        return 0;
+    }
+
+    int truncate(Handle file, std::uint64_t size) override {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = LONGLONG(size);
+        return SetFileInformationByHandle(fileOf(file)->handle, FileEndOfFileInfo, &end, sizeof end) ? 0 : lastError();
+    }
+
+    int sync(Handle file, Sync) override {
+        // FlushFileBuffers writes contents and attributes alike.
+        return FlushFileBuffers(fileOf(file)->handle) ? 0 : lastError();
+    }
+
+    // Windows has no folder sync: names are made durable by MoveFileExW's write-through and
+    // by the file system's own journal.
+    int syncFolder(const std::filesystem::path&) override { return 0; }
+
+    int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode, bool wait) override {
+        WinFile* f = fileOf(file);
+        if (mode == LockMode::Exclusive && !f->writable) return EBADF;
+        DWORD flags = (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+        OVERLAPPED o = at(offset);
+        if (LockFileEx(f->handle, flags, 0, DWORD(length & 0xFFFFFFFFu), DWORD(length >> 32), &o)) return 0;
+        return lastError();
+    }
+
+    int unlock(Handle file, std::uint64_t offset, std::uint64_t length) override {
+        OVERLAPPED o = at(offset);
+        return UnlockFileEx(fileOf(file)->handle, 0, DWORD(length & 0xFFFFFFFFu), DWORD(length >> 32), &o) ? 0
+                                                                                                            : lastError();
+    }
+
+    int linkNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists: it never replaces.
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+        return lastError();
+    }
+
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+        return lastError();
+    }
+
+    int remove(const std::filesystem::path& path) override { return DeleteFileW(path.c_str()) ? 0 : lastError(); }
+
+    long nameLimit(const std::filesystem::path& folder) override {
+        // The volume's limit counts UTF-16 units and the engine compares a name's UTF-8
+        // length, which is never smaller: at worst a name is shortened that need not be.
+        std::error_code ec;
+        std::wstring root = std::filesystem::absolute(folder, ec).root_path().wstring();
+        if (root.empty()) return 255;
+        if (root.back() != L'\\' && root.back() != L'/') root += L'\\';
+        DWORD limit = 0;
+        if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &limit, nullptr, nullptr, 0)) return 255;
+        return long(limit);
+    }
+
+    bool processAlive(long pid) override {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+        if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // running, but not ours to ask
+        DWORD code = 0;
+        bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+        CloseHandle(process);
+        return alive;
+    }
+
+    long processId() override { return long(GetCurrentProcessId()); }
+
+    std::string describe(int error) override { return std::strerror(error); }
+};
+
+}  // namespace
+
+std::tm localTime(std::time_t t) {
+    std::tm local{};
+    localtime_s(&local, &t);
+    return local;
+}
+
+Env& Env::platform() {
+    static WindowsEnv env;
+    return env;
+}
+
+}  // namespace jet
