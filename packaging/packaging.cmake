@@ -96,12 +96,14 @@ Every issue database is a Microsoft Jet 4.0 (.mdb) file, read and written by
 the programs' own engine.")
 include(CPack)
 
-# The validators on the desktop entries, metainfo and manual pages; the package built, checked
-# by lintian, unpacked and run (and under CI installed and removed with apt-get).
-add_test(NAME packaging.validate
-  COMMAND sh ${DERGI_PACKAGING_DIR}/tests/validate.sh ${DERGI_PACKAGING_DIR} ${DERGI_PACKAGING_BINARY_DIR})
-set_tests_properties(packaging.validate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
-if(DERGI_GUI)
-  add_test(NAME packaging.deb COMMAND sh ${DERGI_PACKAGING_DIR}/tests/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-  set_tests_properties(packaging.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+if(DERGI_TESTS)
+  # The validators on the desktop entries, metainfo and manual pages; the package built, checked
+  # by lintian, unpacked and run (and under CI installed and removed with apt-get).
+  add_test(NAME packaging.validate
+    COMMAND sh ${DERGI_PACKAGING_DIR}/tests/validate.sh ${DERGI_PACKAGING_DIR} ${DERGI_PACKAGING_BINARY_DIR})
+  set_tests_properties(packaging.validate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+  if(DERGI_GUI)
+    add_test(NAME packaging.deb COMMAND sh ${DERGI_PACKAGING_DIR}/tests/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+    set_tests_properties(packaging.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endif()
 endif()

@@ -12,7 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 
 echo "== engine and tool under ASan/UBSan"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DDERGI_SANITIZE=ON -DDERGI_GUI=OFF -DDERGI_WERROR=ON >/dev/null
+  -DDERGI_SANITIZE=ON -DDERGI_GUI=OFF -DDERGI_WERROR=ON -DDERGI_TESTS=ON >/dev/null
 ninja -C build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
@@ -23,6 +23,6 @@ if [ -f fuzz/run.sh ]; then
 fi
 
 echo "== full build and tests"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDERGI_WERROR=ON >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDERGI_WERROR=ON -DDERGI_TESTS=ON >/dev/null
 ninja -C build/release
 ctest --test-dir build/release -j "$jobs" --output-on-failure
