@@ -22,7 +22,7 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 
 }  // namespace
 
-PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode), env_(Env::current()) {
+PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), name_(pathText(path)), mode_(mode), env_(Env::current()) {
     Env& env = env_;
     if (int err = env.open(path, mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read, file_)) {
         const std::string text = pathText(path);

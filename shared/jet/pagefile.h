@@ -32,8 +32,8 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // The path as UTF-8 text, for messages.
-    std::string name() const { return pathText(path_); }
+    // The path as UTF-8 text, for messages; made once, since every scanned page names it.
+    const std::string& name() const { return name_; }
     Mode mode() const { return mode_; }
     // The open file, for locks (see filelock.h).
     Env::Handle handle() const { return file_; }
@@ -92,6 +92,7 @@ private:
     static constexpr std::size_t kMaxRunPages = 64;  // 256 KiB: the largest single read
     void cachePage(std::uint32_t number, PageRef page);
     std::filesystem::path path_;
+    std::string name_;
     std::filesystem::path journalPath_;
     Mode mode_;
     Env& env_;  // the platform layer this file was opened through
