@@ -20,6 +20,7 @@ EntryList::EntryList(ui::ListBox* box) : box_(box) {}
 EntryOrigin EntryList::origin(int index) const {
     if (index < 0 || index >= count()) return {};
     const Row& row = rows_[std::size_t(index)];
+    if (row.progad == kInShown) return EntryOrigin{toU16(box_->entry(index).first(row.progadLength)), row.issue};
     return EntryOrigin{names_.substr(row.progad, row.progadLength), row.issue};
 }
 
@@ -42,8 +43,12 @@ void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad,
     box_->append(QStringView(shown.data(), qsizetype(shown.size())));
     const std::size_t folded = folded_.size();
     catalogue::appendFolded(shown, folded_);  // in place: no text of its own per entry
-    rows_.push_back(Row{folded, folded_.size() - folded, names_.size(), progad.size(), issue});
-    names_.append(progad);
+    std::size_t name = kInShown;
+    if (shown.substr(0, progad.size()) != progad) {
+        name = names_.size();
+        names_.append(progad);
+    }
+    rows_.push_back(Row{folded, name, issue, std::uint32_t(folded_.size() - folded), std::uint32_t(progad.size())});
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {

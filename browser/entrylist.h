@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +52,15 @@ class EntryList {
     // per entry; keeping some entries rewrites only the rows, and the texts of the dropped ones
     // stay in the pools until the next clear.
     struct Row {
-        std::size_t folded;  // start and length of the folded text in folded_
-        std::size_t foldedLength;
-        std::size_t progad;  // start and length of the stored name in names_
-        std::size_t progadLength;
+        std::size_t folded;  // start of the folded text in folded_
+        std::size_t progad;  // start of the stored name in names_, or kInShown
         std::size_t issue;
+        std::uint32_t foldedLength;
+        std::uint32_t progadLength;
     };
+    // The stored name is the start of the shown text, as in every entry the catalogue makes:
+    // it is read from the box rather than kept a second time.
+    static constexpr std::size_t kInShown = static_cast<std::size_t>(-1);
     std::u16string_view foldedText(std::size_t row) const;
     void appendRow(std::u16string_view shown, std::u16string_view progad, std::size_t issue);
 

@@ -42,21 +42,43 @@ std::u16string turkishUpperText(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+// The upper-cased forms of the first code points (ASCII, Latin-1 and Latin Extended-A and -B,
+// where every Turkish letter lies), looked up at once; the rest go through the runs.
+using LatinTable = std::array<char16_t, 0x250>;
+
+const LatinTable& latinUpper() {
+    static const LatinTable table = [] {
+        LatinTable t{};
+        for (char32_t c = 0; c < t.size(); ++c) t[c] = char16_t(turkishUpper(c));  // stays in the plane
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void appendTurkishUpper(std::u16string_view text, std::u16string& out) {
+    const LatinTable& latin = latinUpper();
+    const std::size_t base = out.size();
+    out.resize(base + text.size());  // upper-casing keeps the length in UTF-16 units
+    char16_t* w = out.data() + base;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char16_t unit = text[pos];
-        if (unit < 0x80) {  // the common case, without the general lookup
-            out.push_back(unit == u'i' ? u'\u0130' : (unit >= u'a' && unit <= u'z') ? char16_t(unit - 32) : unit);
+        if (unit < latin.size()) {  // the common case, never half of a surrogate pair
+            *w++ = latin[unit];
             ++pos;
             continue;
         }
         const std::size_t start = pos;
         const char32_t c = jet::nextCodePoint(text, pos);
         if (pos - start == 1) {
-            out.push_back(char16_t(turkishUpper(c)));  // the table keeps the plane
+            *w++ = char16_t(turkishUpper(c));  // the table keeps the plane
         } else {  // a surrogate pair: the table maps only the first plane
-            out.append(text.substr(start, pos - start));
+            *w++ = text[start];
+            *w++ = text[start + 1];
         }
     }
 }

@@ -160,6 +160,14 @@ TEST(EntrySearch, TurkishPairsFindBothSpellings) {
     }
     EXPECT_EQ(catalogue::turkishUpperText(u"çğıiöşü AbZ \U0001F600 \u00B5"), u"ÇĞIİÖŞÜ ABZ \U0001F600 \u039C");
     EXPECT_EQ(catalogue::turkishUpperText(u"\xD800x"), u"\xD800X");  // a lone surrogate stays
+    // Texts are upper-cased as each code point is, through the direct table and the runs alike.
+    std::u16string every, expected;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        every += char16_t(c);
+        expected += char16_t(catalogue::turkishUpper(c));
+    }
+    EXPECT_EQ(catalogue::turkishUpperText(every), expected);
 }
 
 TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {
