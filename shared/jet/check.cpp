@@ -112,9 +112,11 @@ private:
         for (std::uint32_t p : free)
             if (!std::binary_search(owned.begin(), owned.end(), p))
                 problem(name + ": free-space map lists page " + std::to_string(p) + " that the table does not own");
+        // Jet itself leaves row counts stale in sound files (it mends them when it compacts):
+        // the rows are the truth, and a count out of step is a note, not damage.
         if (visible != def.rowCount)
-            problem(name + ": the definition counts " + std::to_string(def.rowCount) + " rows, the pages hold " +
-                    std::to_string(visible));
+            note(name + ": the definition counts " + std::to_string(def.rowCount) + " rows, the pages hold " +
+                 std::to_string(visible) + " (a stale count)");
         std::set<std::uint32_t> longValuePages;
         for (const LongValueMaps& lv : def.longValueMaps) {
             // A column that never held a long value may have no maps at all.
@@ -394,12 +396,24 @@ private:
             return;
         }
         std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
+        // Pages that the map marks in use and nothing refers to are space Jet let go of
+        // without marking it free (it leaves them in sound files until it compacts): lost
+        // space, not lost data, and a note. A page in use that the map calls free is damage:
+        // the next change could take it.
+        std::vector<std::uint32_t> leaked;
         for (std::uint32_t page = 0; page < pageCount_; ++page) {
             bool inMap = page >= start && (page - start) / 8 + format::kMapInlineBitmapOffset < row.size();
             bool free = inMap ? (row[format::kMapInlineBitmapOffset + (page - start) / 8] >> ((page - start) % 8)) & 1 : true;
             bool used = owners_.count(page) > 0;
             if (used && free) problem("page " + std::to_string(page) + " is in use but the global map marks it free");
-            if (!used && !free) problem("page " + std::to_string(page) + " is marked in use but nothing refers to it");
+            if (!used && !free) leaked.push_back(page);
+        }
+        if (!leaked.empty()) {
+            std::string list;
+            for (std::size_t i = 0; i < leaked.size() && i < 8; ++i) list += (i ? ", " : "") + std::to_string(leaked[i]);
+            if (leaked.size() > 8) list += ", ...";
+            note(std::to_string(leaked.size()) + (leaked.size() == 1 ? " page is" : " pages are") +
+                 " marked in use but nothing refers to them (" + list + "): unused space, not damage");
         }
     }
 

@@ -70,21 +70,35 @@ TEST(WriteCommands, ABadRowRefusesTheWholeImportNamingItsLine) {
     EXPECT_EQ(testsupport::readFile(file), before);
 }
 
-TEST(WriteCommands, CheckFindsDamage) {
+TEST(WriteCommands, CheckFindsDamageAndNotesJetsHabits) {
     testsupport::TempDir dir;
     const fs::path file = dir / "2.mdb";
     catalogue::createIssueDatabase(file);
     catalogue::IssueDatabase(file).add({u"A", u"B"});
-    auto bytes = testsupport::readFile(file);
-    // The user table's definition (page 19) claims five rows instead of one.
+    const auto original = testsupport::readFile(file);
+    auto bytes = original;
+    // The user table's definition (page 19) claims five rows instead of one: Jet leaves
+    // counts stale, so this is a note, and the file checks sound.
     bytes[19 * jet::format::kPageSize + jet::format::kTdefRowCountOffset] = 5;
     testsupport::writeFile(file, bytes);
     Outcome r = dergiRun({"check", file.string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("counts 5 rows"), std::string::npos) << r.out;
-    // Mended, the file checks clean again.
-    bytes[19 * jet::format::kPageSize + jet::format::kTdefRowCountOffset] = 1;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("note: table tbldata: the definition counts 5 rows"), std::string::npos) << r.out;
+    // A data page of tbldata whose free-space count is out of step with its rows is damage.
+    bytes = original;
+    std::uint32_t page = 0;
+    for (std::uint32_t p = 2; p * jet::format::kPageSize < bytes.size() && !page; ++p)
+        if (bytes[p * jet::format::kPageSize] == jet::format::kPageData &&
+            bytes[p * jet::format::kPageSize + jet::format::kDataOwnerOffset] == 19)
+            page = p;
+    ASSERT_NE(page, 0u);
+    bytes[page * jet::format::kPageSize + jet::format::kDataFreeSpaceOffset] ^= 0x10;
     testsupport::writeFile(file, bytes);
+    r = dergiRun({"check", file.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("problem: table tbldata data page"), std::string::npos) << r.out;
+    // Mended, the file checks clean again.
+    testsupport::writeFile(file, original);
     ASSERT_EQ(dergiRun({"check", file.string()}).status, 0);
 }
 
