@@ -1,6 +1,7 @@
 #include "browser/form1.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 
 #include "browser/artwork.h"
 #include "browser/copier.h"
@@ -10,6 +11,7 @@
 #include "browser/messages.h"
 #include "catalogue/catalogueload.h"
 #include "catalogue/entrydetails.h"
+#include "catalogue/issueorder.h"
 #include "ui/combobox.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
@@ -33,6 +35,7 @@ form1::form1(const QString& appFolder, Ender endProgram)
     setScaleMode(ui::ScaleMode::Pixels);
     setWindowIcon(artwork::programIcon());
     setSizeTwips(10575, 6225);
+    setFixedSize(size());  // the frame and the rounded region are drawn for this one size
     buildFrame();
     buildControls();
     wireEvents();
@@ -53,13 +56,14 @@ void form1::wireEvents() {
             &form1::imgTitleHelp_Click);
     connect(control<ui::Image>(QStringLiteral("imgTitleMinimize")), &ui::Image::clicked, this,
             &form1::imgTitleMinimize_Click);
-    // A press of any mouse button on the title bar moves the window.
-    for (const char* name : {"imgTitleLeft", "imgTitleMain", "imgTitleRight"}) {
-        connect(control<ui::Image>(QString::fromLatin1(name)), &ui::Image::mouseDown, this,
-                [this] { frame::BeginWindowDrag(*this); });
-    }
-    connect(control<ui::Label>(QStringLiteral("lblTitle")), &ui::Label::mouseDown, this,
-            [this] { frame::BeginWindowDrag(*this); });
+    // A left press on the title bar moves the window. Another button starts nothing: a move
+    // begun by it would wait for the next left click anywhere and make the window jump.
+    const auto drag = [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) frame::BeginWindowDrag(*this);
+    };
+    for (const char* name : {"imgTitleLeft", "imgTitleMain", "imgTitleRight"})
+        connect(control<ui::Image>(QString::fromLatin1(name)), &ui::Image::mouseDown, this, drag);
+    connect(control<ui::Label>(QStringLiteral("lblTitle")), &ui::Label::mouseDown, this, drag);
 }
 
 // --- start-up ---
@@ -84,6 +88,10 @@ void form1::onLoad() {
 void form1::ScanIssueFolder() {
     List2_->clear();
     issues_ = catalogue::findIssueDatabases(catalogue::toPath(toU16(folder_)));
+    // In the issue box's order, so that the full list takes the issues as Combo1 shows them.
+    std::stable_sort(issues_.begin(), issues_.end(), [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
+        return catalogue::issueNameLess(a.issueName, b.issueName);
+    });
     for (std::size_t i = 0; i < issues_.size(); ++i) {
         const QString name = fromU16(issues_[i].issueName);
         List2_->append(fromU16(catalogue::fromPath(issues_[i].path.filename())));
@@ -157,6 +165,9 @@ void form1::showDetails(int index) {
     txtaciklama_->setText(fromU16(record->aciklama));
     txtProgad_->setText(fromU16(record->progad));
     txtNerede_->setText(kIssuePrefix + fromU16(issues_[origin.issue].issueName));
+    // A long text shows its beginning.
+    txtProgad_->setCursorPosition(0);
+    txtNerede_->setCursorPosition(0);
 }
 
 // --- buttons ---

@@ -180,6 +180,12 @@ void form1::buildControls() {
     logo->setAlignment(Qt::AlignCenter);
     ui::placeTwips(logo, 6000, 4200, 2310, 1455);
 
+    // Tab follows the layout: the search, the list and its buttons, then the details and the
+    // issue box.
+    QWidget* const tabOrder[] = {txtSearch_, Command3_,    lstdata_,  Command4_, Command2_, txtProgad_,
+                                 txtaciklama_, txtNerede_, Combo1_,   Command5_, Command1_};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
     List2_ = new ui::ListBox(QStringLiteral("List2"), this);
     ui::placeTwips(List2_, 5520, 1800, 1215, 450);
     List2_->hide();

@@ -42,7 +42,8 @@ Form2::Form2(QWidget* parent)
     // Bottom of the stacking order first.
     auto* image = new ui::Image(QStringLiteral("Image1"), this);
     image->setStretch(true);
-    image->setPicture(artwork::logo(QSize(1378, 849)));
+    // Drawn at the size it is shown, so that its disc stays round and whole.
+    image->setPicture(artwork::logo(QSize(ui::twipsToWholePixelsX(7815), ui::twipsToWholePixelsY(5895))));
     ui::placeTwips(image, 0, -120, 7815, 5895);
     connect(image, &ui::Image::clicked, this, [this] { unload(); });
 

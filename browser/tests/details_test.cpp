@@ -1,4 +1,5 @@
 // The details of a clicked entry: the record found in the issue the entry came from.
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 
@@ -29,6 +30,42 @@ class DetailsTest : public QObject {
     void init() {
         ui::MessageBox::reset();
         ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+    }
+
+    // How the window meets the keyboard and the window manager: a long name shows its beginning,
+    // Enter in the description presses the search and changes nothing there, Tab follows the
+    // layout, and the window keeps its one size.
+    void keyboardFocusAndSize() {
+        Catalogue c;
+        const QString longName = QString("Çok Uzun Adlı Program ").repeated(8) + "SON";
+        c.issue(QStringLiteral("12.mdb"), {{longName, "bir\r\niki"}, {"WinZip", "x"}});
+        Browser b(c.path());
+        b.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b.window()));
+        b.clickEntry(0);
+        auto* name = b.get<ui::TextBox>("txtProgad");
+        QCOMPARE(name->text(), longName);
+        QCOMPARE(name->cursorPosition(), 0);
+
+        auto* description = b.get<QWidget>("txtaciklama");
+        b.get<ui::TextBox>("txtSearch")->setText("winzip");
+        description->setFocus();
+        QTest::keyClick(description, Qt::Key_Return);
+        QCOMPARE(b.entries(), QStringList({"WinZip-12"}));  // the search ran
+        QCOMPARE(b.details()[1], QStringLiteral("bir\niki"));  // and the text is as it was
+
+        QStringList order;
+        QWidget* at = b.get<QWidget>("txtSearch");
+        at->setFocus();
+        for (int i = 0; i < 11; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"txtSearch", "Command3", "lstdata", "Command4", "Command2", "txtProgad",
+                                     "txtaciklama", "txtNerede", "Combo1", "Command5", "Command1"}));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtSearch"));  // round again
+
+        QCOMPARE(b.window().minimumSize(), b.window().maximumSize());
     }
 
     void showsTheRecordOfAnEntry_data() {

@@ -237,7 +237,7 @@ class FrameTest : public QObject {
             QTest::mousePress(target, button, {}, local);
             QTest::mouseRelease(target, button, {}, QPoint(-50, -50));  // released outside: no click
         }
-        QCOMPARE(moves, drags ? 3 : 0);
+        QCOMPARE(moves, drags ? 1 : 0);  // the left button only: no move is left pending
         QVERIFY(b.window().isVisible());
     }
 

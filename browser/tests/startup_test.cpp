@@ -54,6 +54,21 @@ class StartupTest : public QObject {
         QVERIFY(browsertesting::messages().isEmpty());
     }
 
+    // The full list takes the issues in the issue box's Turkish order, not the folder's.
+    void theFullListFollowsTheIssueBox() {
+        Catalogue c;
+        for (const char* name : {"Zeki", "Şubat", "Özel", "ılık", "İzmir"})
+            c.issue(QString::fromUtf8(name) + ".mdb", {{"P", "x"}});
+        Browser b(c.path());
+        auto* combo = b.get<ui::ComboBox>("Combo1");
+        QStringList boxOrder, listOrder;
+        for (int i = 0; i < combo->count(); ++i) boxOrder << "P-" + combo->entry(i);
+        QCOMPARE(boxOrder, QStringList({"P-ılık", "P-İzmir", "P-Özel", "P-Şubat", "P-Zeki"}));
+        QCOMPARE(b.entries(), boxOrder);
+        b.click("Command4");
+        QCOMPARE(b.entries(), boxOrder);
+    }
+
     void takesTheCopierPathOnlyWithoutAnyIssue_data() {
         QTest::addColumn<QStringList>("files");  // "name" makes an empty issue, "name!" a copier
         QTest::addColumn<bool>("copier");
@@ -67,8 +82,8 @@ class StartupTest : public QObject {
         QTest::newRow("no copier at all") << QStringList{} << true << QStringList{} << 1;
         QTest::newRow("a file named .mdb does not hide the others")
             << QStringList{".mdb", "12.mdb", "diskaktar!"} << false << QStringList{} << -1;
-        QTest::newRow("a file named .mdb is an issue too") << QStringList{".mdb", "diskaktar!"} << false
-                                                            << QStringList{} << -1;
+        QTest::newRow("a file named .mdb is no issue") << QStringList{".mdb", "diskaktar!"} << true
+                                                        << QStringList{"diskaktar"} << 0;
     }
     void takesTheCopierPathOnlyWithoutAnyIssue() {
         QFETCH(QStringList, files);

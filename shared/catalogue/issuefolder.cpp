@@ -42,7 +42,8 @@ std::vector<IssueFile> findIssueDatabases(const fs::path& folder) {
     std::vector<IssueFile> out;
     for (const fs::path& p : regularFiles(folder)) {
         std::u16string name = fromPath(p.filename());
-        if (endsWithMdb(name)) out.push_back({p, issueNameOf(name)});
+        // A file named only ".mdb" names no issue.
+        if (endsWithMdb(name) && !issueNameOf(name).empty()) out.push_back({p, issueNameOf(name)});
     }
     return out;
 }

@@ -1,5 +1,10 @@
 #include "ui/textbox.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+#include "ui/form.h"
+
 namespace ui {
 namespace {
 
@@ -26,6 +31,21 @@ void MultiLineTextBox::setText(const QString& text) {
     const QString wanted = withNewlines(text);
     if (wanted == toPlainText()) return;
     setPlainText(wanted);
+}
+
+void MultiLineTextBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain) {
+        // A window with a default button takes Enter for it; the text stays as it is.
+        const auto* form = qobject_cast<const Form*>(window());
+        const QAbstractButton* button = form ? form->defaultButton() : nullptr;
+        if (button && button->isEnabled() && button->isVisible()) {
+            event->ignore();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void MultiLineTextBox::noteContents() {

@@ -24,7 +24,8 @@ TEST(IssueFolder, FindsIssuesByTheLastThreeLettersAndNamesThem) {
     std::filesystem::create_directory(dir / "sub.mdb");
     std::vector<std::u16string> names;
     for (const auto& f : catalogue::findIssueDatabases(dir.path())) names.push_back(f.issueName);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"12", u"13", u"Sayı 7", u""}));
+    // ".mdb" and "xmdb" would name no issue: they are none.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"12", u"13", u"Sayı 7"}));
     EXPECT_EQ(catalogue::listMdbFiles(dir.path()),
               (std::vector<std::u16string>{u".mdb", u"12.mdb", u"13.MDB", u"Sayı 7.Mdb"}));
     EXPECT_TRUE(catalogue::findIssueDatabases(dir / "missing").empty());

@@ -138,6 +138,8 @@ class FormTest : public QObject {
                                   << "Command3";
         QTest::newRow("list box") << "lstdata"
                                   << "Command3";
+        QTest::newRow("multi-line text box") << "txtaciklama"
+                                             << "Command3";
         QTest::newRow("another command button") << "Command4"
                                                 << "Command4";
         QTest::newRow("the default button itself") << "Command3"
@@ -155,6 +157,9 @@ class FormTest : public QObject {
         find->move(110, 0);
         auto* all = new ui::CommandButton("Command4", "Hepsi", &form);
         all->move(110, 40);
+        auto* description = new ui::MultiLineTextBox("txtaciklama", &form);
+        description->setGeometry(200, 0, 100, 60);
+        description->setText("iki\nsatır");
         form.setDefaultButton(find);
         QStringList clicks;
         for (auto* b : {find, all}) {
@@ -167,6 +172,20 @@ class FormTest : public QObject {
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(clicks, QStringList{pressed});
+        QCOMPARE(description->text(), QString("iki\nsatır"));  // the text stays unchanged
+    }
+
+    // Without a default button, Enter in a multi-line box starts a new line.
+    void enterInAMultiLineBoxWithoutADefaultButton() {
+        ui::Form form("Form1");
+        auto* description = new ui::MultiLineTextBox("txtaciklama", &form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        description->setFocus();
+        QTest::keyClicks(description, "a");
+        QTest::keyClick(description, Qt::Key_Return);
+        QTest::keyClicks(description, "b");
+        QCOMPARE(description->text(), QString("a\nb"));
     }
 };
 

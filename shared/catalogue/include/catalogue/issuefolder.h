@@ -16,8 +16,8 @@ struct IssueFile {
 std::u16string issueNameOf(const std::u16string& fileName);
 
 // Every regular file directly in `folder` whose name's last three characters, upper-cased,
-// are "MDB", in file-name order. A file named only ".mdb" is listed too (its issue name is
-// empty). A folder that does not exist has no issues.
+// are "MDB", in file-name order. A file named only ".mdb" (an empty issue name) is no issue.
+// A folder that does not exist has no issues.
 std::vector<IssueFile> findIssueDatabases(const std::filesystem::path& folder);
 
 // The regular files directly in `folder` that match "*.mdb" (the extension in any case),

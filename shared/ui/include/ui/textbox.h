@@ -4,7 +4,9 @@
 //
 // The single-line box relies on QLineEdit: setText() emits textChanged synchronously, and only
 // when the text differs (QLineEdit compares the new text with the old before it signals). The
-// multi-line box compares itself, since QPlainTextEdit signals on every setPlainText().
+// multi-line box compares itself, since QPlainTextEdit signals on every setPlainText(). In a
+// window with a default button, Enter in the multi-line box presses that button and leaves the
+// text unchanged; without one, Enter starts a new line.
 #pragma once
 
 #include <QLineEdit>
@@ -33,6 +35,9 @@ class MultiLineTextBox : public QPlainTextEdit {
 
   signals:
     void changed(const QString& text);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void noteContents();
