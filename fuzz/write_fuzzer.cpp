@@ -39,9 +39,12 @@ fs::path workFile() {
     return dir / "input.mdb";
 }
 
-bool sound(const fs::path& path) {
+bool sound(const fs::path& path, bool show = false) {
     jet::Database db(path, jet::Database::Access::ReadOnly);
-    return jet::checkDatabase(db).ok();
+    jet::CheckReport report = jet::checkDatabase(db);
+    if (show)
+        for (const auto& p : report.problems) std::fprintf(stderr, "problem: %s\n", p.c_str());
+    return report.ok();
 }
 
 // One add, one change and one delete on the first local table with a text column.
@@ -145,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool after = false;
     try {
-        after = sound(path);
+        after = sound(path, before);
     } catch (const jet::Error& e) {
         if (before) {
             std::fprintf(stderr, "a sound file became unreadable after changes: %s\n", e.what());

@@ -30,6 +30,14 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def
     if (!def_.realIndexes.empty())
         fail(ErrorCode::IndexNotKept, tx.file().name() + ": table at page " + std::to_string(tdefPage) +
                                           " has indexes, which this engine does not maintain");
+    // The maps that every change reads must be sound rows on sound pages, whether or not
+    // this change rewrites them.
+    for (RowPointer map : {def_.ownedMap, def_.freeMap}) {
+        std::vector<Slot> slots = loadSlots(map.page, PageUse::Map);
+        if (map.row >= slots.size() || slots[map.row].flags != 0)
+            fail(ErrorCode::Corrupt, pageWhere(tx.file(), map.page) + ": the table's map row " +
+                                         std::to_string(map.row) + " is missing");
+    }
 }
 
 std::vector<std::uint32_t> TableWriter::ownedPages() { return readUsageMap(tx_.file(), def_.ownedMap, "table usage map"); }
@@ -56,6 +64,10 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
         Slot& out = slots[i];
         out.flags = s.raw & kFlagsMask;
         if (out.flags == kDeleted) continue;  // deleted rows give their space back
+        // Map rows are plain rows: a pointer bit there is damage, and rewriting the page
+        // would cut the row down to a pointer.
+        if (use == PageUse::Map && out.flags != 0)
+            fail(ErrorCode::Corrupt, where + ": row " + std::to_string(i) + " of a map page is marked as moved");
         std::size_t length = s.end - s.start;
         if (out.flags == format::kRowOverflowFlag) length = std::min<std::size_t>(length, 4);
         out.bytes.assign(p.get() + s.start, p.get() + s.start + length);

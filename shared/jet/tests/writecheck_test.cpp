@@ -20,6 +20,7 @@ namespace format = jet::format;
 struct Pages {
     std::uint32_t mapPage = 0;   // the page that holds tbldata's usage map row
     std::size_t mapRowStart = 0;  // where that row starts on it
+    std::uint8_t mapRow = 0;      // and its slot
     std::uint32_t lastData = 0;  // tbldata's last data page
     std::uint32_t catalogData = 0;  // a data page of MSysObjects
 };
@@ -30,6 +31,7 @@ Pages pagesOf(const fs::path& path) {
     const jet::TableDef& def = db.tableDef(u"tbldata");
     Pages p;
     p.mapPage = def.ownedMap.page;
+    p.mapRow = def.ownedMap.row;
     jet::PageRef page = db.file().page(def.ownedMap.page);
     p.mapRowStart = jet::readSlot(page.get(), def.ownedMap.row, "map").start;
     p.lastData = jet::readUsageMap(db.file(), def.ownedMap, "map").back();
@@ -63,6 +65,10 @@ const Damage kDamages[] = {
          std::uint8_t* f = b.data() + at(p.lastData, format::kDataFreeSpaceOffset);
          jet::writeU16(f, std::uint16_t(jet::readU16(f) + 100));
      }},
+    // The usage map's row is marked as moved (found by the write fuzzer: the writer cut the
+    // map down to a pointer).
+    {"map row marked as moved",
+     [](Bytes& b, const Pages& p) { b[at(p.mapPage, format::kDataRowTableOffset + 2u * p.mapRow + 1)] ^= 0x40; }},
     // The usage map's row lives on a page that is no data page.
     {"usage map page is no data page", [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
 };
