@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-liberation fonts-dejavu-core
-  mdbtools mdbtools-dev xdotool x11-apps netpbm
+  mdbtools mdbtools-dev xdotool x11-apps netpbm openbox
   qt6-translations-l10n qt6-svg-dev
   desktop-file-utils appstream man-db lintian dpkg-dev file
 )

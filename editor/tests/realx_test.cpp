@@ -1,0 +1,100 @@
+// On a real X display, with real X input (xdotool moves the pointer and clicks as a user does):
+// Yeni Kayıt clicked after the list is filled starts from empty fields with Düzenle and Kaydı
+// Sil disabled, whatever the focus does, and Kaydet stores exactly one new record, as mdb-export
+// reads it. Run by realx.sh on a private Xvfb display, once without a window manager and once
+// with one; it skips where there is no X display or no xdotool.
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "editor/form1.h"
+#include "editortest.h"
+#include "ui/listbox.h"
+
+using namespace editortest;
+
+namespace {
+
+// Clicks the centre of a widget with the X pointer and lets the program handle it.
+void xClick(QWidget* w) {
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                                           "click", "1"}),
+             0);
+    QTest::qWait(300);
+}
+
+void xType(const QString& text) {
+    QCOMPARE(QProcess::execute("xdotool", {"type", "--delay", "20", text}), 0);
+    QTest::qWait(300);
+}
+
+void xKey(const QString& key) {
+    QCOMPARE(QProcess::execute("xdotool", {"key", key}), 0);
+    QTest::qWait(200);
+}
+
+}  // namespace
+
+class RealXTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X display (xcb)");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("xdotool is not installed");
+        if (QStandardPaths::findExecutable("mdb-export").isEmpty()) QSKIP("mdb-export is not installed");
+    }
+
+    void newRecordWithRealInput() {
+        Messages messages;
+        Folder folder;
+        folder.makeIssue("12.mdb", {{"Winamp", "MP3 çalar"}, {"Nero", "CD yazıcı"}, {"WinZip", "arşiv"}});
+        editor::Form1 form(folder.path());
+        form.setIssueFileName("12.mdb");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(500);  // placed by the window manager, where there is one
+        auto* list = control<ui::ListBox>(&form, "lstdata");
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);  // the timer opened the issue
+        QTest::qWait(300);
+
+        xClick(control<QWidget>(&form, "cmdAdd"));
+        QVERIFY(!enabled(&form, "cmdAdd"));
+        QCOMPARE(text(&form, "txtProgad"), QString());
+        QCOMPARE(text(&form, "txtaciklama"), QString());
+        QVERIFY(!enabled(&form, "cmdEdit"));
+        QVERIFY(!enabled(&form, "cmdDelete"));
+
+        // Tab around, through the list, as a user finding the fields does.
+        for (int i = 0; i < 6; ++i) xKey("Tab");
+        QCOMPARE(text(&form, "txtProgad"), QString());
+        QVERIFY(!enabled(&form, "cmdEdit"));
+
+        xClick(control<QWidget>(&form, "txtProgad"));
+        xType("Yeni Program");
+        xClick(control<QWidget>(&form, "txtaciklama"));
+        xType("yeni aciklama");
+        xKey("Tab");  // on into the buttons and the list: nothing typed is replaced
+        xKey("Tab");
+        QCOMPARE(text(&form, "txtProgad"), QStringLiteral("Yeni Program"));
+        QCOMPARE(text(&form, "txtaciklama"), QStringLiteral("yeni aciklama"));
+        xClick(control<QWidget>(&form, "cmdsave"));
+        QVERIFY(messages.texts().isEmpty());
+        QVERIFY(!enabled(&form, "cmdsave"));
+        form.close();
+
+        QProcess exporter;
+        exporter.start("mdb-export", {folder.file("12.mdb"), "tbldata"});
+        QVERIFY(exporter.waitForFinished(30000));
+        QCOMPARE(exporter.exitCode(), 0);
+        const QStringList rows =
+            QString::fromUtf8(exporter.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 1 + 4);  // the header and four records
+        QCOMPARE(rows.filter("\"Yeni Program\",\"yeni aciklama\"").size(), 1);
+        QCOMPARE(rows.filter("Winamp").size(), 1);
+    }
+};
+
+QTEST_MAIN(RealXTest)
+#include "realx_test.moc"
