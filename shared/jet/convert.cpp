@@ -1,8 +1,9 @@
 // Text forms of stored column values; see convert.h for the conventions followed.
 //
-// Floating-point steps below are written one operation at a time, in the order JavaScript
-// evaluates them, so that every rounding happens exactly where it happens there (none of
-// them is a multiply followed by an add, so no compiler may fuse them).
+// The floating-point steps of jetDateToUnixMillis are written one operation at a time, in
+// the order JavaScript evaluates them, so that every rounding happens exactly where it
+// happens in mdb-reader (none of them is a multiply followed by an add, so no compiler may
+// fuse them).
 #include "jet/convert.h"
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "jet/error.h"
+#include "jet/format.h"
 
 namespace jet {
 
@@ -77,19 +79,15 @@ double jsRound(double x) {
     return (x - f >= 0.5) ? f + 1.0 : f;
 }
 
-struct CivilTime {
-    std::int64_t year;
-    int month, day, hour, minute, second, millisecond;
-};
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
 
-// Proleptic Gregorian calendar date and UTC time of day for milliseconds since 1970.
-CivilTime civilFromMillis(std::int64_t ms) {
+}  // namespace
+
+CivilTime civilFromUnixMillis(std::int64_t ms) {
     constexpr std::int64_t kMsPerDay = 86400000;
     const std::int64_t days = floorDiv(ms, kMsPerDay);
     std::int64_t msOfDay = ms - days * kMsPerDay;
@@ -115,17 +113,7 @@ CivilTime civilFromMillis(std::int64_t ms) {
     return t;
 }
 
-// Years 0..9999 as four digits, others as a sign and six digits (as Date.toISOString).
-void appendYear(std::string& out, std::int64_t year) {
-    char buf[32];
-    if (year >= 0 && year <= 9999) {
-        std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(year));
-    } else {
-        std::snprintf(buf, sizeof buf, "%c%06lld", year < 0 ? '-' : '+',
-                      static_cast<long long>(year < 0 ? -year : year));
-    }
-    out += buf;
-}
+namespace {
 
 void appendTwo(std::string& out, char sep, int v) {
     out += sep;
@@ -164,7 +152,7 @@ std::string currencyToString(std::int64_t scaled) {
 std::string numericToString(const std::uint8_t* bytes17, int /*precision*/, int scale) {
     const std::array<std::uint32_t, 4> words = {readLe32(bytes17 + 1), readLe32(bytes17 + 5),
                                                 readLe32(bytes17 + 9), readLe32(bytes17 + 13)};
-    return formatScaled(wordsToDecimal(words), 40, scale, (bytes17[0] & 0x80) != 0);
+    return formatScaled(wordsToDecimal(words), 40, scale, (bytes17[0] & format::kNumericSignBit) != 0);
 }
 
 std::optional<std::int64_t> jetDateToUnixMillis(double days) {
@@ -178,46 +166,26 @@ std::optional<std::int64_t> jetDateToUnixMillis(double days) {
     return static_cast<std::int64_t>(rounded);
 }
 
-std::string jetDateToIso(double days) {
+std::string dateTimeText(double days) {
     const std::optional<std::int64_t> ms = jetDateToUnixMillis(days);
-    if (!ms) {
-        std::string number;
-        appendJsNumber(number, days);
-        fail(ErrorCode::InvalidArgument, "date value " + number + " lies outside the representable range");
-    }
-    const CivilTime t = civilFromMillis(*ms);
-    std::string out;
-    appendYear(out, t.year);
-    appendTwo(out, '-', t.month);
-    appendTwo(out, '-', t.day);
-    appendTwo(out, 'T', t.hour);
-    appendTwo(out, ':', t.minute);
-    appendTwo(out, ':', t.second);
-    out += '.';
-    out += static_cast<char>('0' + t.millisecond / 100);
-    out += static_cast<char>('0' + t.millisecond / 10 % 10);
-    out += static_cast<char>('0' + t.millisecond % 10);
-    out += 'Z';
-    return out;
-}
-
-std::string jetDateToText(double days) {
-    const std::optional<std::int64_t> ms = jetDateToUnixMillis(days);
-    if (!ms) {
-        std::string number;
-        appendJsNumber(number, days);
-        return number;
-    }
+    if (!ms) return doubleText(days);
     // Nearest second, halves up; floorDiv keeps this right before 1970.
-    const CivilTime t = civilFromMillis(floorDiv(*ms + 500, 1000) * 1000);
-    std::string out;
-    appendYear(out, t.year);
+    const CivilTime t = civilFromUnixMillis(floorDiv(*ms + 500, 1000) * 1000);
+    char year[24];
+    std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(t.year));
+    std::string out = year;
     appendTwo(out, '-', t.month);
     appendTwo(out, '-', t.day);
     appendTwo(out, ' ', t.hour);
     appendTwo(out, ':', t.minute);
     appendTwo(out, ':', t.second);
     return out;
+}
+
+std::string doubleText(double v) {
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
 }
 
 std::string guidToString(const std::uint8_t* b) {
@@ -320,59 +288,6 @@ std::u16string utf8ToUtf16(std::string_view text) {
     }
     if (needed != 0) out += u'\uFFFD';
     return out;
-}
-
-void appendJsNumber(std::string& out, double v) {
-    if (std::isnan(v)) {
-        out += "NaN";
-        return;
-    }
-    if (v == 0) {
-        out += '0';
-        return;
-    }
-    if (v < 0) {
-        out += '-';
-        v = -v;
-    }
-    if (std::isinf(v)) {
-        out += "Infinity";
-        return;
-    }
-    // Shortest round-trip digits as "d.ddde+XX"; JavaScript then places the point itself.
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    digits += sci[0];
-    if (ePos > 2) digits.append(sci.substr(2, ePos - 2));
-    int exponent = 0;
-    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                    exponent);
-    const int k = static_cast<int>(digits.size());
-    const int n = exponent + 1;  // value = 0.digits x 10^n
-    if (k <= n && n <= 21) {
-        out += digits;
-        out.append(static_cast<std::size_t>(n - k), '0');
-    } else if (0 < n && n <= 21) {
-        out.append(digits, 0, static_cast<std::size_t>(n));
-        out += '.';
-        out.append(digits, static_cast<std::size_t>(n));
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-n), '0');
-        out += digits;
-    } else {
-        out += digits[0];
-        if (k > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += 'e';
-        out += (n - 1 < 0) ? '-' : '+';
-        out += std::to_string(std::abs(n - 1));
-    }
 }
 
 std::string pathText(const std::filesystem::path& path) {

@@ -35,8 +35,8 @@ std::u16string textOf(const jet::Value& v) {
         case format::kTypeLong: s = std::to_string(v.integer); break;
         case format::kTypeCurrency: s = currencyToString(v.integer); break;
         case format::kTypeSingle:
-        case format::kTypeDouble: appendJsNumber(s, v.real); break;
-        case format::kTypeDateTime: s = jetDateToText(v.real); break;
+        case format::kTypeDouble: s = doubleText(v.real); break;
+        case format::kTypeDateTime: s = dateTimeText(v.real); break;
         case format::kTypeGuid:
             if (v.bytes.size() == format::kGuidSize) s = "{" + guidToString(v.bytes.data()) + "}";
             break;

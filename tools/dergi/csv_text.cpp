@@ -1,6 +1,7 @@
 // CSV text of column values; see csv_text.h for the conventions.
 #include "dergi/csv_text.h"
 
+#include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
 
@@ -51,7 +52,7 @@ std::string valueToCsvText(const jet::Value& v, int precision, int scale) {
         case f::kTypeSingle:
         case f::kTypeDouble: {
             std::string out;
-            jet::appendJsNumber(out, v.real);
+            appendJsNumber(out, v.real);
             return out;
         }
         case f::kTypeCurrency:
@@ -60,7 +61,7 @@ std::string valueToCsvText(const jet::Value& v, int precision, int scale) {
             checkSize(v, f::kNumericSize, "numeric");
             return jet::numericToString(v.bytes.data(), precision, scale);
         case f::kTypeDateTime:
-            return jet::jetDateToText(v.real);
+            return jetDateToText(v.real);
         case f::kTypeGuid:
             checkSize(v, f::kGuidSize, "GUID");
             return jet::guidToString(v.bytes.data());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dergi/csv_text.h"
+#include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/rows.h"
@@ -110,7 +111,7 @@ std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string
     out += ",\n  \"creationDate\": ";
     double created = db.header().creationDate;
     if (jet::jetDateToUnixMillis(created)) {
-        appendJsonString(out, std::string_view(jet::jetDateToIso(created)));
+        appendJsonString(out, std::string_view(jetDateToIso(created)));
     } else {
         out += "null";
     }

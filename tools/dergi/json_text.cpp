@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
 
@@ -105,10 +106,10 @@ void appendJsonValue(std::string& out, const jet::Value& v, int precision, int s
         case f::kTypeSingle:
         case f::kTypeDouble:
             if (std::isfinite(v.real)) {
-                jet::appendJsNumber(out, v.real);
+                appendJsNumber(out, v.real);
             } else {
                 std::string text;
-                jet::appendJsNumber(text, v.real);
+                appendJsNumber(text, v.real);
                 appendTaggedString(out, "number", text);
             }
             return;
@@ -121,7 +122,7 @@ void appendJsonValue(std::string& out, const jet::Value& v, int precision, int s
             return;
         case f::kTypeDateTime:
             if (jet::jetDateToUnixMillis(v.real)) {
-                appendJsonString(out, jet::jetDateToIso(v.real));
+                appendJsonString(out, jetDateToIso(v.real));
             } else {
                 appendTaggedString(out, "invalidDate", "Invalid Date");
             }

@@ -1,11 +1,10 @@
-// Text forms of stored column values. Every function here reproduces, character for
-// character, how mdb-reader 3.2 (running on JavaScript) writes the same stored value, so
-// that our dumps can be compared byte for byte with its output:
+// Text forms of stored column values and the one conversion between UTF-16 and UTF-8.
 //   - Currency and Numeric become decimal strings with exactly `scale` fraction digits;
-//   - a date becomes the JavaScript Date that mdb-reader builds (the day count turned into
-//     milliseconds since 1970 and rounded the way Math.round does), printed as ISO 8601;
 //   - a GUID becomes the 8-4-4-4-12 hex form, lowercase, without braces;
-//   - a double becomes what JavaScript's String(number) gives.
+//   - a date becomes its calendar date and time of day, to the second;
+//   - a double becomes the shortest decimal text that reads back as the same number.
+// The first two are also how mdb-reader writes them, so the dergi tool's dumps use them as
+// they are; its JavaScript forms of numbers and dates live with the tool.
 #pragma once
 
 #include <cstdint>
@@ -25,18 +24,26 @@ std::string currencyToString(std::int64_t scaled);
 // zero magnitude. `precision` does not change the text (kept for callers that have it).
 std::string numericToString(const std::uint8_t* bytes17, int precision, int scale);
 
-// Milliseconds since 1970-01-01 of the instant a Jet date stands for, or nothing when a
-// JavaScript Date cannot hold it (not finite, or more than 8.64e15 ms from 1970).
+// Milliseconds since 1970-01-01 of the instant a Jet date stands for (the day count turned
+// into milliseconds and rounded half up, as mdb-reader does), or nothing when no date can
+// hold it (not finite, or more than 8.64e15 ms from 1970, the range of a JavaScript Date).
 std::optional<std::int64_t> jetDateToUnixMillis(double days);
 
-// "2009-09-19T09:19:29.090Z"; years outside 0..9999 as "+010000-..." / "-000001-...".
-// Throws jet::Error(InvalidArgument) when jetDateToUnixMillis gives nothing.
-std::string jetDateToIso(double days);
+// The proleptic Gregorian date and time of day of an instant in milliseconds since 1970.
+struct CivilTime {
+    std::int64_t year;
+    int month, day, hour, minute, second, millisecond;
+};
+CivilTime civilFromUnixMillis(std::int64_t ms);
 
-// "2009-09-19 09:19:29": the same instant rounded to the nearest second (a half second
-// rounds up). A day count that no date can hold is written as its JavaScript number
-// text instead ("NaN", "1e+300").
-std::string jetDateToText(double days);
+// "2009-09-19 09:19:29": the date rounded to the nearest second (a half second rounds up);
+// years outside 0..9999 as their plain number. A day count that no date can hold is written
+// as doubleText gives it.
+std::string dateTimeText(double days);
+
+// The shortest decimal text that reads back as the same double, as std::to_chars writes it:
+// "3.5", "1e+21", "-0", "nan", "inf", "-inf".
+std::string doubleText(double v);
 
 // "ef129165-6ffe-4df9-bb6b-bb16e413c883": the first three fields are stored little-endian.
 std::string guidToString(const std::uint8_t* bytes16);
@@ -51,10 +58,5 @@ std::u16string utf8ToUtf16(std::string_view text);
 // ANSI code page and lose every letter outside it).
 std::string pathText(const std::filesystem::path& path);
 std::filesystem::path utf8Path(std::string_view text);
-
-// JavaScript's String(number): shortest round-trip digits, plain decimal notation for
-// 1e-7 <= |v| < 1e21, exponent form ("1.7976931348623157e+308", "5e-324") otherwise,
-// "0" for both zeros, "NaN", "Infinity", "-Infinity".
-void appendJsNumber(std::string& out, double v);
 
 }  // namespace jet

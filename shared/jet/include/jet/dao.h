@@ -95,7 +95,11 @@ public:
 // One field of the current row.
 class Field {
 public:
-    // The field's text, or nothing for NULL. Non-text columns give their text form.
+    // The field's text, or nothing for NULL. Non-text columns give their text form:
+    // Boolean "True"/"False"; Byte, Integer, Long in decimal; Currency with four fraction
+    // digits ("3.5000"); Single and Double as doubleText ("3.5", "1e+21"); Date/Time as
+    // dateTimeText ("2009-09-19 09:19:29"); GUID as "{ef129165-6ffe-4df9-bb6b-bb16e413c883}";
+    // other types as their stored bytes in uppercase hex (see jet/convert.h).
     std::optional<std::u16string> Value() const;
     // The same text into `out`, reusing its storage, so that a loop over many rows allocates
     // nothing per row; returns false for NULL (and leaves `out` empty).
