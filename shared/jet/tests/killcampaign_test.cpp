@@ -1,0 +1,252 @@
+// The killed-writer campaign: writers of create, add, change, delete and import killed at
+// every write and sync point, and at random moments from outside, leave a file that opens,
+// checks sound and holds the state before a change or after it, never a mix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "jet/check.h"
+#include "jet/convert.h"
+#include "jet/dao.h"
+#include "jet/database.h"
+#include "jet/journal.h"
+#include "jet/rows.h"
+#include "testsupport/child.h"
+#include "testsupport/testsupport.h"
+#include "writetest.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::u16string>;
+
+std::u16string u16(const std::string& s) { return jet::utf8ToUtf16(s); }
+
+// One step of the writers' work, applied to the file and to a model of its names.
+struct Step {
+    enum Kind { Add, Change, Delete, Import } kind;
+    std::u16string name;  // added, changed or deleted
+    std::u16string to;    // the new name of a change
+    int rows = 0;         // of an import
+};
+
+// A fixed mix of steps over a table whose rows are named "R<i>"; a change grows its row to
+// 255 characters, so that rows move to other pages, and an import fills new pages.
+std::vector<Step> steps(int count) {
+    std::vector<Step> out;
+    for (int i = 0; i < count; ++i) {
+        const std::u16string n = u16("S" + std::to_string(i));
+        switch (i % 4) {
+            case 0: out.push_back({Step::Add, n, {}, 0}); break;
+            case 1: out.push_back({Step::Change, u16("R" + std::to_string(i)), u16("C" + std::to_string(i)), 0}); break;
+            case 2: out.push_back({Step::Delete, u16("R" + std::to_string(i + 1)), {}, 0}); break;
+            default: out.push_back({Step::Import, n, {}, 25}); break;
+        }
+    }
+    return out;
+}
+
+void applyToFile(const fs::path& path, const Step& s) {
+    if (s.kind == Step::Add) return writetest::addRow(path, s.name, std::u16string(120, u'ş'));
+    if (s.kind == Step::Import) {
+        jet::Database db(path);
+        std::vector<std::vector<jet::Value>> rows;
+        for (int r = 0; r < s.rows; ++r) {
+            std::vector<jet::Value> row(2);
+            for (auto& v : row) v.type = jet::format::kTypeText, v.isNull = false;
+            row[0].text = s.name + u"-" + u16(std::to_string(r));
+            row[1].text = std::u16string(200, u'ı');
+            rows.push_back(row);
+        }
+        jet::appendRows(db, u"tbldata", rows);
+        return;
+    }
+    jet::dao::Database db(path);
+    auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", s.name));
+    if (rs->RecordCount() == 0) return;
+    if (s.kind == Step::Delete) return rs->Delete();
+    rs->Edit();
+    rs->Fields(u"progad").setValue(s.to);
+    rs->Fields(u"aciklama").setValue(std::u16string(255, u'Ğ'));
+    rs->Update();
+}
+
+void applyToModel(Names& names, const Step& s) {
+    auto it = std::find(names.begin(), names.end(), s.name);
+    switch (s.kind) {
+        case Step::Add: names.push_back(s.name); break;
+        case Step::Import:
+            for (int r = 0; r < s.rows; ++r) names.push_back(s.name + u"-" + u16(std::to_string(r)));
+            break;
+        case Step::Delete:
+            if (it != names.end()) names.erase(it);
+            break;
+        case Step::Change:
+            if (it != names.end()) *it = s.to;
+            break;
+    }
+}
+
+Names sorted(Names n) {
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+void makeBase(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    writetest::makeIssue(path);
+    jet::Database db(path);
+    std::vector<std::vector<jet::Value>> rows;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<jet::Value> row(2);
+        for (auto& v : row) v.type = jet::format::kTypeText, v.isNull = false;
+        row[0].text = u16("R" + std::to_string(i));
+        row[1].text = std::u16string(100, u'ç');
+        rows.push_back(row);
+    }
+    jet::appendRows(db, u"tbldata", rows);
+}
+
+Names baseNames() {
+    Names n;
+    for (int i = 0; i < 40; ++i) n.push_back(u16("R" + std::to_string(i)));
+    return n;
+}
+
+// What a file holds after it is opened (which rolls back what a killed writer left): its
+// sorted names, or nothing when it is unsound.
+std::optional<Names> stateOf(const fs::path& path, std::string& why) {
+    try {
+        Names n = writetest::names(path);
+        jet::Database db(path, jet::Database::Access::ReadOnly);
+        jet::CheckReport report = jet::checkDatabase(db);
+        if (!report.ok()) {
+            why = report.problems.front();
+            return std::nullopt;
+        }
+        if (fs::exists(jet::journalPath(path))) {
+            why = "a journal is left after the file was opened";
+            return std::nullopt;
+        }
+        return sorted(n);
+    } catch (const jet::Error& e) {
+        why = e.what();
+        return std::nullopt;
+    }
+}
+
+TEST_CHILD(campaignStep) {
+    std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
+    const fs::path path = jet::utf8Path(rest.at(0));
+    const int index = std::stoi(rest.at(1));
+    if (index < 0) {
+        makeBase(path);
+    } else {
+        applyToFile(path, steps(index + 1).back());
+    }
+    return 0;
+}
+
+// Every write and sync point of every kind of change, each on its own copy of the file.
+TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
+    testsupport::TempDir dir;
+    const fs::path work = dir / "work.mdb", base = dir / "base.mdb";
+    makeBase(base);
+    const auto baseBytes = testsupport::readFile(base);
+    const std::vector<Step> all = steps(16);  // four of each kind
+    int points = 0, damaged = 0;
+    // Index -1 is the creation of the file itself.
+    for (int index = -1; index < int(all.size()); ++index) {
+        Names before = baseNames(), after = baseNames();
+        if (index >= 0) applyToModel(after, all[std::size_t(index)]);
+        for (int n = 1;; ++n) {
+            std::error_code ec;
+            fs::remove(work, ec);
+            fs::remove(jet::journalPath(work), ec);
+            if (index >= 0) testsupport::writeFile(work, baseBytes);
+            const bool killed = writetest::killedAt(n, "campaignStep", {jet::pathText(work), std::to_string(index)});
+            std::string why;
+            if (index < 0 && !fs::exists(work)) {
+                // A creation killed before its file was linked leaves no file, and nothing else.
+                std::size_t files = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+                if (files != 1) ++damaged, ADD_FAILURE() << "create, kill point " << n << ": files left behind";
+            } else {
+                std::optional<Names> state = stateOf(work, why);
+                const bool sound = state && (index < 0 ? *state == sorted(baseNames()) || *state == Names{}
+                                                       : *state == sorted(before) || *state == sorted(after));
+                if (!sound) ++damaged, ADD_FAILURE() << "step " << index << ", kill point " << n << ": " << why;
+            }
+            if (!killed) break;
+            ++points;
+        }
+    }
+    std::cout << "hook kill points tried: " << points << ", files damaged: " << damaged << "\n";
+    RecordProperty("hook_kill_points", points);
+    EXPECT_GE(points, 120);
+    EXPECT_EQ(damaged, 0);
+}
+
+#ifndef _WIN32
+// Writers killed from outside at random moments while they work through a mix of steps; the
+// file must hold the state after some whole number of steps.
+TEST(KillCampaign, WritersKilledAtRandomMomentsLeaveAWholeNumberOfChanges) {
+    testsupport::TempDir dir;
+    const fs::path work = dir / "work.mdb", base = dir / "base.mdb";
+    makeBase(base);
+    const auto baseBytes = testsupport::readFile(base);
+    const std::vector<Step> all = steps(24);
+    std::vector<Names> states{sorted(baseNames())};
+    Names model = baseNames();
+    for (const Step& s : all) {
+        applyToModel(model, s);
+        states.push_back(sorted(model));
+    }
+    const int trials = 950;
+    std::mt19937 random(20261222);
+    int killed = 0, damaged = 0;
+    for (int t = 0; t < trials; ++t) {
+        std::error_code ec;
+        fs::remove(jet::journalPath(work), ec);
+        testsupport::writeFile(work, baseBytes);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                for (const Step& s : all) applyToFile(work, s);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        // Most kills land early, where the first steps are; some go deep into the run.
+        const int delay = int(random() % 4 == 0 ? random() % 200000 : random() % 20000);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killed;
+        else EXPECT_EQ(WEXITSTATUS(status), 0) << "trial " << t << ": the writer failed";
+        std::string why;
+        std::optional<Names> state = stateOf(work, why);
+        const bool sound = state && std::find(states.begin(), states.end(), *state) != states.end();
+        if (!sound) ++damaged, ADD_FAILURE() << "trial " << t << " (killed after " << delay << " us): " << why;
+    }
+    std::cout << "random kills: " << killed << " of " << trials << " trials, files damaged: " << damaged << "\n";
+    RecordProperty("random_kills", killed);
+    EXPECT_GE(killed, trials * 3 / 4);
+    EXPECT_EQ(damaged, 0);
+}
+#endif
+
+}  // namespace
