@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ui/messagebox.h"
@@ -101,14 +102,30 @@ class CatalogueFolderTest : public QObject {
     }
 
     void anUnreadableFolderGetsAMessage() {
-        if (geteuid() == 0) QSKIP("root reads every folder");
         const QString locked = dir_.filePath(QStringLiteral("kilitli"));
         QDir().mkpath(locked);
         QFile::setPermissions(locked, QFileDevice::Permissions());
-        const auto problem = ui::folderProblem(locked);
+        int verdict = 0;  // 0: the sentence says the folder cannot be read
+        if (geteuid() != 0) {
+            const auto problem = ui::folderProblem(locked);
+            verdict = problem && problem->contains(QStringLiteral("okunamıyor")) ? 0 : 1;
+        } else {
+            // Root reads every folder: ask as the unprivileged "nobody", from a child.
+            QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther);
+            const pid_t child = fork();
+            if (child == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+                const auto problem = ui::folderProblem(locked);
+                _exit(problem && problem->contains(QStringLiteral("okunamıyor")) ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            verdict = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+        }
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(problem.has_value());
-        QVERIFY2(problem->contains(QStringLiteral("okunamıyor")), qPrintable(*problem));
+        if (verdict == 77) QSKIP("root could not be given up");
+        QCOMPARE(verdict, 0);
     }
 
     void theCoverCdFolderComesBeforeTheSettings() {
