@@ -61,7 +61,20 @@ run_programs() {  # prefix, label
         timeout 60 "$prefix/bin/dergigez" "$demo" >"$work/$2-gez.log" 2>&1 || { cat "$work/$2-gez.log"; fail "$2: dergigez did not end well"; }
     count=$(sed -n 's/^form1\.lblsayi\t//p' "$probe")
     [ "$count" = 5 ] || { cat "$probe"; fail "$2: the main window's count is '$count', not 5"; }
-    echo "$2: dergi $version; dergigez on the demo folder counts $count programs"
+    # Started again without an argument (as from the menu), it takes the folder it was given
+    # last: the settings file lives in the temporary home.
+    rm -f "$probe"
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen DERGI_UI_PROBE="$probe" \
+        timeout 60 "$prefix/bin/dergigez" >"$work/$2-gez.log" 2>&1 || { cat "$work/$2-gez.log"; fail "$2: dergigez without an argument did not end well"; }
+    [ "$(sed -n 's/^form1\.lblsayi\t//p' "$probe")" = 5 ] || { cat "$probe"; fail "$2: without an argument the kept folder was not used"; }
+    # With no folder kept, it asks: its own folder ($prefix/bin) is no catalogue, whatever
+    # names lie there.
+    rm -f "$probe"
+    status=0
+    HOME="$work/fresh" XDG_CONFIG_HOME="$work/fresh/.config" QT_QPA_PLATFORM=offscreen DERGI_UI_PROBE="$probe" \
+        DERGI_UI_PROBE_SECONDS=3 timeout 60 "$prefix/bin/dergigez" >"$work/$2-gez.log" 2>&1 || status=$?
+    [ "$status" = 3 ] && grep -q '^klasorSecici	' "$probe" || { cat "$probe" "$work/$2-gez.log"; fail "$2: without a folder kept, no folder chooser (status $status)"; }
+    echo "$2: dergi $version; dergigez on the demo folder counts $count programs, takes it again from the settings, and asks for a folder when none is kept"
 }
 
 echo "== dpkg -x"

@@ -31,7 +31,9 @@ bool holdsIssuesOrCopier(const std::filesystem::path& folder) {
     }
     if (copier) return true;
     try {
-        return !findIssueDatabases(folder).empty();
+        // By the extension: the folder scan's own rule (the last three letters) would take a
+        // program such as /usr/bin/vacuumdb for an issue database.
+        return !listMdbFiles(folder).empty();
     } catch (const std::exception&) {
         return false;
     }

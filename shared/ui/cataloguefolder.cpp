@@ -171,6 +171,7 @@ std::optional<QString> FolderChooser::choose(QWidget* parent, const QString& tit
     }
     // Qt's own dialog, so that every text on it is ours and Turkish whatever the desktop.
     QFileDialog dialog(parent, title, startFolder);
+    dialog.setObjectName(QStringLiteral("klasorSecici"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -14,6 +14,9 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include "ui/form.h"
+#include "ui/program.h"
+
 namespace ui {
 
 namespace {
@@ -59,10 +62,17 @@ void clickCentre(QWidget* window) {
     if (QPointer<QWidget> alive = target) QCoreApplication::sendEvent(target, &release);
 }
 
+// The window that holds the program modally now, if any.
+QWidget* modalWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && (top->isModal() || top->windowModality() != Qt::NonModal)) return top;
+    return nullptr;
+}
+
 bool shownWindowIsSettled() {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && !top->objectName().isEmpty() && !top->isModal() && top->windowModality() == Qt::NonModal)
-            return true;
+        if (top->isVisible() && !top->objectName().isEmpty()) return true;
     return false;
 }
 
@@ -71,6 +81,9 @@ bool shownWindowIsSettled() {
 void startProbeFromEnvironment() {
     const QString path = qEnvironmentVariable("DERGI_UI_PROBE");
     if (path.isEmpty()) return;
+    bool given = false;
+    const int seconds = qEnvironmentVariableIntValue("DERGI_UI_PROBE_SECONDS", &given);
+    const qint64 limit = 1000 * qint64(given && seconds > 0 ? seconds : 30);
     auto* timer = new QTimer(qApp);
     auto* clock = new QElapsedTimer;
     clock->start();
@@ -83,21 +96,20 @@ void startProbeFromEnvironment() {
                 file.commit();
             }
         };
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (QWidget* modal = modalWindow()) {
+            // Our own windows that wait for a click (the splash) get it; a dialog that asks
+            // something (a message, the folder chooser) is left for the time limit.
             *settledTicks = 0;
-            clickCentre(modal);
+            if (qobject_cast<Form*>(modal)) clickCentre(modal);
         } else if (shownWindowIsSettled()) {
             if (++*settledTicks >= 3) {  // a few quiet ticks: loading is done
                 write();
-                timer->stop();
-                QCoreApplication::exit(0);
-                return;
+                endProgram(0);  // at once, from whichever event loop runs now
             }
         }
-        if (clock->elapsed() > 30000) {
+        if (clock->elapsed() > limit) {
             write();
-            timer->stop();
-            QCoreApplication::exit(3);
+            endProgram(3);
         }
     });
     timer->start(100);

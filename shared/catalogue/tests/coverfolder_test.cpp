@@ -24,6 +24,7 @@ TEST(CoverFolder, IssuesOrTheCopierMakeTheCatalogueFolder) {
 #ifndef _WIN32
         {"diskaktar", false, true},
 #endif
+        {"vacuumdb", false, false},      // a program in /usr/bin, no issue database
         {"diskaktar.exe", true, false},  // a folder of that name is no copier
         {"eski.mdb", true, false},
     };
