@@ -150,6 +150,14 @@ QPixmap titleButton(TitleButton button) {
     return QPixmap::fromImage(image);
 }
 
+QRectF logoDisc(QSize size) {
+    const double w = size.width();
+    const double h = size.height();
+    const double r = std::min(h * 0.33, w * 0.2);
+    const QPointF centre(w - r * 1.12, h * 0.46);
+    return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+}
+
 QPixmap logo(QSize size) {
     QPixmap pixmap(size);
     const double w = size.width();
@@ -163,9 +171,10 @@ QPixmap logo(QSize size) {
     sky.setColorAt(1, QColor(92, 28, 120));
     p.fillRect(pixmap.rect(), sky);
 
-    // A cover CD on the right.
-    const double r = h * 0.33;
-    const QPointF centre(w * 0.80, h * 0.46);
+    // A cover CD on the right, round and whole inside the picture whatever its proportions.
+    const QRectF discRect = logoDisc(size);
+    const double r = discRect.width() / 2;
+    const QPointF centre = discRect.center();
     QRadialGradient disc(centre, r);
     disc.setColorAt(0.0, QColor(250, 250, 255));
     disc.setColorAt(0.35, QColor(190, 215, 240));
@@ -181,7 +190,7 @@ QPixmap logo(QSize size) {
     // The magazine's name and the program's.
     QFont big(QStringLiteral("Liberation Sans"));
     big.setBold(true);
-    big.setPixelSize(std::max(8, int(h * 0.24)));
+    big.setPixelSize(std::max(8, int(std::min(h * 0.24, w * 0.115))));
     p.setFont(big);
     p.setPen(QColor(0, 0, 0, 110));
     const QRectF nameBox(w * 0.05, h * 0.14, w * 0.62, h * 0.40);
@@ -189,7 +198,7 @@ QPixmap logo(QSize size) {
     p.setPen(QColor(255, 255, 255));
     p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZARVO"));
     QFont small(big);
-    small.setPixelSize(std::max(6, int(h * 0.12)));
+    small.setPixelSize(std::max(6, int(std::min(h * 0.12, w * 0.058))));
     p.setFont(small);
     p.setPen(QColor(255, 214, 90));
     p.drawText(QRectF(w * 0.05, h * 0.56, w * 0.65, h * 0.18), Qt::AlignLeft | Qt::AlignVCenter,

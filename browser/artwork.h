@@ -38,9 +38,11 @@ inline constexpr QSize kTitleButtonSize(13, 13);
 // minus sign or a cross.
 QPixmap titleButton(TitleButton button);
 
-// The magazine's logo at the given size (150 x 93 on the main window, 1378 x 849 on the
-// splash).
+// The magazine's logo at the given size (150 x 93 on the main window; on the splash the size
+// its picture is shown at).
 QPixmap logo(QSize size);
+// Where the logo of that size draws its disc: a circle, whole inside the picture.
+QRectF logoDisc(QSize size);
 
 enum class ButtonPicture { Search, ListAll, Copier };
 // The picture of a picture-only command button (32 x 32).

@@ -40,8 +40,10 @@ UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailu
         const QString name = QString::fromStdU16String(catalogue::fromPath(f.file.filename()));
         if (i < kUnreadableShown) m.text += QStringLiteral("\n") + name + QStringLiteral(": ") + reasonOf(f);
         if (!m.details.isEmpty()) m.details += QStringLiteral("\n");
-        m.details += QDir::toNativeSeparators(QString::fromStdU16String(catalogue::fromPath(f.file))) +
-                     QStringLiteral(": ") + QString::fromStdString(f.detail);
+        // The engine's detail names the file where it can; otherwise the path goes first.
+        const QString detail = QString::fromStdString(f.detail);
+        const QString path = QDir::toNativeSeparators(QString::fromStdU16String(catalogue::fromPath(f.file)));
+        m.details += detail.contains(name) ? detail : path + QStringLiteral(": ") + detail;
     }
     if (failures.size() > kUnreadableShown)
         m.text += QStringLiteral("\nve %1 dosya daha (hepsi ayrıntılarda).").arg(failures.size() - kUnreadableShown);

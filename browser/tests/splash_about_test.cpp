@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QTest>
 
+#include "browser/artwork.h"
 #include "browser/buildtexts.h"
 #include "browser/form2.h"
 #include "browser/frmsekil.h"
@@ -70,6 +71,20 @@ class SplashAboutTest : public QObject {
         inner->setObjectName(QStringLiteral("Text1"));
         inner->setGeometry(5, 380, 40, 40);
         QCOMPARE(splash.controlsRegion(), expected + QRegion(10, 10, 60, 60));
+    }
+
+    // The splash draws its logo at the size it shows it, so the disc is a circle, and whole.
+    void theSplashDiscIsRoundAndWhole() {
+        browser::Form2 splash;
+        auto* image = splash.findChild<ui::Image*>("Image1");
+        QVERIFY(image);
+        const QSize shown = image->size();
+        QCOMPARE(image->pixmap().size(), shown);
+        for (const QSize size : {shown, QSize(150, 93), QSize(1378, 849), QSize(300, 400)}) {
+            const QRectF disc = browser::artwork::logoDisc(size);
+            QCOMPARE(disc.width(), disc.height());
+            QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(disc));
+        }
     }
 
     void theSplashCaptionAndItsClicks() {
