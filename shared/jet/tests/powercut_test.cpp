@@ -1,0 +1,220 @@
+// The power-cut simulation: the writes, syncs and name changes of a change are recorded at
+// the platform layer; from them, disk states are built as a power cut at any moment could
+// leave them (what was synced is kept; each write not yet synced is kept, dropped or torn
+// at 512-byte sectors; a name not yet synced into its folder is there or not), and each is
+// opened: it must check sound and hold the state before the change or after it.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <random>
+
+#include "jet/check.h"
+#include "jet/convert.h"
+#include "jet/dao.h"
+#include "jet/database.h"
+#include "jet/journal.h"
+#include "jet/rows.h"
+#include "testsupport/testsupport.h"
+#include "writetest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+struct Op {
+    enum Kind { Write, Truncate, Sync, Create, Remove, SyncFolder } kind;
+    std::string file;  // file name in the folder
+    std::uint64_t offset = 0;
+    Bytes bytes;
+};
+
+// Records every change to the folder's files as it forwards it.
+struct Recorder : writetest::ForwardingEnv {
+    std::map<Handle, std::string> names;
+    std::vector<Op> ops;
+    static std::string nameOf(const fs::path& p) { return jet::pathText(p.filename()); }
+    int open(const fs::path& p, Open how, Handle& out) override {
+        int err = base.open(p, how, out);
+        if (err == 0) {
+            names[out] = nameOf(p);
+            if (how == Open::CreateNew || how == Open::CreateOrTruncate) ops.push_back({Op::Create, nameOf(p), 0, {}});
+        }
+        return err;
+    }
+    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
+        const auto* p = static_cast<const unsigned char*>(b);
+        ops.push_back({Op::Write, names[h], o, Bytes(p, p + n)});
+        return base.writeAt(h, o, b, n);
+    }
+    int truncate(Handle h, std::uint64_t s) override {
+        ops.push_back({Op::Truncate, names[h], s, {}});
+        return base.truncate(h, s);
+    }
+    int sync(Handle h, Sync what) override {
+        ops.push_back({Op::Sync, names[h], 0, {}});
+        return base.sync(h, what);
+    }
+    int syncFolder(const fs::path& p) override {
+        ops.push_back({Op::SyncFolder, {}, 0, {}});
+        return base.syncFolder(p);
+    }
+    int remove(const fs::path& p) override {
+        ops.push_back({Op::Remove, nameOf(p), 0, {}});
+        return base.remove(p);
+    }
+};
+
+struct FileState {
+    Bytes durable, current;
+    bool existsDurable = false, existsNow = false;
+    std::vector<const Op*> pending;  // writes and truncations since the last sync
+};
+
+// The folder as a power cut after the first `k` operations leaves it.
+std::map<std::string, Bytes> afterCut(const std::map<std::string, Bytes>& before, const std::vector<Op>& ops,
+                                      std::size_t k, std::mt19937& random) {
+    std::map<std::string, FileState> files;
+    for (const auto& [name, bytes] : before) files[name] = {bytes, bytes, true, true, {}};
+    auto apply = [](Bytes& b, const Op& op) {
+        if (op.kind == Op::Truncate) return b.resize(op.offset);
+        if (b.size() < op.offset + op.bytes.size()) b.resize(op.offset + op.bytes.size());
+        std::copy(op.bytes.begin(), op.bytes.end(), b.begin() + std::ptrdiff_t(op.offset));
+    };
+    for (std::size_t i = 0; i < k; ++i) {
+        const Op& op = ops[i];
+        FileState& f = files[op.file];
+        switch (op.kind) {
+            case Op::Create: f.current.clear(), f.existsNow = true, f.pending.clear(), f.durable.clear(); break;
+            case Op::Write:
+            case Op::Truncate: apply(f.current, op), f.pending.push_back(&op); break;
+            case Op::Sync: f.durable = f.current, f.pending.clear(); break;
+            case Op::Remove: f.existsNow = false; break;
+            case Op::SyncFolder:
+                for (auto& [name, g] : files) g.existsDurable = g.existsNow;
+                break;
+        }
+    }
+    std::map<std::string, Bytes> out;
+    for (auto& [name, f] : files) {
+        const bool exists = f.existsDurable == f.existsNow ? f.existsNow : random() % 2 == 0;
+        if (!exists) continue;
+        Bytes b = f.durable;
+        for (const Op* op : f.pending) {
+            const unsigned choice = random() % 3;
+            if (choice == 0) continue;  // dropped
+            if (choice == 1 || op->kind == Op::Truncate) {
+                apply(b, *op);  // kept
+                continue;
+            }
+            // Torn: each 512-byte sector of the write kept or not.
+            Op torn = *op;
+            for (std::size_t s = 0; s < torn.bytes.size(); s += 512) {
+                if (random() % 2) continue;
+                if (b.size() < torn.offset + s + std::min<std::size_t>(512, torn.bytes.size() - s))
+                    b.resize(torn.offset + s + std::min<std::size_t>(512, torn.bytes.size() - s));
+                std::copy(torn.bytes.begin() + std::ptrdiff_t(s),
+                          torn.bytes.begin() + std::ptrdiff_t(std::min<std::size_t>(s + 512, torn.bytes.size())),
+                          b.begin() + std::ptrdiff_t(torn.offset + s));
+            }
+        }
+        out[name] = std::move(b);
+    }
+    return out;
+}
+
+using Names = std::vector<std::u16string>;
+Names sortedNames(const fs::path& p) {
+    Names n = writetest::names(p);
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+struct Change {
+    const char* name;
+    void (*run)(const fs::path&);
+};
+
+const Change kChanges[] = {
+    {"add", [](const fs::path& p) { writetest::addRow(p, u"Yeni", std::u16string(200, u'ü')); }},
+    {"change",
+     [](const fs::path& p) {
+         jet::dao::Database db(p);
+         auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program C"));
+         rs->Edit();
+         rs->Fields(u"progad").setValue(u"Değişti");
+         rs->Fields(u"aciklama").setValue(std::u16string(255, u'Ş'));
+         rs->Update();
+     }},
+    {"delete",
+     [](const fs::path& p) {
+         jet::dao::Database db(p);
+         auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program D"));
+         rs->Delete();
+     }},
+    {"import",
+     [](const fs::path& p) {
+         jet::Database db(p);
+         std::vector<std::vector<jet::Value>> rows;
+         for (int i = 0; i < 60; ++i) {
+             std::vector<jet::Value> row(2);
+             for (auto& v : row) v.type = jet::format::kTypeText, v.isNull = false;
+             row[0].text = u"I" + jet::utf8ToUtf16(std::to_string(i));
+             row[1].text = std::u16string(180, u'ö');
+             rows.push_back(row);
+         }
+         jet::appendRows(db, u"tbldata", rows);
+     }},
+};
+
+TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
+    testsupport::TempDir dir;
+    const fs::path base = dir / "base.mdb";
+    writetest::makeIssue(base, 30);
+    const Bytes baseBytes = testsupport::readFile(base);
+    std::mt19937 random(1322);
+    int tried = 0, damaged = 0;
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        testsupport::TempDir work;
+        const fs::path path = work / "db.mdb";
+        testsupport::writeFile(path, baseBytes);
+        const Names before = sortedNames(path);
+        std::vector<Op> ops;
+        {
+            Recorder recorder;
+            change.run(path);
+            ops = recorder.ops;
+        }
+        const Names after = sortedNames(path);
+        ASSERT_NE(before, after);
+        for (std::size_t k = 0; k <= ops.size(); ++k) {
+            for (int variant = 0; variant < 6; ++variant) {
+                testsupport::TempDir cut;
+                for (const auto& [name, bytes] : afterCut({{"db.mdb", baseBytes}}, ops, k, random))
+                    testsupport::writeFile(cut / name, bytes);
+                ++tried;
+                const fs::path file = cut / "db.mdb";
+                std::string why;
+                bool sound = false;
+                try {
+                    Names state = sortedNames(file);  // opening rolls back an unfinished change
+                    jet::Database db(file, jet::Database::Access::ReadOnly);
+                    jet::CheckReport report = jet::checkDatabase(db);
+                    sound = report.ok() && (state == before || state == after);
+                    if (!report.ok()) why = report.problems.front();
+                    else if (!sound) why = "a state that is neither before nor after";
+                } catch (const jet::Error& e) {
+                    why = e.what();
+                }
+                if (!sound) ++damaged, ADD_FAILURE() << "cut after " << k << " of " << ops.size() << " operations: " << why;
+            }
+        }
+    }
+    std::cout << "power-cut states tried: " << tried << ", files damaged: " << damaged << "\n";
+    RecordProperty("power_cut_states", tried);
+    EXPECT_EQ(damaged, 0);
+}
+
+}  // namespace
