@@ -533,9 +533,66 @@ class EditingTest : public QObject {
         QCOMPARE(messages_->texts().size(), 1);
     }
 
-    // An issue whose tbldata has an index (Access's primary key or an index on progad) is listed
-    // and searched as usual; writing is refused before anything changes, naming the index.
-    void anIndexedIssueIsReadButNotWritten() {
+    // Issues whose tbldata has what Access gives it (an AutoNumber primary key, a unique or a
+    // plain index on progad, two indexes at once) are edited through the window like any
+    // other: records added, changed and deleted with their index entries kept. A name that a
+    // unique index already holds is refused with its reason, and nothing is written.
+    void anIndexedIssueIsEditedWithItsIndexes_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("unique");
+        QTest::addRow("plain index") << "issue-index-progad.mdb" << false;
+        QTest::addRow("AutoNumber primary key") << "issue-autonumber-pk.mdb" << false;
+        QTest::addRow("unique name") << "issue-unique-progad.mdb" << true;
+        QTest::addRow("two indexes") << "issue-two-indexes.mdb" << false;
+    }
+    void anIndexedIssueIsEditedWithItsIndexes() {
+        QFETCH(QString, file);
+        QFETCH(bool, unique);
+        const QString corpus = QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/") + file;
+        if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
+        Folder folder;
+        QVERIFY(QFile::copy(corpus, folder.file("12.mdb")));
+        QFile::setPermissions(folder.file("12.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        Window w(folder);
+        w.open();
+        const QStringList all = w.list();
+        QVERIFY(all.size() >= 20);
+        w.press("cmdAdd");
+        w.type("Yeni Program", "eklendi");
+        w.press("cmdsave");
+        QVERIFY2(messages_->texts().isEmpty(), qPrintable(messages_->texts().value(0)));
+        QCOMPARE(w.list().size(), all.size() + 1);
+        w.select(int(w.list().indexOf("Yeni Program")));
+        w.press("cmdEdit");
+        w.type("Yeni Program Şimdi", "değişti");
+        w.press("cmdsave");
+        QVERIFY2(messages_->texts().isEmpty(), qPrintable(messages_->texts().value(0)));
+        w.select(int(w.list().indexOf(all[3])));
+        messages_->answerYesNo(ui::AnswerYes);
+        w.press("cmdDelete");
+        QStringList now = w.list();
+        QCOMPARE(now.size(), all.size());
+        QVERIFY(now.contains("Yeni Program Şimdi"));
+        QVERIFY(!now.contains("Yeni Program"));
+        const int shown = int(messages_->texts().size());
+        if (unique) {
+            // The same name in other letters' case is the same key.
+            const QByteArray before = fileBytes(folder.file("12.mdb"));
+            w.press("cmdAdd");
+            w.type(all[0].toUpper(), "ikinci");
+            w.press("cmdsave");
+            QCOMPARE(int(messages_->texts().size()), shown + 1);
+            QVERIFY2(messages_->texts().last().startsWith("Kayıt eklenemedi.") &&
+                         messages_->texts().last().contains("zaten var"),
+                     qPrintable(messages_->texts().last()));
+            QCOMPARE(fileBytes(folder.file("12.mdb")), before);
+            QCOMPARE(text(&w.form, "txtProgad"), all[0].toUpper());
+        }
+    }
+
+    // A name whose index key the engine cannot build exactly (a letter whose sort code it does
+    // not know) is refused before anything changes, naming the index as the reason.
+    void aKeyTheEngineCannotBuildIsRefused() {
         const QString corpus = QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-index-progad.mdb");
         if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
         Folder folder;
@@ -544,20 +601,14 @@ class EditingTest : public QObject {
         const QByteArray before = fileBytes(folder.file("12.mdb"));
         Window w(folder);
         w.open();
-        const QStringList all = w.list();
-        QCOMPARE(all.size(), 25);
-        w.select(0);
-        QCOMPARE(text(&w.form, "txtProgad"), all[0]);
-        QVERIFY(messages_->texts().isEmpty());
         w.press("cmdAdd");
-        w.type("Yeni", "kayıt");
+        w.type(QStringLiteral("\u0416ivago"), "kayıt");
         w.press("cmdsave");
         QCOMPARE(messages_->texts().size(), 1);
-        QVERIFY2(messages_->texts()[0].startsWith("Kayıt eklenemedi.") &&
-                     messages_->texts()[0].contains("dizin") && !messages_->texts()[0].contains("Jet 3"),
+        QVERIFY2(messages_->texts()[0].startsWith("Kayıt eklenemedi.") && messages_->texts()[0].contains("dizin") &&
+                     !messages_->texts()[0].contains("Jet 3"),
                  qPrintable(messages_->texts()[0]));
         QCOMPARE(fileBytes(folder.file("12.mdb")), before);
-        QCOMPARE(text(&w.form, "txtProgad"), QStringLiteral("Yeni"));
     }
 
     void failedWritesLoseNothing_data() {

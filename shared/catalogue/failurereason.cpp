@@ -65,8 +65,12 @@ std::string failureReason(std::optional<jet::ErrorCode> code, int systemError, F
             return "Dergi veritabanı, açıldıktan sonra silinmiş ya da yerine başka bir dosya konmuş; "
                    "hiçbir şey kaydedilmedi. Pencereyi kapatıp dosyayı yeniden açın.";
         case ErrorCode::IndexNotKept:
-            return "Bu dergi veritabanının program tablosunda bir dizin (indeks) var ve bu sürüm dizinleri güncel "
-                   "tutamıyor; kayıtlar okunur ve aranır, ama eklenemez, değiştirilemez ve silinemez.";
+            return "Bu dergi veritabanının program tablosundaki bir dizini (indeks) bu sürüm tam olarak güncel "
+                   "tutamıyor (başka bir sıralama düzeni ya da sıralama kodunu bilmediği bir harf); hiçbir şey "
+                   "kaydedilmedi. Kayıtlar okunur ve aranır.";
+        case ErrorCode::DuplicateKey:
+            return "Bu değer dosyada zaten var: tablonun tekrarsız dizini (birincil anahtar ya da tekrarsız "
+                   "alan) aynı değeri ikinci kez kabul etmiyor; hiçbir şey kaydedilmedi.";
     }
     return "Beklenmeyen bir hata oluştu.";
 }

@@ -15,6 +15,7 @@ std::string_view errorCodeName(ErrorCode code) {
         case ErrorCode::Conflict: return "conflict";
         case ErrorCode::Replaced: return "replaced";
         case ErrorCode::IndexNotKept: return "index not kept";
+        case ErrorCode::DuplicateKey: return "duplicate key";
     }
     return "error";
 }

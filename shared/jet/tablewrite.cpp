@@ -8,8 +8,10 @@
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
+#include "jet/indexkey.h"
 #include "jet/pagebuild.h"
 #include "jet/rowbuild.h"
+#include "jet/rowdecode.h"
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
 
@@ -26,10 +28,25 @@ std::string pageWhere(const PageFile& file, std::uint32_t page) {
 
 }  // namespace
 
+// Long values of at most this many bytes take one LVAL row; longer ones a chain of rows,
+// each a 4-byte pointer to the next one and at most this many bytes less 4 of the value.
+constexpr std::size_t kLongValueRowMax = 4076;
+
+std::string tableLabel(const TableDef& def) {
+    return def.name.empty() ? "the table at page " + std::to_string(def.page) : "table '" + utf16ToUtf8(def.name) + "'";
+}
+
+std::string indexLabel(const TableDef& def, std::size_t real) {
+    for (const LogicalIndexDef& l : def.indexes)
+        if (l.realIndex == real) return "index '" + utf16ToUtf8(l.name) + "'";
+    return "index " + std::to_string(real);
+}
+
 TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def_(readTableDef(tx.file(), tdefPage)) {
-    if (!def_.realIndexes.empty())
-        fail(ErrorCode::IndexNotKept, tx.file().name() + ": table at page " + std::to_string(tdefPage) +
-                                          " has indexes, which this engine does not maintain");
+    for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
+        if (std::optional<std::string> why = unkeyableReason(def_, def_.realIndexes[i]))
+            fail(ErrorCode::IndexNotKept, tx.file().name() + ": table at page " + std::to_string(tdefPage) + " has " +
+                                              indexLabel(def_, i) + ", which this engine cannot keep exactly: " + *why);
     // The maps that every change reads must be sound rows on sound pages, whether or not
     // this change rewrites them.
     for (RowPointer map : {def_.ownedMap, def_.freeMap}) {
@@ -38,6 +55,225 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def
             fail(ErrorCode::Corrupt, pageWhere(tx.file(), map.page) + ": the table's map row " +
                                          std::to_string(map.row) + " is missing");
     }
+}
+
+std::uint32_t TableWriter::allocatePage(RowPointer map) {
+    std::uint32_t page = tx_.append();
+    globalMapSet(page, false);
+    mapSet(map, page, true, "index usage map");
+    return page;
+}
+
+void TableWriter::freePage(std::uint32_t page, RowPointer map) {
+    mapSet(map, page, false, "index usage map");
+    globalMapSet(page, true);
+    std::memset(tx_.modify(page), 0, format::kPageSize);
+}
+
+std::vector<Value> TableWriter::decodeStored(const std::vector<std::uint8_t>& row, RowPointer at) {
+    const std::string where = pageWhere(tx_.file(), at.page);
+    RowView view(row.data(), row.size(), def_, where);
+    std::vector<Value> values;
+    values.reserve(def_.columns.size());
+    for (const ColumnDef& c : def_.columns) values.push_back(decodeValue(tx_.file(), view, c));
+    return values;
+}
+
+std::vector<std::optional<std::vector<std::uint8_t>>> TableWriter::keysOf(std::span<const Value> values) {
+    std::vector<std::optional<std::vector<std::uint8_t>>> keys;
+    for (std::size_t i = 0; i < def_.realIndexes.size(); ++i) {
+        try {
+            keys.push_back(indexKeyOf(def_, def_.realIndexes[i], values));
+        } catch (const Error& e) {
+            // A value whose key the engine cannot build (a character without a known sort
+            // code): the index could not be kept exactly, so nothing is written.
+            if (e.code() != ErrorCode::Unsupported) throw;
+            fail(ErrorCode::IndexNotKept, tx_.file().name() + ": " + tableLabel(def_) + " " + indexLabel(def_, i) + ": " +
+                                              e.detail());
+        }
+    }
+    return keys;
+}
+
+IndexWriter TableWriter::indexWriter(std::size_t i) {
+    return IndexWriter(tx_, def_, def_.realIndexes[i], *this, tableLabel(def_) + " " + indexLabel(def_, i));
+}
+
+void TableWriter::refuseDuplicates(std::span<const Value> values,
+                                   const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
+                                   const std::vector<std::optional<std::vector<std::uint8_t>>>* old) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const RealIndexDef& idx = def_.realIndexes[i];
+        if (!(idx.flags & format::kIdxFlagUnique) || !keys[i]) continue;
+        if (old && (*old)[i] == keys[i]) continue;
+        // A key of nulls only is never a duplicate.
+        bool allNull = true;
+        for (const IndexColumn& ic : idx.columns)
+            for (std::size_t c = 0; c < def_.columns.size(); ++c)
+                if (def_.columns[c].number == ic.column && (!values[c].isNull || def_.columns[c].type == format::kTypeBoolean))
+                    allNull = false;
+        if (allNull) continue;
+        if (indexWriter(i).containsKey(*keys[i]))
+            fail(ErrorCode::DuplicateKey, tx_.file().name() + ": " + tableLabel(def_) + " " + indexLabel(def_, i) +
+                                              " allows each key once, and a row with this key exists");
+    }
+}
+
+void TableWriter::addIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+                                  const std::vector<std::optional<std::vector<std::uint8_t>>>* old) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i] || (old && (*old)[i] == keys[i])) continue;
+        if (indexWriter(i).insert(indexLeafEntry(*keys[i], id.page, id.row))) {
+            // The count of distinct keys ever added; it never goes down.
+            std::uint8_t* p = tx_.modify(def_.page);
+            std::uint8_t* counter = p + format::kTdefHeaderLength + format::kRealIdxCounterLength * i + 4;
+            writeU32(counter, readU32(counter) + 1);
+        }
+    }
+}
+
+void TableWriter::removeIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+                                     const std::vector<std::optional<std::vector<std::uint8_t>>>* now) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i] || (now && (*now)[i] == keys[i])) continue;
+        indexWriter(i).remove(indexLeafEntry(*keys[i], id.page, id.row));
+    }
+}
+
+void TableWriter::fillAutoNumbers(std::vector<Value>& values) {
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        const ColumnDef& c = def_.columns[i];
+        if (!(c.flags & format::kColFlagAutoLong) || c.type != format::kTypeLong) continue;
+        Value& v = values[i];
+        if (v.isNull) {
+            // The definition holds the last number handed out.
+            if (def_.autonumber >= 0x7FFFFFFFu)
+                fail(ErrorCode::InvalidArgument, tx_.file().name() + ": the AutoNumber of table '" + utf16ToUtf8(def_.name) +
+                                                     "' has reached its largest value");
+            ++def_.autonumber;
+            v.isNull = false;
+            v.type = format::kTypeLong;
+            v.integer = def_.autonumber;
+        } else if (v.integer > 0 && std::uint32_t(v.integer) > def_.autonumber) {
+            def_.autonumber = std::uint32_t(v.integer);
+        } else {
+            continue;
+        }
+        writeU32(tx_.modify(def_.page) + format::kTdefAutonumberOffset, def_.autonumber);
+    }
+}
+
+std::vector<std::uint8_t> TableWriter::buildStored(std::span<const Value> values) {
+    return buildRow(def_, values, [this](const ColumnDef& column, std::span<const std::uint8_t> data) {
+        return storeLongValue(column, data);
+    });
+}
+
+RowPointer TableWriter::placeLongValueRow(const LongValueMaps& maps, const std::vector<std::uint8_t>& row) {
+    std::vector<std::uint32_t> owned = readUsageMap(tx_.file(), maps.owned, "long-value usage map");
+    if (!owned.empty()) {
+        std::uint32_t page = owned.back();
+        PageRef p = tx_.file().page(page);
+        if (p[0] == format::kPageData && readU32(p.get() + format::kDataOwnerOffset) == format::kLvalOwner) {
+            std::vector<Slot> slots = loadSlots(page, PageUse::LongValues);
+            // A freed row's slot is taken again (see freeLongValues). A page whose last slot
+            // carries flags takes no new row after it: a reader that does not mask the flags
+            // off the previous slot's offset would read the new row past its end.
+            std::size_t at = slots.size();
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                if (slots[i].flags == 0 && slots[i].bytes.empty()) {
+                    at = i;
+                    break;
+                }
+            if (at < slots.size() || slots.empty() || slots.back().flags == 0) {
+                if (at == slots.size()) slots.push_back({0, row});
+                else slots[at] = {0, row};
+                if (fits(slots)) {
+                    storeSlots(page, slots);
+                    return {page, std::uint8_t(at)};
+                }
+            }
+        }
+    }
+    std::uint32_t page = tx_.append();
+    Page fresh = jet::newDataPage(format::kLvalOwner);
+    std::memcpy(tx_.modify(page), fresh.data(), format::kPageSize);
+    globalMapSet(page, false);
+    mapSet(maps.owned, page, true, "long-value usage map");
+    storeSlots(page, {{0, row}});
+    return {page, 0};
+}
+
+std::array<std::uint8_t, format::kLongValueHeader> TableWriter::storeLongValue(const ColumnDef& column,
+                                                                               std::span<const std::uint8_t> data) {
+    const LongValueMaps* maps = nullptr;
+    for (const LongValueMaps& m : def_.longValueMaps)
+        if (m.column == column.number) maps = &m;
+    if (!maps || maps->owned.page == 0)
+        fail(ErrorCode::Unsupported, tx_.file().name() + ": column '" + utf16ToUtf8(column.name) + "' of table '" +
+                                         utf16ToUtf8(def_.name) + "' has no long-value pages of its own");
+    std::array<std::uint8_t, format::kLongValueHeader> header{};
+    if (data.size() <= kLongValueRowMax) {
+        RowPointer at = placeLongValueRow(*maps, std::vector<std::uint8_t>(data.begin(), data.end()));
+        writeU32(header.data(), std::uint32_t(data.size()) | (std::uint32_t(format::kLongValueSingle) << 24));
+        writeU32(header.data() + format::kLongValuePointerOffset, at.encode());
+        return header;
+    }
+    // A chain, written from its end so that each row knows the next.
+    const std::size_t chunk = kLongValueRowMax - 4;
+    std::uint32_t next = 0;
+    for (std::size_t end = data.size(); end > 0;) {
+        std::size_t start = (end - 1) / chunk * chunk;
+        std::vector<std::uint8_t> row(4 + (end - start));
+        writeU32(row.data(), next);
+        std::copy(data.begin() + std::ptrdiff_t(start), data.begin() + std::ptrdiff_t(end), row.begin() + 4);
+        next = placeLongValueRow(*maps, row).encode();
+        end = start;
+    }
+    writeU32(header.data(), std::uint32_t(data.size()) | (std::uint32_t(format::kLongValueChain) << 24));
+    writeU32(header.data() + format::kLongValuePointerOffset, next);
+    return header;
+}
+
+void TableWriter::freeLongValues(const std::vector<std::uint8_t>& row, RowPointer at) {
+    const std::string where = pageWhere(tx_.file(), at.page);
+    RowView view(row.data(), row.size(), def_, where);
+    for (const ColumnDef& c : def_.columns) {
+        if (!c.isLongValue()) continue;
+        const std::uint8_t* p;
+        std::size_t n;
+        if (!view.bytes(c, &p, &n) || n < format::kLongValueHeader) continue;
+        const std::uint8_t kind = p[3] & 0xC0;
+        if (kind == format::kLongValueInline) continue;
+        RowPointer lv = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
+        for (std::uint32_t hop = 0; hop <= tx_.file().pageCount(); ++hop) {
+            PageRef page = tx_.file().page(lv.page);
+            if (page[0] != format::kPageData || readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner)
+                fail(ErrorCode::Corrupt, pageWhere(tx_.file(), lv.page) + " holds no long values");
+            std::vector<Slot> slots = loadSlots(lv.page, PageUse::LongValues);
+            if (lv.row >= slots.size() || slots[lv.row].flags == kDeleted)
+                fail(ErrorCode::Corrupt, pageWhere(tx_.file(), lv.page) + ": a long value's row is missing");
+            std::uint32_t following = 0;
+            if (kind == format::kLongValueChain && slots[lv.row].bytes.size() >= 4) following = readU32(slots[lv.row].bytes.data());
+            // The row gives its bytes back and keeps its slot as an empty row without flags:
+            // rows after it then still end where readers that take the previous slot's raw
+            // offset (flags included) expect them to.
+            slots[lv.row] = {0, {}};
+            storeSlots(lv.page, slots);
+            if (following == 0) break;
+            lv = RowPointer::decode(following);
+        }
+    }
+}
+
+RowPointer TableWriter::identityOf(RowPointer visible) {
+    std::vector<Slot> slots = loadSlots(visible.page);
+    if (visible.row < slots.size() && slots[visible.row].flags == format::kRowDeletedFlag) {
+        std::optional<RowPointer> home = findHome(visible);
+        if (!home) fail(ErrorCode::Corrupt, tx_.file().name() + ": a moved row has no pointer to it");
+        return *home;
+    }
+    return visible;
 }
 
 std::vector<std::uint32_t> TableWriter::ownedPages() { return readUsageMap(tx_.file(), def_.ownedMap, "table usage map"); }
@@ -50,6 +286,8 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
     // are the table's, whose slots and free-space count agree. Anything else is damage, and
     // the change is refused before a page is written.
     if (p[0] != format::kPageData) fail(ErrorCode::Corrupt, where + " is not a data page");
+    if (use == PageUse::LongValues && readU32(p.get() + format::kDataOwnerOffset) != format::kLvalOwner)
+        fail(ErrorCode::Corrupt, where + " holds no long values");
     if (use == PageUse::TableRows && readU32(p.get() + format::kDataOwnerOffset) != def_.page)
         fail(ErrorCode::Corrupt, where + " belongs to the table at page " +
                                      std::to_string(readU32(p.get() + format::kDataOwnerOffset)) + ", not to " +
@@ -112,7 +350,7 @@ std::uint32_t TableWriter::newBitmapPage() {
     std::uint8_t* p = tx_.modify(page);
     p[0] = format::kPageUsageMap;
     p[1] = format::kPageMarker;
-    globalMapMarkUsed(page);
+    globalMapSet(page, false);
     return page;
 }
 
@@ -184,7 +422,7 @@ void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t 
     else b &= std::uint8_t(~(1u << (bit % 8)));
 }
 
-void TableWriter::globalMapMarkUsed(std::uint32_t page) {
+void TableWriter::globalMapSet(std::uint32_t page, bool free) {
     PageFile& file = tx_.file();
     const RowPointer global{format::kGlobalMapPage, 0};
     std::vector<Slot> slots = loadSlots(global.page, PageUse::Map);
@@ -196,7 +434,8 @@ void TableWriter::globalMapMarkUsed(std::uint32_t page) {
     std::uint32_t bit = page - start;
     // Jet grows the map row as the file grows; pages the row does not reach yet are free.
     while (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) row.push_back(format::kGlobalMapAllFree);
-    row[format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
+    if (free) row[format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
+    else row[format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
     if (!fits(slots)) fail(ErrorCode::Unsupported, file.name() + ": the database's page map cannot grow further");
     storeSlots(global.page, slots);
 }
@@ -205,7 +444,7 @@ std::uint32_t TableWriter::newDataPage() {
     std::uint32_t page = tx_.append();
     Page fresh = jet::newDataPage(def_.page);
     std::memcpy(tx_.modify(page), fresh.data(), format::kPageSize);
-    globalMapMarkUsed(page);
+    globalMapSet(page, false);
     mapSet(def_.ownedMap, page, true, "table usage map");
     mapSet(def_.freeMap, page, true, "table free-space map");
     return page;
@@ -240,9 +479,17 @@ RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_
     return {page, 0};
 }
 
-RowPointer TableWriter::insert(std::span<const Value> values) {
-    std::vector<std::uint8_t> row = buildRow(def_, values);
+RowPointer TableWriter::insert(std::span<const Value> given) {
+    if (given.size() != def_.columns.size())
+        fail(ErrorCode::InvalidArgument, std::to_string(given.size()) + " values given for the " +
+                                             std::to_string(def_.columns.size()) + " columns of a row");
+    std::vector<Value> values(given.begin(), given.end());
+    fillAutoNumbers(values);
+    auto keys = keysOf(values);
+    refuseDuplicates(values, keys, nullptr);
+    std::vector<std::uint8_t> row = buildStored(values);
     RowPointer at = place(row, 0, 0);
+    addIndexEntries(keys, at, nullptr);
     addToRowCount(+1);
     return at;
 }
@@ -269,11 +516,27 @@ std::optional<RowPointer> TableWriter::findHome(RowPointer target) {
     return std::nullopt;
 }
 
-RowPointer TableWriter::update(RowPointer visible, std::span<const Value> values) {
-    std::vector<std::uint8_t> row = buildRow(def_, values);
-    std::vector<Slot> slots = loadSlots(visible.page);
-    if (visible.row >= slots.size() || (slots[visible.row].flags & format::kRowOverflowFlag))
+RowPointer TableWriter::update(RowPointer visible, std::span<const Value> given) {
+    if (given.size() != def_.columns.size())
+        fail(ErrorCode::InvalidArgument, std::to_string(given.size()) + " values given for the " +
+                                             std::to_string(def_.columns.size()) + " columns of a row");
+    std::vector<Slot> before = loadSlots(visible.page);
+    if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to change is no longer there");
+    const std::vector<std::uint8_t> oldRow = before[visible.row].bytes;
+    std::vector<Value> oldValues = decodeStored(oldRow, visible);
+    std::vector<Value> values(given.begin(), given.end());
+    for (std::size_t i = 0; i < def_.columns.size(); ++i)
+        if (def_.columns[i].flags & format::kColFlagAutoLong) values[i] = oldValues[i];  // an AutoNumber stays
+    auto oldKeys = keysOf(oldValues);
+    auto newKeys = keysOf(values);
+    refuseDuplicates(values, newKeys, &oldKeys);
+    const RowPointer id = identityOf(visible);
+    removeIndexEntries(oldKeys, id, &newKeys);
+    freeLongValues(oldRow, visible);
+    std::vector<std::uint8_t> row = buildStored(values);
+    addIndexEntries(newKeys, id, &oldKeys);
+    std::vector<Slot> slots = loadSlots(visible.page);
     const bool isTarget = slots[visible.row].flags & format::kRowDeletedFlag;
     std::vector<Slot> changed = slots;
     changed[visible.row].bytes = row;
@@ -306,9 +569,13 @@ RowPointer TableWriter::update(RowPointer visible, std::span<const Value> values
 }
 
 void TableWriter::remove(RowPointer visible) {
-    std::vector<Slot> slots = loadSlots(visible.page);
-    if (visible.row >= slots.size() || (slots[visible.row].flags & format::kRowOverflowFlag))
+    std::vector<Slot> before = loadSlots(visible.page);
+    if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to delete is no longer there");
+    const std::vector<std::uint8_t> oldRow = before[visible.row].bytes;
+    removeIndexEntries(keysOf(decodeStored(oldRow, visible)), identityOf(visible), nullptr);
+    freeLongValues(oldRow, visible);
+    std::vector<Slot> slots = loadSlots(visible.page);
     const bool isTarget = slots[visible.row].flags & format::kRowDeletedFlag;
     std::optional<RowPointer> home;
     if (isTarget) home = findHome(visible);

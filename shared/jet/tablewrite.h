@@ -1,17 +1,22 @@
 // Changing the rows of a table inside a Transaction: insert at the table's end, update in
 // place or as an overflow row, delete. Every page these touch (data pages, usage maps,
-// the global map, the table definition's row count) is changed through the PageFile's
-// change in progress, so the Transaction commits all of it at once. Before a page is
-// changed, the writer checks what it relies on: a data page of this table (or a map page),
-// slots inside the page, a free-space count that matches them. A page that fails is damage:
-// the change is refused with ErrorCode::Corrupt and nothing is written.
+// the global map, index pages, long-value pages, the table definition's row count,
+// AutoNumber and index counters) is changed through the PageFile's change in progress, so
+// the Transaction commits all of it at once. Before a page is changed, the writer checks
+// what it relies on: a data page of this table (or a map page, or a long-value page),
+// slots inside the page, a free-space count that matches them; index pages are read whole
+// and must be of this table. A page that fails is damage: the change is refused with
+// ErrorCode::Corrupt and nothing is written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "jet/format.h"
+#include "jet/indexwrite.h"
 #include "jet/tabledef.h"
 #include "jet/value.h"
 
@@ -19,34 +24,62 @@ namespace jet {
 
 class Transaction;
 
-class TableWriter {
+class TableWriter : private IndexPageSource {
 public:
-    // Reads the table's definition as the change sees it. Throws Unsupported for a table
-    // that has indexes (their entries would have to change too).
+    // Reads the table's definition as the change sees it. Throws Unsupported, naming the
+    // index and why, for a table with an index whose keys the engine cannot build exactly
+    // (see unkeyableReason); nothing can be written to such a table.
     TableWriter(Transaction& tx, std::uint32_t tdefPage);
 
     const TableDef& def() const { return def_; }
 
     // Appends a row at the table's end: on its last data page when the row fits there,
-    // else on a new page. Returns where the row is. Throws InvalidArgument for values the
-    // columns cannot hold (a text longer than its column, for one); nothing is changed then.
+    // else on a new page; every index gains the row's entry, a null AutoNumber column gets
+    // the table's next number, long values that do not fit in the row go to LVAL pages.
+    // Returns where the row is. Throws InvalidArgument for values the columns cannot hold
+    // (a text longer than its column, for one), DuplicateKey when a unique index already
+    // holds the row's key, Unsupported for a key the engine cannot build (a character
+    // whose sort code it does not know); the change must then be dropped, and nothing of
+    // it is written.
     RowPointer insert(std::span<const Value> values);
     // Replaces the row a scan shows at `visible`; returns where the scan shows it now.
+    // Index entries of changed keys move, the old long values' rows are freed; the errors
+    // are insert's. An AutoNumber keeps its value.
     RowPointer update(RowPointer visible, std::span<const Value> values);
-    // Deletes the row a scan shows at `visible`.
+    // Deletes the row a scan shows at `visible`, its index entries and long values.
     void remove(RowPointer visible);
     // The stored bytes of the row a scan shows at `visible`, or nothing when that slot no
     // longer holds a visible row.
     std::optional<std::vector<std::uint8_t>> rowBytes(RowPointer visible);
 
 private:
+    std::uint32_t allocatePage(RowPointer map) override;
+    void freePage(std::uint32_t page, RowPointer map) override;
+    std::vector<Value> decodeStored(const std::vector<std::uint8_t>& row, RowPointer at);
+    std::vector<std::optional<std::vector<std::uint8_t>>> keysOf(std::span<const Value> values);
+    void refuseDuplicates(std::span<const Value> values, const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
+                          const std::vector<std::optional<std::vector<std::uint8_t>>>* old);
+    IndexWriter indexWriter(std::size_t i);
+    void addIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+                         const std::vector<std::optional<std::vector<std::uint8_t>>>* old);
+    void removeIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+                            const std::vector<std::optional<std::vector<std::uint8_t>>>* now);
+    void fillAutoNumbers(std::vector<Value>& values);
+    std::vector<std::uint8_t> buildStored(std::span<const Value> values);
+    std::array<std::uint8_t, format::kLongValueHeader> storeLongValue(const ColumnDef& column,
+                                                                      std::span<const std::uint8_t> data);
+    RowPointer placeLongValueRow(const LongValueMaps& maps, const std::vector<std::uint8_t>& row);
+    void freeLongValues(const std::vector<std::uint8_t>& row, RowPointer at);
+    RowPointer identityOf(RowPointer visible);
+    void globalMapSet(std::uint32_t page, bool free);
+
     struct Slot {
         std::uint16_t flags = 0;
         std::vector<std::uint8_t> bytes;
     };
-    // Where a page's rows belong: to the table (its data pages) or to a map (usage maps and
-    // the database's page map, whose pages no table owns).
-    enum class PageUse { TableRows, Map };
+    // Where a page's rows belong: to the table (its data pages), to a map (usage maps and
+    // the database's page map, whose pages no table owns) or to long values (LVAL pages).
+    enum class PageUse { TableRows, Map, LongValues };
     // The slots of a page the change is about to rewrite; throws Corrupt when the page is
     // not what the change relies on (see tablewrite.cpp).
     std::vector<Slot> loadSlots(std::uint32_t page, PageUse use = PageUse::TableRows);
@@ -58,7 +91,6 @@ private:
     void mapSet(RowPointer map, std::uint32_t page, bool present, const char* what);
     void referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present, const char* what);
     std::uint32_t newBitmapPage();
-    void globalMapMarkUsed(std::uint32_t page);
     void addToRowCount(int delta);
     std::vector<std::uint32_t> ownedPages();
 

@@ -16,7 +16,7 @@ namespace {
 const ErrorCode kCodes[] = {ErrorCode::NotFound,   ErrorCode::Corrupt,        ErrorCode::Unsupported,
                             ErrorCode::InvalidArgument, ErrorCode::ReadOnly, ErrorCode::Locked,
                             ErrorCode::IOError,    ErrorCode::NoCurrentRecord, ErrorCode::Conflict,
-                            ErrorCode::Replaced,   ErrorCode::IndexNotKept};
+                            ErrorCode::Replaced,   ErrorCode::IndexNotKept,    ErrorCode::DuplicateKey};
 const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record, FailureSubject::DeleteFile};
 
 }  // namespace

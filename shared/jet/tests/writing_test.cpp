@@ -453,21 +453,28 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     EXPECT_FALSE(fs::exists(path));
 }
 
-// A tbldata with an index is read, listed and searched; a change is refused before anything is
-// written, with the error that names the index.
-TEST(IndexedIssue, IsReadAndSearchedButNotWritten) {
+// A tbldata with an index is read, listed, searched and changed with its index; a value whose
+// key the engine cannot build exactly is refused before anything is written, with the error
+// that names the index.
+TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
     REQUIRE_CORPUS();
     testsupport::TempDir dir;
     const fs::path path = dir / "issue.mdb";
     fs::copy_file(testsupport::corpusFile("issue-shapes/issue-index-progad.mdb"), path);
-    const auto before = testsupport::readFile(path);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     IssueDatabase db(path);
     const auto names = db.listNames();
     EXPECT_EQ(names.size(), 25u);
     ASSERT_FALSE(names.empty());
     EXPECT_TRUE(db.findByName(names[0]).has_value());
     EXPECT_FALSE(db.namesWithPrefix(names[0].substr(0, 1)).empty());
-    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"Yeni", u"kayıt"}); }), ErrorCode::IndexNotKept);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { db.remove(names[0]); }), ErrorCode::IndexNotKept);
+    db.add({u"Yeni", u"kayıt"});
+    db.remove(names[0]);
+    EXPECT_EQ(db.listNames().size(), 25u);
+    const auto before = testsupport::readFile(path);
+    // U+0416 (Cyrillic Zhe) has no sort code this engine knows.
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"\u0416ivago", u"kayıt"}); }), ErrorCode::IndexNotKept);
     EXPECT_EQ(testsupport::readFile(path), before);
+    jet::Database check(path, jet::Database::Access::ReadOnly);
+    EXPECT_TRUE(jet::checkDatabase(check).ok());
 }

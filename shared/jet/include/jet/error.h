@@ -21,6 +21,7 @@ enum class ErrorCode {
     Conflict,         // the record was changed or deleted by another process since it was read
     Replaced,         // the path no longer names the file that was opened: deleted or replaced since
     IndexNotKept,     // a change to a table with an index this engine cannot keep up to date
+    DuplicateKey,     // a unique index (a primary key, say) already holds the key of the row
 };
 
 std::string_view errorCodeName(ErrorCode code);

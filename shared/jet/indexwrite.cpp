@@ -1,0 +1,290 @@
+#include "jet/indexwrite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "jet/error.h"
+#include "jet/transaction.h"
+
+namespace jet {
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 16;
+
+bool sameKey(const IndexEntry& a, const IndexEntry& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end() - 4, b.begin());
+}
+
+// A leaf entry or a node entry's bound, for comparing with a target.
+IndexEntry boundOf(const IndexPage& page, std::size_t i) {
+    return page.leaf ? page.entries[i] : nodeEntryBound(page.entries[i]);
+}
+
+}  // namespace
+
+IndexWriter::IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index, IndexPageSource& pages,
+                         std::string name)
+    : tx_(tx), table_(table), index_(index), pages_(pages), name_(std::move(name)) {}
+
+void IndexWriter::corrupt(const std::string& what) const {
+    fail(ErrorCode::Corrupt, tx_.file().name() + ": " + name_ + ": " + what);
+}
+
+IndexPage IndexWriter::load(std::uint32_t page) {
+    if (page == 0 || page >= tx_.file().pageCount()) corrupt("names page " + std::to_string(page) + " past the end of the file");
+    PageRef p = tx_.file().page(page);
+    IndexPage data;
+    try {
+        data = readIndexPage(ConstPageSpan(p.get(), format::kPageSize));
+    } catch (const Error& e) {
+        corrupt("page " + std::to_string(page) + ": " + e.detail());
+    }
+    if (data.owner != table_.page) corrupt("page " + std::to_string(page) + " belongs to another table");
+    return data;
+}
+
+void IndexWriter::write(std::uint32_t page, const IndexPage& data) {
+    Page built = buildIndexPage(data);
+    std::memcpy(tx_.modify(page), built.data(), format::kPageSize);
+}
+
+IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
+    Path path;
+    std::set<std::uint32_t> seen;
+    std::uint32_t page = index_.rootPage;
+    while (true) {
+        if (path.size() > kMaxDepth || !seen.insert(page).second) corrupt("the tree loops or is too deep");
+        Step step{page, load(page), 0};
+        const IndexPage& d = step.data;
+        std::size_t i = 0;
+        while (i < d.entries.size() && boundOf(d, i) < target) ++i;
+        step.child = i;
+        const bool leaf = d.leaf;
+        const std::uint32_t next = leaf ? 0 : i < d.entries.size() ? nodeEntryChild(d.entries[i]) : d.tail;
+        path.push_back(std::move(step));
+        if (leaf) return path;
+        if (next == 0) corrupt("a node page has no tail page");
+        page = next;
+    }
+}
+
+bool IndexWriter::containsKey(const IndexEntry& key) {
+    Path path = descend(key);
+    const IndexPage& leaf = path.back().data;
+    std::size_t pos = path.back().child;
+    const IndexEntry* candidate = nullptr;
+    IndexPage next;
+    if (pos < leaf.entries.size()) {
+        candidate = &leaf.entries[pos];
+    } else if (leaf.next != 0) {
+        next = load(leaf.next);
+        if (!next.entries.empty()) candidate = &next.entries.front();
+    }
+    return candidate && candidate->size() == key.size() + format::kIdxRowPointerLength &&
+           std::equal(key.begin(), key.end(), candidate->begin());
+}
+
+bool IndexWriter::insert(const IndexEntry& entry) {
+    Path path = descend(entry);
+    Step& leaf = path.back();
+    std::vector<IndexEntry>& es = leaf.data.entries;
+    const std::size_t pos = leaf.child;
+    if (pos < es.size() && es[pos] == entry) corrupt("already holds the entry being added");
+    // The key is new unless a neighbour, on this page or the next one over, has it too.
+    bool seen = false;
+    if (pos > 0) seen = sameKey(es[pos - 1], entry);
+    else if (leaf.data.prev != 0) {
+        IndexPage prev = load(leaf.data.prev);
+        seen = !prev.entries.empty() && sameKey(prev.entries.back(), entry);
+    }
+    if (!seen) {
+        if (pos < es.size()) seen = sameKey(es[pos], entry);
+        else if (leaf.data.next != 0) {
+            IndexPage next = load(leaf.data.next);
+            seen = !next.entries.empty() && sameKey(next.entries.front(), entry);
+        }
+    }
+    es.insert(es.begin() + std::ptrdiff_t(pos), entry);
+    store(path, path.size() - 1);
+    return !seen;
+}
+
+void IndexWriter::store(Path& path, std::size_t level) {
+    Step& s = path[level];
+    if (indexPageFits(s.data.entries)) {
+        write(s.page, s.data);
+        return;
+    }
+    if (level == 0) {
+        nestRoot(path);
+        store(path, 1);
+        return;
+    }
+    split(path, level);
+}
+
+void IndexWriter::nestRoot(Path& path) {
+    // The root keeps its page number: its entries move to a new page below it, which
+    // becomes the root's only child (its tail).
+    Step& root = path[0];
+    const std::uint32_t child = pages_.allocatePage(index_.usageMap);
+    Step moved{child, root.data, root.child};
+    moved.data.prev = moved.data.next = 0;
+    IndexPage node;
+    node.leaf = false;
+    node.owner = table_.page;
+    node.tail = child;
+    root.data = node;
+    root.child = 0;
+    write(root.page, root.data);
+    path.insert(path.begin() + 1, std::move(moved));
+}
+
+std::size_t IndexWriter::splitPoint(const std::vector<IndexEntry>& es, bool leaf, bool lastAtLevel) const {
+    const std::size_t n = es.size();
+    auto fits = [&](std::size_t from, std::size_t to) {
+        return indexPageFits(std::span<const IndexEntry>(es.data() + from, to - from));
+    };
+    // Left gets es[0, k); a leaf keeps es[k, n) on the right, a node es[k + 1, n) with
+    // es[k]'s child becoming the left page's tail.
+    auto rightStart = [&](std::size_t k) { return leaf ? k : k + 1; };
+    const std::size_t lo = 1;
+    const std::size_t hi = leaf ? n - 1 : n - 2;
+    if (n < 3 && !leaf) corrupt("a node page too full to split");
+    if (n < 2) corrupt("an entry too long for an index page");
+    // Rows added at the end of the index fill pages: the last page keeps only the new entry.
+    if (leaf && lastAtLevel && fits(0, hi)) return hi;
+    std::size_t total = 0;
+    for (const IndexEntry& e : es) total += e.size();
+    std::size_t k = lo, sum = es[0].size();
+    while (k < hi && sum < total / 2) sum += es[k++].size();
+    while (k > lo && !fits(0, k)) --k;
+    while (k < hi && !fits(rightStart(k), n)) ++k;
+    if (!fits(0, k) || !fits(rightStart(k), n)) corrupt("entries too long to split a page");
+    return k;
+}
+
+void IndexWriter::split(Path& path, std::size_t level) {
+    Step& s = path[level];
+    std::vector<IndexEntry> es = std::move(s.data.entries);
+    const bool leaf = s.data.leaf;
+    const std::size_t k = splitPoint(es, leaf, s.data.next == 0);
+    const std::uint32_t left = pages_.allocatePage(index_.usageMap);
+    IndexPage l;
+    l.leaf = leaf;
+    l.owner = table_.page;
+    l.prev = s.data.prev;
+    l.next = s.page;
+    IndexEntry separator;
+    if (leaf) {
+        l.entries.assign(es.begin(), es.begin() + std::ptrdiff_t(k));
+        s.data.entries.assign(es.begin() + std::ptrdiff_t(k), es.end());
+        separator = l.entries.back();
+    } else {
+        l.entries.assign(es.begin(), es.begin() + std::ptrdiff_t(k));
+        l.tail = nodeEntryChild(es[k]);
+        separator = nodeEntryBound(es[k]);
+        s.data.entries.assign(es.begin() + std::ptrdiff_t(k + 1), es.end());
+    }
+    if (l.prev != 0) {
+        IndexPage before = load(l.prev);
+        before.next = left;
+        write(l.prev, before);
+    }
+    s.data.prev = left;
+    write(left, l);
+    write(s.page, s.data);
+    Step& parent = path[level - 1];
+    parent.data.entries.insert(parent.data.entries.begin() + std::ptrdiff_t(parent.child), makeNodeEntry(separator, left));
+    ++parent.child;
+    store(path, level - 1);
+}
+
+void IndexWriter::updateBound(Path& path, std::size_t level, const IndexEntry& newMax) {
+    // The subtree below path[level] now ends at newMax: the nearest ancestor that reaches it
+    // through an entry (not through its tail) takes the new bound.
+    for (std::size_t l = level; l-- > 0;) {
+        Step& parent = path[l];
+        if (parent.child < parent.data.entries.size()) {
+            const std::uint32_t child = nodeEntryChild(parent.data.entries[parent.child]);
+            parent.data.entries[parent.child] = makeNodeEntry(newMax, child);
+            store(path, l);
+            return;
+        }
+    }
+}
+
+void IndexWriter::removePage(Path& path, std::size_t level) {
+    Step& s = path[level];
+    if (s.data.prev != 0) {
+        IndexPage before = load(s.data.prev);
+        before.next = s.data.next;
+        write(s.data.prev, before);
+    }
+    if (s.data.next != 0) {
+        IndexPage after = load(s.data.next);
+        after.prev = s.data.prev;
+        write(s.data.next, after);
+    }
+    pages_.freePage(s.page, index_.usageMap);
+    Step& parent = path[level - 1];
+    std::vector<IndexEntry>& es = parent.data.entries;
+    if (parent.child < es.size()) {
+        es.erase(es.begin() + std::ptrdiff_t(parent.child));
+        write(parent.page, parent.data);
+        return;
+    }
+    // The tail went: the child before it becomes the tail, and the subtree ends earlier.
+    if (es.empty()) {
+        if (level - 1 == 0) {
+            IndexPage empty;
+            empty.owner = table_.page;
+            parent.data = empty;
+            write(parent.page, parent.data);
+        } else {
+            removePage(path, level - 1);
+        }
+        return;
+    }
+    IndexEntry newMax = nodeEntryBound(es.back());
+    parent.data.tail = nodeEntryChild(es.back());
+    es.pop_back();
+    parent.child = es.size();
+    write(parent.page, parent.data);
+    updateBound(path, level - 1, newMax);
+}
+
+void IndexWriter::collapseRoot() {
+    // A root with a single child hands its level over: the child's entries move up.
+    for (std::size_t guard = 0; guard < kMaxDepth; ++guard) {
+        IndexPage root = load(index_.rootPage);
+        if (root.leaf || !root.entries.empty()) return;
+        const std::uint32_t child = root.tail;
+        IndexPage below = load(child);
+        below.prev = below.next = 0;
+        write(index_.rootPage, below);
+        pages_.freePage(child, index_.usageMap);
+    }
+}
+
+void IndexWriter::remove(const IndexEntry& entry) {
+    Path path = descend(entry);
+    Step& leaf = path.back();
+    std::vector<IndexEntry>& es = leaf.data.entries;
+    const std::size_t pos = leaf.child;
+    if (pos >= es.size() || es[pos] != entry) corrupt("lacks an entry of a row being changed");
+    const bool wasLast = pos + 1 == es.size();
+    es.erase(es.begin() + std::ptrdiff_t(pos));
+    const std::size_t level = path.size() - 1;
+    if (es.empty() && level > 0) {
+        removePage(path, level);
+    } else {
+        write(leaf.page, leaf.data);
+        if (wasLast && !es.empty()) updateBound(path, level, es.back());
+    }
+    collapseRoot();
+}
+
+}  // namespace jet

@@ -1,0 +1,70 @@
+// Keeping one index of a table up to date inside a Transaction: entries inserted and
+// removed in key order on the leaf pages, pages split when full (the first part of the
+// entries moves to a new page before the full one, and the parent gains an entry for it),
+// a new level made below the root when the root itself is full (the root page keeps its
+// number), and emptied pages taken out of the tree and freed. A node page's entry for a
+// child is the last entry of that child's subtree; its last child is its tail page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jet/indexpage.h"
+#include "jet/tabledef.h"
+
+namespace jet {
+
+class Transaction;
+
+// Pages for an index, taken from and given back to the file through one usage map.
+class IndexPageSource {
+public:
+    virtual ~IndexPageSource() = default;
+    // A new zero page, marked in use in the database's page map and in `map`.
+    virtual std::uint32_t allocatePage(RowPointer map) = 0;
+    // The page leaves `map` and is marked free in the database's page map.
+    virtual void freePage(std::uint32_t page, RowPointer map) = 0;
+};
+
+class IndexWriter {
+public:
+    IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index, IndexPageSource& pages,
+                std::string name);
+
+    // Whether an entry with exactly this key (any row) is in the index.
+    bool containsKey(const IndexEntry& key);
+    // Inserts a leaf entry (key and row pointer). Returns whether no other entry had its
+    // key. Throws Corrupt when the entry is there already or the tree breaks the format.
+    bool insert(const IndexEntry& entry);
+    // Removes a leaf entry. Throws Corrupt when it is not in the index.
+    void remove(const IndexEntry& entry);
+
+private:
+    struct Step {
+        std::uint32_t page = 0;
+        IndexPage data;
+        std::size_t child = 0;  // node: the entry followed (entries.size() = the tail); leaf: the position
+    };
+    using Path = std::vector<Step>;
+
+    IndexPage load(std::uint32_t page);
+    void write(std::uint32_t page, const IndexPage& data);
+    Path descend(const IndexEntry& target);
+    void store(Path& path, std::size_t level);
+    void nestRoot(Path& path);
+    void split(Path& path, std::size_t level);
+    void updateBound(Path& path, std::size_t level, const IndexEntry& newMax);
+    void removePage(Path& path, std::size_t level);
+    void collapseRoot();
+    std::size_t splitPoint(const std::vector<IndexEntry>& entries, bool leaf, bool lastAtLevel) const;
+    [[noreturn]] void corrupt(const std::string& what) const;
+
+    Transaction& tx_;
+    const TableDef& table_;
+    const RealIndexDef& index_;
+    IndexPageSource& pages_;
+    std::string name_;
+};
+
+}  // namespace jet

@@ -1,0 +1,216 @@
+// Index maintenance on real index trees: growing them by levels and shrinking them back to
+// one leaf, AutoNumbers going on from the table's last value, and a writer killed at each
+// write and sync point of an add that splits an index page.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "jet/bytes.h"
+#include "jet/check.h"
+#include "jet/convert.h"
+#include "jet/database.h"
+#include "jet/indexpage.h"
+#include "jet/tablescan.h"
+#include "jet/tablewrite.h"
+#include "jet/transaction.h"
+#include "jet/usagemap.h"
+#include "testsupport/child.h"
+#include "testsupport/errorcode.h"
+#include "testsupport/testsupport.h"
+#include "writetest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Syncs cost time and prove nothing here; the killed-writer test keeps them.
+struct NoSync : writetest::ForwardingEnv {
+    int sync(Handle, Sync) override { return 0; }
+    int syncFolder(const fs::path&) override { return 0; }
+};
+
+fs::path shapeCopy(const testsupport::TempDir& dir, const char* name) {
+    fs::path file = testsupport::copyInto(testsupport::corpusFile(std::string("issue-shapes/") + name), dir.path());
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    return file;
+}
+
+std::vector<std::string> problems(const fs::path& file) {
+    jet::Database db(file, jet::Database::Access::ReadOnly);
+    return jet::checkDatabase(db).problems;
+}
+
+std::vector<jet::Value> row(const jet::TableDef& def, const std::u16string& name, const std::u16string& desc) {
+    std::vector<jet::Value> values(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        values[i].type = def.columns[i].type;
+        if (def.columns[i].name == u"progad") values[i].isNull = false, values[i].text = name;
+        if (def.columns[i].name == u"aciklama") values[i].isNull = false, values[i].text = desc;
+    }
+    return values;
+}
+
+std::uint32_t tbldataPage(const fs::path& file) {
+    jet::Database db(file, jet::Database::Access::ReadOnly);
+    auto lock = db.beginRead();
+    return db.tableDef(u"tbldata").page;
+}
+
+// Levels of the first index of tbldata, and its pages in the index's usage map.
+std::pair<int, std::size_t> indexShape(const fs::path& file) {
+    jet::Database db(file, jet::Database::Access::ReadOnly);
+    auto lock = db.beginRead();
+    const jet::TableDef& def = db.tableDef(u"tbldata");
+    const jet::RealIndexDef& idx = def.realIndexes.at(0);
+    int levels = 1;
+    std::uint32_t page = idx.rootPage;
+    for (;;) {
+        jet::PageRef p = db.file().page(page);
+        jet::IndexPage ip = jet::readIndexPage(jet::ConstPageSpan(p.get(), jet::format::kPageSize));
+        if (ip.leaf) break;
+        page = ip.entries.empty() ? ip.tail : jet::nodeEntryChild(ip.entries.front());
+        ++levels;
+    }
+    return {levels, jet::readUsageMap(db.file(), idx.usageMap, "index").size()};
+}
+
+TEST(IndexWrite, TreesGrowByLevelsAndShrinkBackToOneLeaf) {
+    REQUIRE_CORPUS();
+    NoSync noSync;
+    testsupport::TempDir dir;
+    const fs::path file = shapeCopy(dir, "issue-index-many.mdb");
+    const std::uint32_t tdef = tbldataPage(file);
+    jet::Database db(file);
+    std::mt19937 random(7);
+    auto name = [&] {
+        // Long names make few entries per page, so the tree grows tall quickly.
+        std::u16string s;
+        for (int i = 0; i < 200; ++i) s.push_back(char16_t(u'a' + random() % 26));
+        return s;
+    };
+    for (int i = 0; i < 2500; ++i) {
+        jet::Transaction tx(db.file());
+        jet::TableWriter w(tx, tdef);
+        w.insert(row(w.def(), i % 3 ? name() : u"Aynı ad " + std::u16string(190, u'x'), u"açıklama"));
+        tx.commit();
+    }
+    auto [levels, pages] = indexShape(file);
+    EXPECT_GE(levels, 3);
+    EXPECT_EQ(problems(file), std::vector<std::string>{});
+    // Everything goes, in random order: the tree comes back to an empty root leaf.
+    std::vector<jet::RowPointer> rows;
+    {
+        auto lock = db.beginRead();
+        jet::TableScan scan(db.file(), db.tableDef(u"tbldata"));
+        while (scan.next()) rows.push_back(scan.position());
+    }
+    std::shuffle(rows.begin(), rows.end(), random);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        {
+            jet::Transaction tx(db.file());
+            jet::TableWriter w(tx, tdef);
+            w.remove(rows[i]);
+            tx.commit();
+        }
+        if (i % 1500 == 0) {
+            EXPECT_EQ(problems(file), std::vector<std::string>{}) << "after " << i << " deletes";
+        }
+    }
+    EXPECT_EQ(indexShape(file), (std::pair<int, std::size_t>{1, 1}));
+    EXPECT_EQ(problems(file), std::vector<std::string>{});
+    (void)pages;
+}
+
+TEST(IndexWrite, AutoNumberGoesOnFromTheTablesLastValue) {
+    REQUIRE_CORPUS();
+    NoSync noSync;
+    testsupport::TempDir dir;
+    const fs::path file = shapeCopy(dir, "issue-autonumber-pk.mdb");
+    const std::uint32_t tdef = tbldataPage(file);
+    jet::Database db(file);
+    std::uint32_t last = 0;
+    {
+        auto lock = db.beginRead();
+        last = db.tableDef(u"tbldata").autonumber;
+    }
+    EXPECT_EQ(last, 20u);  // 20 rows, numbered 1 to 20
+    jet::RowPointer at;
+    {
+        jet::Transaction tx(db.file());
+        jet::TableWriter w(tx, tdef);
+        at = w.insert(row(w.def(), u"Yeni", u"kayıt"));
+        // A change keeps the number.
+        at = w.update(at, row(w.def(), u"Yeni adı", u"kayıt"));
+        tx.commit();
+    }
+    jet::Database reread(file, jet::Database::Access::ReadOnly);
+    auto lock = reread.beginRead();
+    const jet::TableDef& def = reread.tableDef(u"tbldata");
+    EXPECT_EQ(def.autonumber, 21u);
+    jet::PageRef holder;
+    std::string where;
+    std::optional<jet::RowView> view = jet::rowAt(reread.file(), def, at, holder, where);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(jet::decodeValue(reread.file(), *view, *def.findColumn(u"Kimlik")).integer, 21);
+    EXPECT_EQ(problems(file), std::vector<std::string>{});
+}
+
+TEST(IndexWrite, ADuplicateKeyIsRefusedBeforeAnythingIsWritten) {
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path file = shapeCopy(dir, "issue-unique-progad.mdb");
+    const auto before = testsupport::readFile(file);
+    // Letter case and trailing blanks do not make another key.
+    for (const std::u16string name : {u"winamp 2.81", u"WINAMP 2.81   "}) {
+        EXPECT_EQ(testsupport::errorCodeOf([&] { writetest::addRow(file, name); }), jet::ErrorCode::DuplicateKey);
+        EXPECT_TRUE(before == testsupport::readFile(file));
+    }
+    writetest::addRow(file, u"Winamp 2.82");
+    EXPECT_EQ(problems(file), std::vector<std::string>{});
+}
+
+// The child the kill test starts: it adds one row of the name it is given.
+TEST_CHILD(addIndexedRow) {
+    std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
+    writetest::addRow(jet::utf8Path(rest.at(0)), jet::utf8ToUtf16(rest.at(1)));
+    return 0;
+}
+
+// Killed at each write and sync point of an add that splits a leaf of a tree with node
+// pages, the file holds the rows before or after the add, and checks clean.
+TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path original = shapeCopy(dir, "issue-index-many.mdb");
+    // Find a name whose add splits a page: the index then has more pages.
+    const std::size_t pagesBefore = indexShape(original).second;
+    const fs::path scratch = dir / "scratch.mdb";
+    std::u16string splitter;
+    for (int i = 0; i < 400 && splitter.empty(); ++i) {
+        fs::copy_file(original, scratch, fs::copy_options::overwrite_existing);
+        std::u16string name = u"Bölünme " + std::u16string(std::size_t(100 + i), u'k');
+        {
+            NoSync noSync;
+            writetest::addRow(scratch, name);
+        }
+        if (indexShape(scratch).second > pagesBefore) splitter = name;
+        else fs::copy_file(scratch, original, fs::copy_options::overwrite_existing), fs::remove(scratch);
+    }
+    ASSERT_FALSE(splitter.empty());
+    const std::size_t rowsBefore = writetest::names(original).size();
+    const auto image = testsupport::readFile(original);
+    bool finished = false;
+    for (int n = 1; n < 64 && !finished; ++n) {
+        SCOPED_TRACE(n);
+        testsupport::writeFile(original, image);
+        finished = !writetest::killedAt(n, "addIndexedRow", {jet::pathText(original), jet::utf16ToUtf8(splitter)});
+        std::vector<std::u16string> names = writetest::names(original);  // rolls a left journal back
+        if (finished) EXPECT_EQ(names.size(), rowsBefore + 1);
+        else EXPECT_TRUE(names.size() == rowsBefore || names.size() == rowsBefore + 1) << names.size();
+        EXPECT_EQ(problems(original), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
