@@ -19,7 +19,12 @@
 //     snapshot, then lets go before it writes its output). To take it, it first takes the
 //     PENDING byte shared and lets go of it right after: so while a writer waits, no new
 //     reader gets in, the readers inside drain, and the writer cannot be starved (SQLite's
-//     PENDING lock);
+//     PENDING lock). Inside one such read the pages a scan needs are read with as few
+//     reads as their places allow (a run of adjacent pages in one, PageFile::prefetch): the
+//     pages are the same, only the number of calls is smaller. Opening a database and opening
+//     its row set are two reads, each with its lock and its check for a hot journal, and the
+//     second drops what the first cached: holding the byte from one call to the next would
+//     make a writer wait on a reader that may never come back for it;
 //   - a writer takes the PENDING byte exclusive, then the SHARED byte exclusive, for a whole
 //     change: it re-reads the pages it changes under the lock, writes its rollback journal,
 //     writes the pages, syncs, and removes the journal before it lets go. So a reader never
