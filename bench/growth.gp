@@ -2,7 +2,7 @@
 # list, against the number of issues (150 records each). Flat lines mean the cost grows in
 # proportion to the catalogue.
 # Usage: gnuplot -e "data='growth.tsv'; out='growth.svg'" growth.gp
-set terminal svg size 960,420 dynamic font "DejaVu Sans,12" background rgb "white"
+set terminal svg size 960,480 dynamic font "DejaVu Sans,12" background rgb "white"
 set output out
 set multiplot layout 1,2
 set logscale x
@@ -10,7 +10,7 @@ set xrange [70:14000]
 set xtics ("100" 100, "1,000" 1000, "10,000" 10000)
 set xlabel "issues of 150 records"
 set grid ytics lc rgb "#dddddd"
-set key top left box opaque
+set key below box
 set logscale y
 set title "Catalogue load, per file"
 set ylabel "µs per file"
@@ -18,7 +18,7 @@ plot data using 1:6 with linespoints lw 2 pt 7 title "mdb-reader", \
      data using 1:5 with linespoints lw 2 pt 5 title "libmdb", \
      data using 1:2 with linespoints lw 3 pt 9 title "our DAO path", \
      data using 1:3 with linespoints lw 2 pt 11 title "our table scan", \
-     data using 1:4 with linespoints lw 2 pt 13 dt 2 title "page-read baseline"
+     data using 1:4 with linespoints lw 2 pt 13 title "page-read baseline"
 unset logscale y
 set yrange [0:*]
 set title "Browser, per entry of the list"

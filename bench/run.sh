@@ -168,6 +168,8 @@ for n in $growth_sizes; do
   sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$results/time-$n.txt" >"$results/rss-$n.txt"
 done
 echo
-node "$here/bench/summary.cjs" growth "$results" "$work/growth.tsv"
-gnuplot -e "data='$work/growth.tsv'; out='$plot'" "$here/bench/growth.gp"
-echo "plot: $plot"
+# The plot's data lies beside it (growth.tsv beside growth.svg), so the figure can be read off.
+data="${plot%.*}.tsv"
+node "$here/bench/summary.cjs" growth "$results" "$data"
+gnuplot -e "data='$data'; out='$plot'" "$here/bench/growth.gp"
+echo "plot: $plot (data: $data)"
