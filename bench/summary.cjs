@@ -14,11 +14,12 @@ const readJson = (f) => JSON.parse(fs.readFileSync(f, "utf8"));
 const toMs = (b) => b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit];
 
 // The median of the benchmark whose name is `name` or `name/...` (Google Benchmark appends
-// iterations:N and real_time to the name).
+// iterations:N and real_time to the name); with one repetition, its only run.
 function median(bench, name) {
-  const b = bench.benchmarks.find(
-    (x) => (x.run_name === name || x.run_name.startsWith(name + "/")) && x.aggregate_name === "median",
-  );
+  const named = (x) => x.run_name === name || x.run_name.startsWith(name + "/");
+  const b =
+    bench.benchmarks.find((x) => named(x) && x.aggregate_name === "median") ??
+    bench.benchmarks.find((x) => named(x) && x.run_type === "iteration");
   if (!b) throw new Error(`no median for ${name}`);
   return { ms: toMs(b), entries: b.entries, rows: b.rows, files: b.files };
 }
