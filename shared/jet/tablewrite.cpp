@@ -276,7 +276,12 @@ RowPointer TableWriter::identityOf(RowPointer visible) {
     return visible;
 }
 
-std::vector<std::uint32_t> TableWriter::ownedPages() { return readUsageMap(tx_.file(), def_.ownedMap, "table usage map"); }
+const std::vector<std::uint32_t>& TableWriter::ownedPages() {
+    // Read once per change: only this writer changes the map while the change lasts, and it
+    // keeps the copy in step, so an insert costs the same however large the table is.
+    if (!owned_) owned_ = readUsageMap(tx_.file(), def_.ownedMap, "table usage map");
+    return *owned_;
+}
 
 std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUse use) {
     PageFile& file = tx_.file();
@@ -446,6 +451,7 @@ std::uint32_t TableWriter::newDataPage() {
     std::memcpy(tx_.modify(page), fresh.data(), format::kPageSize);
     globalMapSet(page, false);
     mapSet(def_.ownedMap, page, true, "table usage map");
+    if (owned_) owned_->insert(std::upper_bound(owned_->begin(), owned_->end(), page), page);
     mapSet(def_.freeMap, page, true, "table free-space map");
     return page;
 }
@@ -462,8 +468,8 @@ void TableWriter::addToRowCount(int delta) {
 RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_t flags, std::uint32_t preferredPage) {
     std::vector<std::uint32_t> candidates;
     if (preferredPage) candidates.push_back(preferredPage);
-    std::vector<std::uint32_t> owned = ownedPages();
-    if (!owned.empty() && owned.back() != preferredPage) candidates.push_back(owned.back());
+    const std::uint32_t last = ownedPages().empty() ? 0 : ownedPages().back();
+    if (!ownedPages().empty() && last != preferredPage) candidates.push_back(last);
     for (std::uint32_t page : candidates) {
         std::vector<Slot> slots = loadSlots(page);
         slots.push_back({flags, row});
@@ -471,7 +477,7 @@ RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_
             storeSlots(page, slots);
             return {page, std::uint8_t(slots.size() - 1)};
         }
-        if (!owned.empty() && page == owned.back()) mapSet(def_.freeMap, page, false, "table free-space map");
+        if (!ownedPages().empty() && page == last) mapSet(def_.freeMap, page, false, "table free-space map");
     }
     std::uint32_t page = newDataPage();
     std::vector<Slot> slots{{flags, row}};
@@ -495,7 +501,7 @@ RowPointer TableWriter::insert(std::span<const Value> given) {
 }
 
 std::optional<std::vector<std::uint8_t>> TableWriter::rowBytes(RowPointer visible) {
-    std::vector<std::uint32_t> owned = ownedPages();
+    const std::vector<std::uint32_t>& owned = ownedPages();
     if (!std::binary_search(owned.begin(), owned.end(), visible.page)) return std::nullopt;
     std::vector<Slot> slots = loadSlots(visible.page);
     if (visible.row >= slots.size()) return std::nullopt;
@@ -505,7 +511,8 @@ std::optional<std::vector<std::uint8_t>> TableWriter::rowBytes(RowPointer visibl
 }
 
 std::optional<RowPointer> TableWriter::findHome(RowPointer target) {
-    for (std::uint32_t page : ownedPages()) {
+    const std::vector<std::uint32_t> owned = ownedPages();  // a copy: placing rows may add pages
+    for (std::uint32_t page : owned) {
         std::vector<Slot> slots = loadSlots(page);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             const Slot& s = slots[i];

@@ -92,10 +92,11 @@ private:
     void referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present, const char* what);
     std::uint32_t newBitmapPage();
     void addToRowCount(int delta);
-    std::vector<std::uint32_t> ownedPages();
+    const std::vector<std::uint32_t>& ownedPages();
 
     Transaction& tx_;
     TableDef def_;
+    std::optional<std::vector<std::uint32_t>> owned_;  // the usage map's pages, read once
 };
 
 }  // namespace jet
