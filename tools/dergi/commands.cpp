@@ -7,6 +7,7 @@
 #include "dergi/catalogue_commands.h"
 #include "dergi/dump.h"
 #include "dergi/import.h"
+#include "dergi/progress.h"
 #include "dergi/usage.h"
 #include "jet/check.h"
 #include "jet/convert.h"
@@ -117,7 +118,12 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         }
         if (cmd == "import") {
             if (args.size() != 3) return usage(err);
-            std::size_t n = importCsv(jet::utf8Path(args[1]), jet::utf8Path(args[2]));
+            std::size_t n = 0;
+            {
+                Progress shown(err, progress, "importing (bytes read)");
+                n = importCsv(jet::utf8Path(args[1]), jet::utf8Path(args[2]),
+                              [&shown](std::uintmax_t done, std::uintmax_t size) { shown.update(done, size); });
+            }
             out << n << " records imported\n";
             return 0;
         }

@@ -153,9 +153,18 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
     return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
 }
 
-std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv) {
+std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv,
+                      const ImportProgress& progress) {
     std::ifstream in(csv, std::ios::binary);
     if (!in) jet::fail(jet::ErrorCode::NotFound, "cannot read " + jet::pathText(csv));
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = progress ? std::filesystem::file_size(csv, sizeError) : 0;
+    std::size_t rowsRead = 0;
+    const auto tell = [&] {
+        if (!progress || sizeError) return;
+        const std::streamoff at = in.tellg();
+        progress(at < 0 ? fileSize : std::min<std::uintmax_t>(std::uintmax_t(at), fileSize), fileSize);
+    };
     CsvReader reader(in, jet::pathText(csv));
     std::vector<std::string> fields;
     std::size_t line = 0;
@@ -182,6 +191,7 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
         count = jet::appendRows(db, catalogue::kTable, [&](std::vector<jet::Value>& row) {
             while (reader.next(fields, line)) {
                 if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
+                if (++rowsRead % 1024 == 0) tell();
                 const std::string at = reader.at(line);
                 where.assign(1, at);
                 if (fields.size() != 2) refuse(at, std::to_string(fields.size()) + " fields, not 2");
@@ -195,6 +205,7 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
                 }
                 return true;
             }
+            tell();
             return false;
         });
     } catch (const jet::Error& e) {

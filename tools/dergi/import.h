@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
 // not that, a row does not have two fields, a field is not storable (see textProblem), a
 // quote is not closed or text follows a closing quote, or the file would pass Jet's 2 GB
 // limit; nothing is written then. Returns the number of records imported.
-std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv);
+// `progress`, when given, is told now and then how many bytes of the CSV file's size have
+// been read.
+using ImportProgress = std::function<void(std::uintmax_t bytesRead, std::uintmax_t fileSize)>;
+std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv,
+                      const ImportProgress& progress = {});
 
 }  // namespace dergi

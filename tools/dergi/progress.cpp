@@ -19,12 +19,15 @@ void Progress::wipe() {
     if (!shown_ || width_ == 0) return;
     err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
     width_ = 0;
+    last_.clear();
 }
 
 void Progress::update(std::size_t done, std::size_t total) {
     if (!shown_) return;
     std::string line = "dergi: " + what_ + " " + std::to_string(done) + "/" + std::to_string(total);
     if (total > 0) line += " (" + std::to_string(done * 100 / total) + "%)";
+    if (line == last_) return;  // nothing new to show
+    last_ = line;
     const std::size_t width = line.size();
     if (width < width_) line += std::string(width_ - width, ' ');
     width_ = std::max(width_, width);

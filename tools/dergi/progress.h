@@ -26,6 +26,7 @@ class Progress {
     bool shown_;
     std::string what_;
     std::size_t width_ = 0;  // of the line on the screen now
+    std::string last_;       // the line shown last
 };
 
 // True when standard error is a terminal.

@@ -205,6 +205,16 @@ TEST_F(CatalogueFolder, ProgressOnlyWhereAsked) {
     EXPECT_EQ(shown.out, quiet.out);
     EXPECT_NE(shown.err.find("\rdergi: reading issues 3/7"), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.back(), '\r') << "the line is wiped at the end";
+    // An import shows how much of its CSV file it has read.
+    std::string csv = "progad,aciklama\n";
+    for (int i = 0; i < 3000; ++i) csv += "Program " + std::to_string(i) + ",Açıklama\n";
+    testsupport::writeFile(dir_ / "yeni.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
+    const Outcome imported = dergiRun({"import", (dir_ / "ilk.mdb").string(), (dir_ / "yeni.csv").string()}, true);
+    EXPECT_EQ(imported.out, "3000 records imported\n");
+    const std::string total = "/" + std::to_string(csv.size()) + " (";
+    EXPECT_NE(imported.err.find("\rdergi: importing (bytes read) "), std::string::npos) << imported.err;
+    EXPECT_NE(imported.err.find(std::to_string(csv.size()) + total + "100%)"), std::string::npos) << imported.err;
+    EXPECT_EQ(dergiRun({"import", (dir_ / "ilk.mdb").string(), (dir_ / "yeni.csv").string()}).err, "");
     // The program itself shows it only on a terminal: here standard error is a pipe.
     std::string err;
     testsupport::runCommand(testsupport::shellQuote(DERGI_TOOL_PATH) + " list " + testsupport::shellQuote(folder()) +
