@@ -7,12 +7,15 @@
 #include "catalogue/entries.h"
 #include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
+#include "jet/check.h"
+#include "jet/database.h"
 #include "jet/error.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using catalogue::IssueDatabase;
 using catalogue::Record;
 
@@ -119,6 +122,32 @@ TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {
     db.change(u"Program 0", {u"Program 0", std::u16string(255, u'Ğ')});
     EXPECT_EQ(db.findByName(u"program 0")->aciklama, std::u16string(255, u'Ğ'));
     EXPECT_EQ(db.listNames().size(), 300u);
+}
+
+// A tbldata with an index is read, listed, searched and changed with its index; a value whose
+// key the engine cannot build exactly is refused before anything is written, with the error
+// that names the index.
+TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path path = dir / "issue.mdb";
+    fs::copy_file(testsupport::corpusFile("issue-shapes/issue-index-progad.mdb"), path);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    IssueDatabase db(path);
+    const auto names = db.listNames();
+    EXPECT_EQ(names.size(), 25u);
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(db.findByName(names[0]).has_value());
+    EXPECT_FALSE(db.namesWithPrefix(names[0].substr(0, 1)).empty());
+    db.add({u"Yeni", u"kayıt"});
+    db.remove(names[0]);
+    EXPECT_EQ(db.listNames().size(), 25u);
+    const auto before = testsupport::readFile(path);
+    // U+0416 (Cyrillic Zhe) has no sort code this engine knows.
+    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"\u0416ivago", u"kayıt"}); }), jet::ErrorCode::IndexNotKept);
+    EXPECT_EQ(testsupport::readFile(path), before);
+    jet::Database check(path, jet::Database::Access::ReadOnly);
+    EXPECT_TRUE(jet::checkDatabase(check).ok());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "jet/format.h"
 #include "jet/usagemap.h"
 #include "testsupport/testsupport.h"
-#include "writetest.h"
+#include "testsupport/writetest.h"
 
 namespace {
 

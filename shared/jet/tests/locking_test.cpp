@@ -13,7 +13,7 @@
 #include "jet/pagefile.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "writetest.h"
+#include "testsupport/writetest.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "jet/usagemap.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "writetest.h"
+#include "testsupport/writetest.h"
 
 namespace {
 

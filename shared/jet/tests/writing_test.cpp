@@ -1,18 +1,15 @@
 // Writing: new databases as the OLE DB provider makes them, row sets that add, change and
 // delete, durability when the writer is killed at any point, and sharing between processes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
-#include "catalogue/issuefolder.h"
-#include "catalogue/records.h"
 #include "jet/adox.h"
 #include "jet/check.h"
 #include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
-#include "jet/convert.h"
-#include "jet/env.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
 #include "jet/rowdecode.h"
@@ -21,13 +18,22 @@
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/writetest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using catalogue::IssueDatabase;
-using catalogue::Record;
 using jet::ErrorCode;
+using writetest::addRow;
+using writetest::changeRow;
+using writetest::makeIssue;
+using writetest::removeRow;
+
+struct Record {
+    std::u16string progad;
+    std::u16string aciklama;
+    bool operator==(const Record&) const = default;
+};
 
 std::vector<Record> records(const fs::path& path) {
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
@@ -38,6 +44,21 @@ std::vector<Record> records(const fs::path& path) {
         rs->MoveNext();
     }
     return out;
+}
+
+// A record added, and the first record of a name removed, through one open database.
+void add(jet::dao::Database& db, const std::u16string& name, const std::u16string& description) {
+    auto rs = db.OpenRecordset(u"tbldata");
+    rs->AddNew();
+    rs->Fields(u"progad").setValue(name);
+    rs->Fields(u"aciklama").setValue(description);
+    rs->Update();
+}
+
+void remove(jet::dao::Database& db, const std::u16string& name) {
+    auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", name));
+    rs->MoveFirst();
+    rs->Delete();
 }
 
 std::u16string num(int i) {
@@ -51,7 +72,7 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
     REQUIRE_CORPUS();
     testsupport::TempDir dir;
     const fs::path ours = dir / "12.mdb";
-    catalogue::createIssueDatabase(ours);
+    makeIssue(ours);
     jet::Database mine(ours), sample(testsupport::corpusFile("jackcess-emptyJet4.mdb"));
     // The page map: the sample's 19 pages, then the user table's definition and maps.
     ASSERT_EQ(mine.file().pageCount(), 21u);
@@ -98,16 +119,16 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
 TEST(NewDatabase, ConnectionTextAndExistingFiles) {
     testsupport::TempDir dir;
     jet::adox::Catalog catalog;
-    EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + catalogue::fromPath(dir / "a.mdb")); }),
+    EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + jet::utf8ToUtf16(jet::pathText(dir / "a.mdb"))); }),
               ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.Jet.OLEDB.4.0"); }), ErrorCode::InvalidArgument);
     EXPECT_FALSE(fs::exists(dir / "a.mdb"));
     // A data source may hold ';' and spaces; the provider name ignores letter case.
     const fs::path odd = dir / "Sayı 1; özel.mdb";
-    catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" + catalogue::fromPath(odd));
+    catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" + jet::utf8ToUtf16(jet::pathText(odd)));
     EXPECT_TRUE(fs::exists(odd));
     auto before = testsupport::readFile(odd);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { catalogue::createIssueDatabase(odd); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { makeIssue(odd); }), ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(odd), before);
     for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path(), odd) << "left behind";
 }
@@ -118,7 +139,7 @@ class Writing : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir / "7.mdb";
-        catalogue::createIssueDatabase(path);
+        makeIssue(path);
     }
     testsupport::TempDir dir;
     fs::path path;
@@ -150,8 +171,8 @@ TEST_F(Writing, RowsAddedThroughARowSetJoinItsEnd) {
 }
 
 TEST_F(Writing, DeleteLeavesNoCurrentRowUntilAMove) {
-    IssueDatabase(path).add({u"A", u"1"});
-    IssueDatabase(path).add({u"B", u"2"});
+    addRow(path, u"A", u"1");
+    addRow(path, u"B", u"2");
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
     auto rs = db->OpenRecordset(u"tbldata");
     rs->MoveFirst();
@@ -166,7 +187,7 @@ TEST_F(Writing, DeleteLeavesNoCurrentRowUntilAMove) {
 }
 
 TEST_F(Writing, RefusedWritesWriteNothingAndKeepTheValues) {
-    IssueDatabase(path).add({u"A", u"1"});
+    addRow(path, u"A", u"1");
     auto before = testsupport::readFile(path);
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
     auto rs = db->OpenRecordset(u"tbldata");
@@ -186,11 +207,11 @@ TEST_F(Writing, RefusedWritesWriteNothingAndKeepTheValues) {
 }
 
 TEST_F(Writing, AChangeByAnotherProgramSinceTheRowWasReadIsRefused) {
-    IssueDatabase(path).add({u"A", u"1"});
+    addRow(path, u"A", u"1");
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
     auto rs = db->OpenRecordset(u"tbldata");
     rs->MoveFirst();
-    IssueDatabase(path).change(u"A", {u"A", u"2"});  // another open of the file
+    changeRow(path, u"A", u"A", u"2");  // another open of the file
     rs->Edit();
     rs->Fields(u"aciklama").setValue(u"3");
     EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }), ErrorCode::Conflict);
@@ -199,11 +220,10 @@ TEST_F(Writing, AChangeByAnotherProgramSinceTheRowWasReadIsRefused) {
 }
 
 TEST_F(Writing, GrowingShrinkingAndDeletingKeepTheFileSound) {
-    IssueDatabase db(path);
-    for (int i = 0; i < 40; ++i) db.add({u"P" + num(i), std::u16string(10, u'a')});
-    for (int i = 0; i < 40; i += 3) db.change(u"P" + num(i), {u"P" + num(i), std::u16string(255, u'ü')});
-    for (int i = 0; i < 40; i += 6) db.change(u"P" + num(i), {u"P" + num(i), u"kısa"});
-    for (int i = 1; i < 40; i += 4) db.remove(u"P" + num(i));
+    for (int i = 0; i < 40; ++i) addRow(path, u"P" + num(i), std::u16string(10, u'a'));
+    for (int i = 0; i < 40; i += 3) changeRow(path, u"P" + num(i), u"P" + num(i), std::u16string(255, u'ü'));
+    for (int i = 0; i < 40; i += 6) changeRow(path, u"P" + num(i), u"P" + num(i), u"kısa");
+    for (int i = 1; i < 40; i += 4) removeRow(path, u"P" + num(i));
     std::vector<Record> got = records(path);
     EXPECT_EQ(got.size(), 30u);
     jet::Database check(path);
@@ -215,7 +235,7 @@ TEST_F(Writing, GrowingShrinkingAndDeletingKeepTheFileSound) {
 // A cover CD: the file and its folder cannot be written. As root, permissions do not stop
 // writes, so the folder is made read-only by a read-only bind mount instead.
 TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
-    IssueDatabase(path).add({u"A", u"1"});
+    addRow(path, u"A", u"1");
     const fs::path cd = dir / "cd";
     fs::create_directory(cd);
     bool mounted = false;
@@ -240,13 +260,15 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
     const fs::path onCd = cd / path.filename();
     auto before = testsupport::readFile(onCd);
     {
-        IssueDatabase db(onCd);
+        jet::dao::Database db(onCd);
         EXPECT_TRUE(db.readOnly());
-        EXPECT_EQ(db.listNames(), std::vector<std::u16string>{u"A"});
-        EXPECT_EQ(db.findByName(u"a")->aciklama, u"1");
-        EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"B", u"2"}); }), ErrorCode::ReadOnly);
-        EXPECT_EQ(testsupport::errorCodeOf([&] { db.change(u"A", {u"A", u"3"}); }), ErrorCode::ReadOnly);
-        EXPECT_EQ(testsupport::errorCodeOf([&] { db.remove(u"A"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(writetest::names(onCd), std::vector<std::u16string>{u"A"});
+        auto found = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"a"));
+        found->MoveFirst();
+        EXPECT_EQ(found->Fields(u"aciklama").Value(), u"1");
+        EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(onCd, u"B", u"2"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { changeRow(onCd, u"A", u"A", u"3"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { removeRow(onCd, u"A"); }), ErrorCode::ReadOnly);
     }
     EXPECT_EQ(testsupport::readFile(onCd), before);
 }
@@ -264,36 +286,31 @@ std::vector<Record> stateOf(const fs::path& path) { return fs::exists(path) ? re
 // The changes a killed writer makes, by name, for the test and for its child processes.
 const std::vector<Scenario>& scenarios() {
     static const auto base = [](const fs::path& p) {
-        catalogue::createIssueDatabase(p);
-        IssueDatabase db(p);
-        for (int i = 0; i < 12; ++i) db.add({u"Program " + num(i), std::u16string(200, u'ğ')});
+        makeIssue(p);
+        for (int i = 0; i < 12; ++i) addRow(p, u"Program " + num(i), std::u16string(200, u'ğ'));
     };
     static const std::vector<Scenario> table = {
-        {"create", [](const fs::path&) {}, [](const fs::path& p) { catalogue::createIssueDatabase(p); }},
-        {"add", base, [](const fs::path& p) { IssueDatabase(p).add({u"Yeni", u"kayıt"}); }},
-        {"grow", base, [](const fs::path& p) { IssueDatabase(p).change(u"Program 3", {u"Program 3", std::u16string(255, u'Ş')}); }},
-        {"change", base, [](const fs::path& p) { IssueDatabase(p).change(u"Program 4", {u"P4", u"x"}); }},
-        {"delete", base, [](const fs::path& p) { IssueDatabase(p).remove(u"Program 5"); }},
+        {"create", [](const fs::path&) {}, [](const fs::path& p) { makeIssue(p); }},
+        {"add", base, [](const fs::path& p) { addRow(p, u"Yeni", u"kayıt"); }},
+        {"grow", base, [](const fs::path& p) { changeRow(p, u"Program 3", u"Program 3", std::u16string(255, u'Ş')); }},
+        {"change", base, [](const fs::path& p) { changeRow(p, u"Program 4", u"P4", u"x"); }},
+        {"delete", base, [](const fs::path& p) { removeRow(p, u"Program 5"); }},
         {"new page", [](const fs::path& p) {
              base(p);
-             IssueDatabase db(p);
-             for (int i = 12; i < 16; ++i) db.add({u"Program " + num(i), std::u16string(255, u'ı')});
+             for (int i = 12; i < 16; ++i) addRow(p, u"Program " + num(i), std::u16string(255, u'ı'));
          },
-         [](const fs::path& p) { IssueDatabase(p).add({std::u16string(255, u'a'), std::u16string(255, u'b')}); }},
+         [](const fs::path& p) { addRow(p, std::u16string(255, u'a'), std::u16string(255, u'b')); }},
     };
     return table;
 }
 
 // A writer running one scenario's change, killed at the sync point its first argument names.
 TEST_CHILD(killedWriter) {
-    const int kill = std::stoi(args.at(0));
-    jet::setSyncPointHook([kill, n = 0](const char*) mutable {
-        if (++n == kill) testsupport::killThisProcess();
-    });
+    const std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
     for (const Scenario& s : scenarios()) {
-        if (args.at(1) != s.name) continue;
+        if (rest.at(0) != s.name) continue;
         try {
-            s.change(jet::utf8Path(args.at(2)));
+            s.change(jet::utf8Path(rest.at(1)));
         } catch (...) {
             return 3;
         }
@@ -313,15 +330,12 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
         s.change(after);
         const auto oldState = stateOf(original), newState = stateOf(after);
         ASSERT_NE(oldState, newState);
-        for (int kill = 1;; ++kill) {
+        auto reset = [&] {
             fs::remove(work);
             fs::remove(jet::journalPath(work));
             if (fs::exists(original)) fs::copy_file(original, work);
-            const testsupport::ChildExit exit =
-                testsupport::ChildProcess("killedWriter", {std::to_string(kill), s.name, jet::pathText(work)}).wait();
-            const bool killed = exit.killed;
-            ASSERT_TRUE(killed || exit.code == 0) << "kill point " << kill << ", exit status " << exit.code;
-            if (killed) ++points;
+        };
+        auto check = [&](int kill, bool killed) {
             auto state = stateOf(work);  // opening rolls back what the writer left unfinished
             bool sound = state == oldState || state == newState;
             if (fs::exists(work)) {
@@ -335,9 +349,9 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
             EXPECT_FALSE(fs::exists(jet::journalPath(work)));
             if (!killed) {
                 EXPECT_EQ(state, newState);
-                break;
             }
-        }
+        };
+        points += writetest::killAtEveryPoint("killedWriter", {s.name, jet::pathText(work)}, reset, check);
     }
     RecordProperty("kill_points", points);
     std::cout << "kill points tried: " << points << ", failures: " << failures << "\n";
@@ -351,9 +365,9 @@ constexpr int kPerWriter = 40;
 // A writer adding kPerWriter records whose names start with its letter.
 TEST_CHILD(letterWriter) {
     try {
-        IssueDatabase db(jet::utf8Path(args.at(0)));
+        jet::dao::Database db(jet::utf8Path(args.at(0)));
         const std::u16string prefix = jet::utf8ToUtf16(args.at(1));
-        for (int i = 0; i < kPerWriter; ++i) db.add({prefix + num(i), std::u16string(100 + i, prefix[0])});
+        for (int i = 0; i < kPerWriter; ++i) add(db, prefix + num(i), std::u16string(100 + i, prefix[0]));
     } catch (...) {
         return 3;
     }
@@ -398,17 +412,17 @@ TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
         SCOPED_TRACE(replace ? "replaced" : "deleted");
         testsupport::TempDir dir;
         const fs::path path = dir / "12.mdb";
-        catalogue::createIssueDatabase(path);
-        IssueDatabase db(path);
-        db.add({u"Nero", u"yazıcı"});
+        makeIssue(path);
+        jet::dao::Database db(path);
+        add(db, u"Nero", u"yazıcı");
         fs::remove(path);  // as another program deletes it (the name only: no lock is asked)
         if (replace) {
-            catalogue::createIssueDatabase(dir / "other.mdb");
+            makeIssue(dir / "other.mdb");
             fs::rename(dir / "other.mdb", path);
         }
         const auto before = replace ? testsupport::readFile(path) : std::vector<std::uint8_t>{};
-        EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"Winamp", u"çalar"}); }), ErrorCode::Replaced);
-        EXPECT_EQ(testsupport::errorCodeOf([&] { db.remove(u"Nero"); }), ErrorCode::Replaced);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { add(db, u"Winamp", u"çalar"); }), ErrorCode::Replaced);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { remove(db, u"Nero"); }), ErrorCode::Replaced);
         if (replace) {
             EXPECT_EQ(testsupport::readFile(path), before);
         } else {
@@ -422,12 +436,12 @@ TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
 TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     testsupport::TempDir dir;
     const fs::path path = dir / "12.mdb";
-    catalogue::createIssueDatabase(path);
+    makeIssue(path);
     {
-        IssueDatabase db(path);
+        jet::dao::Database db(path);
         EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::Locked);
         EXPECT_TRUE(fs::exists(path));
-        db.add({u"Nero", u"yazıcı"});  // still written as ever
+        add(db, u"Nero", u"yazıcı");  // still written as ever
     }
     // Held by another process: a child opens it and waits.
     int ready[2];
@@ -451,30 +465,4 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     close(ready[1]);
     jet::removeDatabaseFile(path);
     EXPECT_FALSE(fs::exists(path));
-}
-
-// A tbldata with an index is read, listed, searched and changed with its index; a value whose
-// key the engine cannot build exactly is refused before anything is written, with the error
-// that names the index.
-TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
-    REQUIRE_CORPUS();
-    testsupport::TempDir dir;
-    const fs::path path = dir / "issue.mdb";
-    fs::copy_file(testsupport::corpusFile("issue-shapes/issue-index-progad.mdb"), path);
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
-    IssueDatabase db(path);
-    const auto names = db.listNames();
-    EXPECT_EQ(names.size(), 25u);
-    ASSERT_FALSE(names.empty());
-    EXPECT_TRUE(db.findByName(names[0]).has_value());
-    EXPECT_FALSE(db.namesWithPrefix(names[0].substr(0, 1)).empty());
-    db.add({u"Yeni", u"kayıt"});
-    db.remove(names[0]);
-    EXPECT_EQ(db.listNames().size(), 25u);
-    const auto before = testsupport::readFile(path);
-    // U+0416 (Cyrillic Zhe) has no sort code this engine knows.
-    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"\u0416ivago", u"kayıt"}); }), ErrorCode::IndexNotKept);
-    EXPECT_EQ(testsupport::readFile(path), before);
-    jet::Database check(path, jet::Database::Access::ReadOnly);
-    EXPECT_TRUE(jet::checkDatabase(check).ok());
 }

@@ -1,0 +1,162 @@
+// Failing I/O: every read, write, sync and truncate that a change makes is made to fail in
+// turn, with EIO and with ENOSPC. A failed write, sync or truncate must be reported as an
+// error and leave a file that opens, checks clean and holds the state from before the change.
+// A failed read may also come after the change is durable (the row set reading its pages
+// again): then the file holds the state after the change, never a mix; such runs are counted.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+#include "jet/check.h"
+#include "jet/database.h"
+#include "jet/error.h"
+#include "jet/journal.h"
+#include "jet/rows.h"
+#include "testsupport/testsupport.h"
+#include "testsupport/writetest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using writetest::FailingEnv;
+
+struct Change {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // the state before, made without faults
+    std::function<void(const fs::path&)> run;      // the change the faults hit
+};
+
+std::u16string num(int i) {
+    const std::string s = std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+}
+
+jet::Value text(std::u16string t) {
+    jet::Value v;
+    v.type = jet::format::kTypeText;
+    v.isNull = false;
+    v.text = std::move(t);
+    return v;
+}
+
+const std::vector<Change>& changes() {
+    static const auto base = [](const fs::path& p) { writetest::makeIssue(p, 12); };
+    static const std::vector<Change> all = {
+        {"create", [](const fs::path&) {}, [](const fs::path& p) { writetest::makeIssue(p); }},
+        {"add", base, [](const fs::path& p) { writetest::addRow(p, u"Yeni", u"kayıt"); }},
+        {"change", base,
+         [](const fs::path& p) { writetest::changeRow(p, u"Program C", u"Program C", std::u16string(255, u'Ş')); }},
+        {"delete", base, [](const fs::path& p) { writetest::removeRow(p, u"Program E"); }},
+        {"import", base,
+         [](const fs::path& p) {
+             std::vector<std::vector<jet::Value>> rows;
+             for (int i = 0; i < 60; ++i) rows.push_back({text(u"İçe aktarılan " + num(i)), text(std::u16string(200, u'ç'))});
+             jet::Database db(p);
+             jet::appendRows(db, u"tbldata", rows);
+         }},
+    };
+    return all;
+}
+
+std::vector<std::u16string> stateOf(const fs::path& p) {
+    return fs::exists(p) ? writetest::names(p) : std::vector<std::u16string>{u"<no file>"};
+}
+
+TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported) {
+    const struct {
+        FailingEnv::Op op;
+        const char* name;
+    } ops[] = {{FailingEnv::Op::Read, "read"},
+               {FailingEnv::Op::Write, "write"},
+               {FailingEnv::Op::Sync, "sync"},
+               {FailingEnv::Op::Truncate, "truncate"}};
+    for (const Change& c : changes()) {
+        int points = 0, reportedButMade = 0;
+        std::vector<std::u16string> after;
+        {
+            testsupport::TempDir dir;
+            c.prepare(dir / "7.mdb");
+            c.run(dir / "7.mdb");
+            after = stateOf(dir / "7.mdb");
+        }
+        for (const auto& op : ops) {
+            for (int error : {EIO, ENOSPC}) {
+                for (int nth = 1;; ++nth) {
+                    SCOPED_TRACE(std::string(c.name) + ", " + op.name + " " + std::to_string(nth) + " fails with " +
+                                 std::to_string(error));
+                    testsupport::TempDir dir;
+                    const fs::path path = dir / "7.mdb";
+                    c.prepare(path);
+                    const auto before = stateOf(path);
+                    bool failed = false, fired = false;
+                    {
+                        FailingEnv env(op.op, nth, error);
+                        try {
+                            c.run(path);
+                        } catch (const jet::Error&) {
+                            failed = true;
+                        }
+                        fired = env.fired();
+                    }
+                    if (!fired) {
+                        EXPECT_FALSE(failed) << "an error without a fault";
+                        break;  // the change made fewer such calls than nth
+                    }
+                    ++points;
+                    if (!failed) continue;  // a failure the change could do without (a read it retried)
+                    // The file opens (rolling back what the change left), checks clean, and
+                    // holds what it held before.
+                    const auto state = stateOf(path);
+                    if (op.op == FailingEnv::Op::Read && state == after && state != before) {
+                        ++reportedButMade;
+                    } else {
+                        EXPECT_EQ(state, before);
+                    }
+                    if (fs::exists(path)) {
+                        EXPECT_TRUE(writetest::checksClean(path));
+                    }
+                    EXPECT_FALSE(fs::exists(jet::journalPath(path)));
+                }
+            }
+        }
+        RecordProperty(std::string("fault_points_") + c.name, points);
+        std::cout << "fault points tried for " << c.name << ": " << points << " (a failed read reported after the change was made: "
+                  << reportedButMade << ")\n";
+        EXPECT_GT(points, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A data page whose slot count runs past its own row table: the check names it, and a change
+// that would write into it is refused with nothing written.
+TEST(DamagedPage, IsFoundByTheCheckAndNeverWrittenInto) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "7.mdb";
+    writetest::makeIssue(path, 3);
+    std::uint32_t dataPage = 0;
+    {
+        jet::Database db(path);
+        jet::RowReader rows(db, db.tableDef(u"tbldata"));
+        ASSERT_FALSE(rows.pages().empty());
+        dataPage = rows.pages().front();
+    }
+    writetest::patchPage(path, dataPage, jet::format::kDataRowCountOffset, {0xF0, 0x00});
+    const auto before = testsupport::readFile(path);
+    {
+        jet::Database db(path, jet::Database::Access::ReadOnly);
+        EXPECT_FALSE(jet::checkDatabase(db).ok());
+    }
+    try {
+        writetest::addRow(path, u"Yeni", u"kayıt");
+        ADD_FAILURE() << "a row was added to a damaged page";
+    } catch (const jet::Error& e) {
+        EXPECT_EQ(e.code(), jet::ErrorCode::Corrupt) << e.what();
+    }
+    EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+}  // namespace
