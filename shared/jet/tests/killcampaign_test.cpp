@@ -17,7 +17,7 @@
 #include "jet/rows.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
-#include "writetest.h"
+#include "testsupport/writetest.h"
 
 #ifndef _WIN32
 #include <signal.h>

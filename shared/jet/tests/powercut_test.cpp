@@ -16,7 +16,7 @@
 #include "jet/journal.h"
 #include "jet/rows.h"
 #include "testsupport/testsupport.h"
-#include "writetest.h"
+#include "testsupport/writetest.h"
 
 namespace {
 
