@@ -14,7 +14,7 @@
 #include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/collation.h"
-#include "jet/tests/writetest.h"
+#include "testsupport/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
