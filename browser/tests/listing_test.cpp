@@ -104,6 +104,37 @@ class ListingTest : public QObject {
         QVERIFY(b.ends().empty());
     }
 
+    // Turkish upper-casing on both sides: each text finds both spellings of its word, and
+    // nothing else.
+    void turkishSearchPairs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("result");
+        const QStringList isik{"IŞIK Yazılım-7", "ışık ölçer-7"};
+        const QStringList istanbul{"İstanbul Haritası-7", "istanbul rehberi-7"};
+        const QStringList ogrenci{"ÖĞRENCİ Takvimi-7", "öğrenci notları-7"};
+        const QStringList cicek{"ÇİÇEK Sepeti-7", "çiçek bahçesi-7"};
+        QTest::newRow("ış") << "ış" << isik;
+        QTest::newRow("IŞ") << "IŞ" << isik;
+        QTest::newRow("istanbul") << "istanbul" << istanbul;
+        QTest::newRow("İSTANBUL") << "İSTANBUL" << istanbul;
+        QTest::newRow("öğrenci") << "öğrenci" << ogrenci;
+        QTest::newRow("ÇİÇEK") << "ÇİÇEK" << cicek;
+    }
+    void turkishSearchPairs() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, result);
+        Catalogue c;
+        c.issue(QStringLiteral("7.mdb"), {{"IŞIK Yazılım", "a"}, {"İstanbul Haritası", "b"}, {"ÖĞRENCİ Takvimi", "c"},
+                                          {"ÇİÇEK Sepeti", "d"}, {"ışık ölçer", "e"}, {"istanbul rehberi", "f"},
+                                          {"öğrenci notları", "g"}, {"çiçek bahçesi", "h"}});
+        Browser b(c.path());
+        b.search(text);
+        QStringList got = b.entries();
+        got.sort();
+        result.sort();
+        QCOMPARE(got, result);
+    }
+
     void searches_data() {
         QTest::addColumn<QStringList>("texts");  // searched one after the other
         QTest::addColumn<QStringList>("result");
