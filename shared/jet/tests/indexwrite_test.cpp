@@ -213,4 +213,65 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
     EXPECT_TRUE(finished);
 }
 
+// Real indexed files that Access and Jet wrote, copied: in every user table the first row is
+// deleted and added back and then changed, each a change of its own, with every index kept;
+// tables with an index the engine cannot key exactly refuse with IndexNotKept and stay as
+// they were. The files check clean after each change.
+TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
+    REQUIRE_CORPUS();
+    NoSync noSync;
+    testsupport::TempDir dir;
+    int written = 0, refused = 0;
+    for (const char* name : {"northwind-Northwind.mdb", "jackcess-compIndexTestV2000.mdb", "jackcess-indexTestV2000.mdb",
+                             "jackcess-testUnicodeCompV2003.mdb", "jackcess-delColTestV2000.mdb", "hospitalreg-vt.mdb",
+                             "autocomplete-veritabani.mdb"}) {
+        SCOPED_TRACE(name);
+        fs::path file = testsupport::copyInto(testsupport::corpusFile(name), dir.path());
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        jet::Database db(file);
+        std::vector<std::u16string> tables;
+        {
+            auto lock = db.beginRead();
+            for (const jet::CatalogEntry& e : db.tables())
+                if (e.kind == jet::TableKind::User) tables.push_back(e.name);
+        }
+        for (const std::u16string& table : tables) {
+            std::uint32_t tdef = 0;
+            std::optional<jet::RowPointer> first;
+            std::vector<jet::Value> values;
+            {
+                auto lock = db.beginRead();
+                const jet::TableDef& def = db.tableDef(table);
+                tdef = def.page;
+                jet::TableScan scan(db.file(), def);
+                if (scan.next()) {
+                    first = scan.position();
+                    for (const jet::ColumnDef& c : def.columns) values.push_back(jet::decodeValue(db.file(), scan.row(), c));
+                }
+            }
+            if (!first) continue;
+            const auto before = testsupport::readFile(file);
+            try {
+                jet::RowPointer at;
+                for (int step = 0; step < 3; ++step) {
+                    jet::Transaction tx(db.file());
+                    jet::TableWriter w(tx, tdef);
+                    if (step == 0) w.remove(*first);
+                    if (step == 1) at = w.insert(values);
+                    if (step == 2) w.update(at, values);
+                    tx.commit();
+                }
+                ++written;
+            } catch (const jet::Error& e) {
+                ASSERT_EQ(e.code(), jet::ErrorCode::IndexNotKept) << e.what();
+                EXPECT_TRUE(before == testsupport::readFile(file));
+                ++refused;
+            }
+            EXPECT_EQ(problems(file), std::vector<std::string>{}) << jet::utf16ToUtf8(table);
+        }
+    }
+    EXPECT_GT(written, 5);
+    (void)refused;
+}
+
 }  // namespace
