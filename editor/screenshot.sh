@@ -54,8 +54,12 @@ click "$wizard" 1800 720
 xdotool type --delay 50 "Eylül 2001"
 shot "$wizard" editor-wizard.png
 click "$wizard" 3480 720
-sleep 0.5
-[ -f "$app/Eylül 2001.mdb" ] || { echo "screenshot.sh: the wizard created no file" >&2; exit 1; }
+# Creation syncs the file and its folder; on a busy machine that takes a while.
+i=0
+until [ -f "$app/Eylül 2001.mdb" ]; do
+    i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: the wizard created no file" >&2; exit 1; }
+    sleep 0.1
+done
 
 # The record window: the visible window of the editor's title that is not the manager.
 recordWindow() {
@@ -85,9 +89,11 @@ xdotool type --delay 30 "Şifreleyici 1.0"
 click "$records" 6000 1600      # the description field
 xdotool type --delay 30 "Dosyaları şifreler ve çözer"
 click "$records" 5880 3600      # Kaydet
-sleep 0.5
-"$dergi" dump "$app/Eylül 2001.mdb" tbldata | grep -q "Şifreleyici 1.0" ||
-    fail "the record typed into the record window is not in the file"
+i=0
+until "$dergi" dump "$app/Eylül 2001.mdb" tbldata | grep -q "Şifreleyici 1.0"; do
+    i=$((i + 1)); [ $i -lt 50 ] || fail "the record typed into the record window is not in the file"
+    sleep 0.2
+done
 echo "the new issue holds the record added in the record window"
 click "$records" 5880 4800      # Kapat
 
