@@ -112,8 +112,7 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             if (args.size() != 4) return usage(err);
             // Refused, not mended, as an import refuses its rows.
             catalogue::Record record = checkedRecord(args[2], args[3], "dergi add");
-            catalogue::IssueDatabase db(jet::utf8Path(args[1]));
-            db.add(record);
+            addRecord(jet::utf8Path(args[1]), record);
             return 0;
         }
         if (cmd == "import") {

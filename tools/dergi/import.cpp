@@ -153,6 +153,44 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
     return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
 }
 
+namespace {
+
+// tbldata of a database open for writing, with the columns a record fills.
+struct IssueTable {
+    const jet::TableDef& def;
+    const jet::ColumnDef* name;
+    const jet::ColumnDef* description;
+};
+
+IssueTable issueTable(jet::Database& db) {
+    if (db.readOnly()) jet::fail(jet::ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
+    const jet::TableDef& def = db.tableDef(catalogue::kTable);
+    IssueTable t{def, def.findColumn(catalogue::kNameColumn), def.findColumn(catalogue::kDescriptionColumn)};
+    if (!t.name || !t.description) jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
+    return t;
+}
+
+// The values of a row holding `rec`, in the table's column order.
+void fillRow(std::vector<jet::Value>& row, const IssueTable& t, catalogue::Record rec) {
+    row.assign(t.def.columns.size(), jet::Value{});
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const jet::ColumnDef& c = t.def.columns[i];
+        row[i].type = c.type;
+        if (c.number == t.name->number) row[i].text = std::move(rec.progad), row[i].isNull = false;
+        if (c.number == t.description->number) row[i].text = std::move(rec.aciklama), row[i].isNull = false;
+    }
+}
+
+}  // namespace
+
+void addRecord(const std::filesystem::path& database, const catalogue::Record& record) {
+    // Straight onto the table's end: no row set, so the cost does not grow with the table.
+    jet::Database db(database);
+    std::vector<jet::Value> row;
+    fillRow(row, issueTable(db), record);
+    jet::appendRows(db, catalogue::kTable, {row});
+}
+
 std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv,
                       const ImportProgress& progress) {
     std::ifstream in(csv, std::ios::binary);
@@ -179,11 +217,7 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
         refuse(reader.at(line), "the header must name the columns progad and aciklama");
 
     jet::Database db(database);
-    if (db.readOnly()) jet::fail(jet::ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
-    const jet::TableDef& def = db.tableDef(catalogue::kTable);
-    const jet::ColumnDef* nameCol = def.findColumn(catalogue::kNameColumn);
-    const jet::ColumnDef* descCol = def.findColumn(catalogue::kDescriptionColumn);
-    if (!nameCol || !descCol) jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
+    const IssueTable table = issueTable(db);
     // One change: rows are placed as they are read, and a bad row anywhere drops them all.
     std::vector<std::string> where;  // of the row being placed, for the 2 GB refusal
     std::size_t count = 0;
@@ -195,14 +229,7 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
                 const std::string at = reader.at(line);
                 where.assign(1, at);
                 if (fields.size() != 2) refuse(at, std::to_string(fields.size()) + " fields, not 2");
-                catalogue::Record rec = checkedRecord(fields[nameAt], fields[descAt], at);
-                row.assign(def.columns.size(), jet::Value{});
-                for (std::size_t i = 0; i < row.size(); ++i) {
-                    const jet::ColumnDef& c = def.columns[i];
-                    row[i].type = c.type;
-                    if (c.number == nameCol->number) row[i].text = std::move(rec.progad), row[i].isNull = false;
-                    if (c.number == descCol->number) row[i].text = std::move(rec.aciklama), row[i].isNull = false;
-                }
+                fillRow(row, table, checkedRecord(fields[nameAt], fields[descAt], at));
                 return true;
             }
             tell();

@@ -23,6 +23,10 @@ std::optional<std::string> textProblem(std::string_view utf8, bool lineBreaks);
 // naming `where` when either is no storable field (progad may hold no line break).
 catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama, const std::string& where);
 
+// Appends one record to tbldata of `database` as one atomic change, without reading the
+// table's rows (its cost does not grow with the table).
+void addRecord(const std::filesystem::path& database, const catalogue::Record& record);
+
 // Reads `csv` (UTF-8, RFC 4180, a header row naming progad and aciklama in either order,
 // then rows of the two fields) and appends every row to tbldata of `database` as one atomic
 // change. The input is read as a stream with bounded memory. The whole import is refused,
