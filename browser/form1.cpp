@@ -6,7 +6,7 @@
 #include "browser/artwork.h"
 #include "browser/copier.h"
 #include "browser/form2.h"
-#include "browser/frame/module1.h"
+#include "browser/frame/skin.h"
 #include "browser/frmsekil.h"
 #include "browser/messages.h"
 #include "catalogue/catalogueload.h"

@@ -6,7 +6,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frame/framelayout.h"
-#include "browser/frame/module1.h"
+#include "browser/frame/skin.h"
 #include "browser/frmsekil.h"
 #include "browsertesting.h"
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The engine's one door to the operating system: opening, reading, writing, syncing, locking,
 // renaming and removing files. Nothing else in the engine includes a system header. There is
-// one implementation for POSIX systems (env_posix.cpp) and one for Windows (env_windows.cpp);
+// one implementation for POSIX systems (envposix.cpp) and one for Windows (envwindows.cpp);
 // the build picks the platform's.
 //
 // Every call reports failure as an errno-style number (0 is success), the same numbers on

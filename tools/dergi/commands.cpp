@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "catalogue/records.h"
-#include "dergi/catalogue_commands.h"
+#include "dergi/cataloguecommands.h"
 #include "dergi/dump.h"
 #include "dergi/import.h"
 #include "dergi/progress.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "dergi/csv_text.h"
+#include "dergi/csvtext.h"
 #include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/rows.h"
-#include "dergi/json_text.h"
+#include "dergi/jsontext.h"
 
 namespace dergi {
 

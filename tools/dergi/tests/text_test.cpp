@@ -1,5 +1,5 @@
 // JSON and CSV text of values. JSON expectations come from JSON.stringify and from the
-// mdb-reader dumps of the corpus (same value, same text); CSV follows csv_text.h.
+// mdb-reader dumps of the corpus (same value, same text); CSV follows csvtext.h.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dergi/csv_text.h"
-#include "dergi/json_text.h"
+#include "dergi/csvtext.h"
+#include "dergi/jsontext.h"
 #include "jet/error.h"
 
 namespace {

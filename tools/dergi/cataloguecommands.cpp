@@ -1,4 +1,4 @@
-#include "dergi/catalogue_commands.h"
+#include "dergi/cataloguecommands.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,8 +12,8 @@
 #include "catalogue/issuefolder.h"
 #include "catalogue/issueorder.h"
 #include "catalogue/records.h"
-#include "dergi/csv_text.h"
-#include "dergi/json_text.h"
+#include "dergi/csvtext.h"
+#include "dergi/jsontext.h"
 #include "dergi/progress.h"
 #include "jet/convert.h"
 #include "jet/dao.h"

@@ -1,5 +1,5 @@
-// CSV text of column values; see csv_text.h for the conventions.
-#include "dergi/csv_text.h"
+// CSV text of column values; see csvtext.h for the conventions.
+#include "dergi/csvtext.h"
 
 #include "dergi/jstext.h"
 #include "jet/convert.h"

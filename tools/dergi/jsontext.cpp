@@ -1,5 +1,5 @@
-// JSON text of strings and column values; see json_text.h.
-#include "dergi/json_text.h"
+// JSON text of strings and column values; see jsontext.h.
+#include "dergi/jsontext.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "browser/frame/module1.h"
+#include "browser/frame/skin.h"
 
 #include <QWidget>
 #include <QWindow>
