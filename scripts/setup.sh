@@ -8,6 +8,7 @@ packages=(
   mdbtools mdbtools-dev xdotool x11-apps netpbm openbox
   qt6-translations-l10n qt6-svg-dev
   desktop-file-utils appstream man-db lintian dpkg-dev file
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -22,6 +22,9 @@ if [ -f fuzz/run.sh ]; then
   DERGI_FUZZ_BUILD="$here/build/fuzz" bash fuzz/run.sh "${DERGI_FUZZ_SECONDS:-60}"
 fi
 
+echo "== engine, record model and tool cross-built for Windows, tests under Wine"
+bash scripts/wine-tests.sh
+
 echo "== full build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDERGI_WERROR=ON -DDERGI_TESTS=ON >/dev/null
 ninja -C build/release

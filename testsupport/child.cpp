@@ -135,6 +135,17 @@ ChildExit ChildProcess::wait() {
     return exit_;
 }
 
+ChildExit ChildProcess::kill() {
+    if (!waited_) {
+#ifdef _WIN32
+        TerminateProcess(reinterpret_cast<HANDLE>(process_), kKilledCode);
+#else
+        ::kill(pid_t(process_), SIGKILL);
+#endif
+    }
+    return wait();
+}
+
 void killThisProcess() {
 #ifdef _WIN32
     TerminateProcess(GetCurrentProcess(), kKilledCode);
@@ -147,7 +158,23 @@ void killThisProcess() {
 
 bool permissionsBypassed() {
 #ifdef _WIN32
-    return false;
+    // Windows honours the read-only attribute; Wine run by root does not (root writes any
+    // file), so ask the system itself: can a read-only file be opened for writing?
+    static const bool bypassed = [] {
+        wchar_t folder[MAX_PATH + 1];
+        if (!GetTempPathW(MAX_PATH + 1, folder)) return false;
+        std::wstring probe = std::wstring(folder) + L"dergi-readonly-probe-" + std::to_wstring(GetCurrentProcessId());
+        HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool writable = h != INVALID_HANDLE_VALUE;
+        if (writable) CloseHandle(h);
+        SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(probe.c_str());
+        return writable;
+    }();
+    return bypassed;
 #else
     return geteuid() == 0;
 #endif

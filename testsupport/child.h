@@ -32,6 +32,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ChildExit wait();
+    // Ends the child at once, as a kill would, and waits for it.
+    ChildExit kill();
 
 private:
     long long process_ = -1;  // pid, or the process handle on Windows
@@ -42,7 +44,8 @@ private:
 // Ends this process at once, as a kill would: no destructor, no flush, no exit handler.
 [[noreturn]] void killThisProcess();
 
-// True where file permissions do not bind this process (root on POSIX).
+// True where file permissions do not bind this process (root on POSIX; on Windows, where a
+// read-only file can be opened for writing, as under Wine run by root).
 bool permissionsBypassed();
 
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "testsupport/testsupport.h"
 
+#include "jet/convert.h"
+
 #include <stdlib.h>
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -33,6 +35,8 @@ TempDir::TempDir() {
     }
     throw std::runtime_error("cannot make a temporary folder under " + base.string());
 }
+
+std::filesystem::path TempDir::operator/(const std::string& name) const { return path_ / jet::utf8Path(name); }
 
 TempDir::~TempDir() {
     std::error_code ec;
@@ -89,7 +93,9 @@ bool haveMdbTools() { return runCommand("command -v mdb-export >/dev/null 2>&1")
 
 int runCommand(const std::string& command, std::string* output) {
 #ifdef _WIN32
-    FILE* pipe = _popen(command.c_str(), "rb");
+    // cmd.exe /c takes the outer quotes off a line that starts with one: wrapped in a pair
+    // of its own, the command keeps the quotes of its program and arguments.
+    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
 #else
     FILE* pipe = popen(command.c_str(), "r");
 #endif
@@ -107,7 +113,19 @@ int runCommand(const std::string& command, std::string* output) {
 #endif
 }
 
+const char* nullDevice() {
+#ifdef _WIN32
+    return "NUL";
+#else
+    return "/dev/null";
+#endif
+}
+
 std::string shellQuote(const std::string& s) {
+#ifdef _WIN32
+    // cmd.exe: double quotes; a file name holds none.
+    return "\"" + s + "\"";
+#endif
     std::string out = "'";
     for (char c : s) {
         if (c == '\'') out += "'\\''";

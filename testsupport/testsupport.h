@@ -22,7 +22,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::string& name) const;  // `name` is UTF-8
 
 private:
     std::filesystem::path path_;
@@ -44,8 +44,10 @@ bool haveMdbTools();
 
 // Runs a shell command, returns its exit status and fills `output` with its standard output.
 int runCommand(const std::string& command, std::string* output = nullptr);
-// Quotes a string for the shell.
+// Quotes a string for the shell (sh, or cmd.exe on Windows).
 std::string shellQuote(const std::string& s);
+// The shell's name of the null device, for redirections ("/dev/null", "NUL" on Windows).
+const char* nullDevice();
 
 }  // namespace testsupport
 

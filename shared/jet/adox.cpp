@@ -81,7 +81,7 @@ std::filesystem::path dataSourceOf(const std::u16string& connection) {
     while (!source.empty() && source.back() == u';') source.pop_back();
     if (source.size() >= 2 && source.front() == u'"' && source.back() == u'"') source = source.substr(1, source.size() - 2);
     if (source.empty()) fail(ErrorCode::InvalidArgument, "the connection text has an empty data source");
-    return std::filesystem::path(utf16ToUtf8(source));
+    return utf8Path(utf16ToUtf8(source));
 }
 
 double jetNow() {

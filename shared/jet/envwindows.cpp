@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 
@@ -138,6 +140,11 @@ public:
         BY_HANDLE_FILE_INFORMATION fi{};
         int r = GetFileInformationByHandle(h, &fi) ? 0 : lastError();
         if (r == 0) out = infoOf(fi, GetFileType(h));
+        // A file deleted while another program holds it open keeps its name until the last
+        // handle goes; it is gone all the same.
+        FILE_STANDARD_INFO standard{};
+        if (r == 0 && GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending)
+            r = ENOENT;
         CloseHandle(h);
         return r;
     }
@@ -216,6 +223,56 @@ public:
     }
 
     int remove(const std::filesystem::path& path) override { return DeleteFileW(path.c_str()) ? 0 : lastError(); }
+
+    // Windows has no file without a name; a hidden one that is marked for deletion stands in:
+    // a process killed before linkAnonymous leaves nothing, since closing the handle deletes it.
+    int createAnonymous(const std::filesystem::path& folder, Handle& out) override {
+        static std::atomic<unsigned> serial{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path temp =
+                folder / (L".dergi-anonymous-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(serial++));
+            HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                if (GetLastError() == ERROR_FILE_EXISTS) continue;
+                return lastError();
+            }
+            FILE_DISPOSITION_INFO dispose{};
+            dispose.DeleteFile = TRUE;
+            if (!SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose)) {
+                CloseHandle(h);
+                DeleteFileW(temp.c_str());
+                return EOPNOTSUPP;  // the temporary name of the caller's own stands in
+            }
+            out = reinterpret_cast<Handle>(new WinFile{h, true});
+            return 0;
+        }
+        return EEXIST;
+    }
+
+    int linkAnonymous(Handle file, const std::filesystem::path& to) override {
+        HANDLE h = fileOf(file)->handle;
+        FILE_DISPOSITION_INFO keep{};
+        keep.DeleteFile = FALSE;
+        if (!SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep)) return lastError();
+        const std::wstring name = std::filesystem::absolute(to).wstring();
+        std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->ReplaceIfExists = FALSE;  // never replaces: EEXIST when `to` exists
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+        std::memcpy(rename->FileName, name.c_str(), name.size() * sizeof(wchar_t));
+        int r = SetFileInformationByHandle(h, FileRenameInfo, rename, DWORD(buffer.size())) ? 0 : lastError();
+        if (r != 0) {
+            FILE_DISPOSITION_INFO dispose{};
+            dispose.DeleteFile = TRUE;  // back to nameless: gone at close
+            SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+            return r;
+        }
+        SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return FlushFileBuffers(h) ? 0 : lastError();
+    }
 
     long nameLimit(const std::filesystem::path& folder) override {
         // The volume's limit counts UTF-16 units and the engine compares a name's UTF-8

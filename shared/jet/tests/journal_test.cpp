@@ -102,6 +102,9 @@ TEST(Journal, DeletingADatabaseTakesItsJournalWithIt) {
     EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::NotFound);
 
     // A link goes alone: the file it names keeps its journal.
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: the MinGW runtime has no create_symlink (and Windows asks a privilege for them)";
+#endif
     makeIssue(dir / "real.mdb", 3);
     fs::create_symlink(dir / "real.mdb", dir / "link.mdb");
     jet::removeDatabaseFile(dir / "link.mdb");
@@ -111,6 +114,9 @@ TEST(Journal, DeletingADatabaseTakesItsJournalWithIt) {
 TEST(Journal, WritersThroughALinkAndThroughTheRealNameShareOneJournal) {
     testsupport::TempDir dir;
     const fs::path real = dir / "real.mdb", link = dir / "link.mdb";
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: the MinGW runtime has no create_symlink (and Windows asks a privilege for them)";
+#endif
     makeIssue(real, 20);
     fs::create_symlink("real.mdb", link);
     EXPECT_EQ(jet::journalPath(link), jet::journalPath(real));

@@ -1,16 +1,17 @@
 // Locks that never starve a writer and never wait forever.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <iostream>
+#include <memory>
 #include <thread>
 
+#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/pagefile.h"
+#include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 #include "testsupport/writetest.h"
@@ -29,31 +30,39 @@ struct TimeoutFor {
     ~TimeoutFor() { jet::setLockTimeout(before); }
 };
 
-// A peer process that holds the file's lock in `mode` until it is killed. Returns its pid
-// once the lock is held.
-pid_t peerHolding(const fs::path& path, jet::FileLock::Mode mode) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        jet::PageFile file(path, jet::PageFile::Mode::ReadWrite);
-        jet::FileLock lock(file, mode);
-        char c = 1;
-        if (write(ready[1], &c, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char c = 0;
-    if (read(ready[0], &c, 1) != 1) ADD_FAILURE() << "the peer did not take the lock";
-    close(ready[0]);
-    return pid;
+// A peer process that holds the file's lock (args: file, "shared" or "exclusive", a file it
+// makes once the lock is held) until it is killed.
+TEST_CHILD(lockHolder) {
+    jet::PageFile file(jet::utf8Path(args.at(0)), jet::PageFile::Mode::ReadWrite);
+    jet::FileLock lock(file, args.at(1) == "shared" ? jet::FileLock::Mode::Shared : jet::FileLock::Mode::Exclusive);
+    testsupport::writeFile(jet::utf8Path(args.at(2)), {});
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-void stop(pid_t pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+// Starts a lockHolder and returns once it holds the lock.
+std::unique_ptr<testsupport::ChildProcess> peerHolding(const fs::path& path, jet::FileLock::Mode mode) {
+    fs::path ready = path;
+    ready += ".held";
+    fs::remove(ready);
+    auto peer = std::make_unique<testsupport::ChildProcess>(
+        "lockHolder", std::vector<std::string>{jet::pathText(path), mode == jet::FileLock::Mode::Shared ? "shared" : "exclusive",
+                                               jet::pathText(ready)});
+    for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!fs::exists(ready)) ADD_FAILURE() << "the peer did not take the lock";
+    return peer;
+}
+
+void stop(std::unique_ptr<testsupport::ChildProcess>& peer) { peer->kill(); }
+
+// Back-to-back reads until a stop file appears, as a browser scanning every issue in a loop does.
+TEST_CHILD(loopingReader) {
+    try {
+        while (!fs::exists(jet::utf8Path(args.at(1)))) names(jet::utf8Path(args.at(0)));
+    } catch (const std::exception& e) {
+        std::cerr << "reader: " << e.what() << "\n";
+        return 3;
+    }
+    return 0;
 }
 
 TEST(Locking, APeerHoldingTheFileMakesWaitsEndInTheLockedErrorAndNothingChanges) {
@@ -64,14 +73,14 @@ TEST(Locking, APeerHoldingTheFileMakesWaitsEndInTheLockedErrorAndNothingChanges)
     TimeoutFor timeout(std::chrono::milliseconds(300));
 
     // A stopped writer (holding the file exclusive): readers and writers give up.
-    pid_t writer = peerHolding(path, jet::FileLock::Mode::Exclusive);
+    auto writer = peerHolding(path, jet::FileLock::Mode::Exclusive);
     EXPECT_EQ(testsupport::errorCodeOf([&] { names(path); }), ErrorCode::Locked);
     EXPECT_EQ(testsupport::errorCodeOf([&] { jet::Database db(path); }), ErrorCode::Locked);
     stop(writer);
 
     // A reader that does not let go (piping to a consumer that never reads): a writer gives
     // up, other readers go on.
-    pid_t reader = peerHolding(path, jet::FileLock::Mode::Shared);
+    auto reader = peerHolding(path, jet::FileLock::Mode::Shared);
     EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"never"); }), ErrorCode::Locked);
     EXPECT_EQ(names(path).size(), 5u);
     stop(reader);
@@ -87,20 +96,10 @@ TEST(Locking, AWriterGetsInWhileManyReadersLoop) {
     makeIssue(path, 200);
     const fs::path stopFile = dir / "stop";
     const int readers = 12, adds = 20;
-    std::vector<pid_t> pids;
-    for (int r = 0; r < readers; ++r) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            // Back-to-back reads, as a browser scanning every issue in a loop does.
-            try {
-                while (!fs::exists(stopFile)) names(path);
-            } catch (...) {
-                _exit(3);
-            }
-            _exit(0);
-        }
-        pids.push_back(pid);
-    }
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> children;
+    for (int r = 0; r < readers; ++r)
+        children.push_back(std::make_unique<testsupport::ChildProcess>(
+            "loopingReader", std::vector<std::string>{jet::pathText(path), jet::pathText(stopFile)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int gotIn = 0, locked = 0;
     for (int i = 0; i < adds; ++i) {
@@ -113,10 +112,9 @@ TEST(Locking, AWriterGetsInWhileManyReadersLoop) {
         }
     }
     testsupport::writeFile(stopFile, {});
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a reader failed, status " << status;
+    for (auto& child : children) {
+        const testsupport::ChildExit exit = child->wait();
+        EXPECT_TRUE(exit.ok()) << "a reader failed, exit status " << exit.code;
     }
     EXPECT_EQ(gotIn, adds) << locked << " adds timed out behind the readers";
     EXPECT_EQ(names(path).size(), std::size_t(200 + adds));

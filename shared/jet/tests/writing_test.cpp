@@ -1,9 +1,11 @@
 // Writing: new databases as the OLE DB provider makes them, row sets that add, change and
 // delete, durability when the writer is killed at any point, and sharing between processes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <iostream>
+#include <thread>
 
 #include "jet/adox.h"
 #include "jet/check.h"
@@ -240,6 +242,9 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
     fs::create_directory(cd);
     bool mounted = false;
     if (testsupport::permissionsBypassed()) {
+#ifdef _WIN32
+        GTEST_SKIP() << "read-only files can be written here (Wine run by root), and there is no read-only mount";
+#endif
         mounted = testsupport::runCommand("mount --bind " + testsupport::shellQuote(dir.path().string()) + " " +
                                           testsupport::shellQuote(cd.string()) + " 2>/dev/null && mount -o remount,bind,ro " +
                                           testsupport::shellQuote(cd.string()) + " 2>/dev/null") == 0;
@@ -368,7 +373,8 @@ TEST_CHILD(letterWriter) {
         jet::dao::Database db(jet::utf8Path(args.at(0)));
         const std::u16string prefix = jet::utf8ToUtf16(args.at(1));
         for (int i = 0; i < kPerWriter; ++i) add(db, prefix + num(i), std::u16string(100 + i, prefix[0]));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        std::cerr << "writer: " << e.what() << "\n";
         return 3;
     }
     return 0;
@@ -382,7 +388,8 @@ TEST_CHILD(wholeRowReader) {
             for (const Record& r : records(jet::utf8Path(args.at(0)))) {
                 if (r.progad.empty() || r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos) return 4;
             }
-        } catch (...) {
+        } catch (const std::exception& e) {
+            std::cerr << "reader: " << e.what() << "\n";
             return 5;
         }
     }
@@ -408,6 +415,11 @@ TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
 // A file deleted or replaced while it is open is never written: the path no longer names the
 // file the database opened, and a change there would be lost with it.
 TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine keeps the name of a file deleted while it is open until the last handle closes "
+                    "(delete pending), and nothing can be renamed over that name, so the deletion and the "
+                    "replacement this test makes do not happen here";
+#endif
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "replaced" : "deleted");
         testsupport::TempDir dir;
@@ -431,6 +443,13 @@ TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
     }
 }
 
+// Opens a database (args: the file, a file it makes once open) and waits to be killed.
+TEST_CHILD(databaseHolder) {
+    jet::Database reader(jet::utf8Path(args.at(0)), jet::Database::Access::ReadOnly);
+    testsupport::writeFile(jet::utf8Path(args.at(1)), {});
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 // An open database holds its file's OPEN lock: deleting it fails Locked while any open, in
 // this process or another, holds it, and works once the last is closed.
 TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
@@ -444,25 +463,14 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
         add(db, u"Nero", u"yazıcı");  // still written as ever
     }
     // Held by another process: a child opens it and waits.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        {
-            jet::Database reader(path, jet::Database::Access::ReadOnly);
-            char c = 'r';
-            (void)!write(ready[1], &c, 1);
-            pause();
-        }
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    fs::path ready = path;
+    ready += ".open";
+    testsupport::ChildProcess child("databaseHolder", {jet::pathText(path), jet::pathText(ready)});
+    for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(ready)) << "the child did not open the database";
     EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::Locked);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    child.kill();
+    fs::remove(ready);
     jet::removeDatabaseFile(path);
     EXPECT_FALSE(fs::exists(path));
 }

@@ -74,11 +74,12 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
 TEST(CommandLine, TheProgramSeparatesItsStreams) {
     std::string out;
     const std::string tool = testsupport::shellQuote(DERGI_TOOL_PATH);
-    EXPECT_EQ(testsupport::runCommand(tool + " --help 2>/dev/null", &out), 0);
+    const std::string null = testsupport::nullDevice();
+    EXPECT_EQ(testsupport::runCommand(tool + " --help 2>" + null, &out), 0);
     EXPECT_NE(out.find("usage: dergi"), std::string::npos);
-    EXPECT_EQ(testsupport::runCommand(tool + " frob 2>/dev/null", &out), 2);
+    EXPECT_EQ(testsupport::runCommand(tool + " frob 2>" + null, &out), 2);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(testsupport::runCommand(tool + " frob 2>&1 >/dev/null", &out), 2);
+    EXPECT_EQ(testsupport::runCommand(tool + " frob 2>&1 >" + null, &out), 2);
     EXPECT_NE(out.find("usage: dergi"), std::string::npos);
     EXPECT_EQ(testsupport::runCommand(tool + " --version", &out), 0);
     EXPECT_EQ(out, "dergi " + std::string(dergi::toolVersion()) + "\n");
@@ -218,7 +219,7 @@ TEST_F(CatalogueFolder, ProgressOnlyWhereAsked) {
     // The program itself shows it only on a terminal: here standard error is a pipe.
     std::string err;
     testsupport::runCommand(testsupport::shellQuote(DERGI_TOOL_PATH) + " list " + testsupport::shellQuote(folder()) +
-                                " 2>&1 >/dev/null",
+                                " 2>&1 >" + testsupport::nullDevice(),
                             &err);
     EXPECT_EQ(err, "");
 }
