@@ -42,6 +42,22 @@
 //     it opened still names the same file (device and inode): a file deleted or replaced
 //     since it was opened is not written (ErrorCode::Replaced), since the change would be
 //     lost with the file that no name reaches any more.
+//
+// On Windows the same bytes are locked with LockFileEx/UnlockFileEx (env_windows.cpp), and
+// the same guarantees hold, though those locks differ in three ways:
+//   - they belong to one handle, as the Linux locks belong to one open file description, and
+//     closing the handle (or the process ending, killed or not) releases them;
+//   - they are mandatory: a locked range cannot be read or written through another handle.
+//     The lock bytes lie past every page a Jet file can hold, so no read or write of the file
+//     ever touches them; only the locks themselves meet there;
+//   - they do not merge or convert: a handle that holds a byte shared and asks for it
+//     exclusive would wait on itself, and each lock is undone by its own unlock. The scheme
+//     never does either: a handle holds each byte in one mode at a time, and a reader that
+//     must become a writer (a hot journal) lets go first and then takes the byte again, as
+//     on Linux. Waits are bounded the same way (LOCKFILE_FAIL_IMMEDIATELY, polled).
+// A file deleted while another program holds it open keeps its name on Windows until the
+// last handle goes (delete pending); the platform layer reports such a name as gone, so the
+// Replaced check above holds there too.
 #pragma once
 
 #include <chrono>

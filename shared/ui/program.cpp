@@ -1,7 +1,17 @@
 #include "ui/program.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/types.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,9 +35,43 @@ TaskResult failure(int number, const QString& detail) {
 
 bool taskExists(qint64 pid) {
     if (pid <= 0) return false;
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // it exists, but is not ours to ask
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
     // Signal 0 only checks that the process exists (EPERM: it exists but belongs to another user).
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
 }
+
+#ifdef _WIN32
+// Brings the first visible top-level window of process `pid` to the front (restored if it
+// was minimized). False when the process shows no window.
+bool bringWindowForward(qint64 pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{DWORD(pid), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return false;
+    if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
+    SetForegroundWindow(search.found);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -63,6 +107,10 @@ TaskResult activateProgram(qint64 taskId) {
         return failure(
             5, QStringLiteral("cannot activate task %1: no such task is running").arg(taskId));
     }
+#ifdef _WIN32
+    // A program that has not shown its window yet is running all the same: that is success.
+    bringWindowForward(taskId);
+#endif
     return TaskResult{taskId, 0, {}};
 }
 
