@@ -188,14 +188,15 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
     const fs::path scratch = dir / "scratch.mdb";
     std::u16string splitter;
     for (int i = 0; i < 400 && splitter.empty(); ++i) {
-        fs::copy_file(original, scratch, fs::copy_options::overwrite_existing);
+        // Copied by bytes: the MinGW runtime's copy_file refuses to overwrite (EEXIST) on Windows.
+        testsupport::writeFile(scratch, testsupport::readFile(original));
         std::u16string name = u"Bölünme " + std::u16string(std::size_t(100 + i), u'k');
         {
             NoSync noSync;
             writetest::addRow(scratch, name);
         }
         if (indexShape(scratch).second > pagesBefore) splitter = name;
-        else fs::copy_file(scratch, original, fs::copy_options::overwrite_existing), fs::remove(scratch);
+        else testsupport::writeFile(original, testsupport::readFile(scratch)), fs::remove(scratch);
     }
     ASSERT_FALSE(splitter.empty());
     const std::size_t rowsBefore = writetest::names(original).size();
