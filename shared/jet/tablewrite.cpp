@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "jet/bytes.h"
+#include "jet/catalog.h"
 #include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
@@ -54,6 +55,21 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def
         if (map.row >= slots.size() || slots[map.row].flags != 0)
             fail(ErrorCode::Corrupt, pageWhere(tx.file(), map.page) + ": the table's map row " +
                                          std::to_string(map.row) + " is missing");
+    }
+    // A map row is the table's own: one that another table's definition also names would
+    // change that table too (the write fuzzer found a damaged file so).
+    const TableDef catalog = readTableDef(tx.file(), format::kCatalogTdefPage);
+    std::vector<std::uint32_t> others{format::kCatalogTdefPage};
+    for (const CatalogEntry& e : readCatalogTables(tx.file(), catalog))
+        if (e.kind != TableKind::Linked) others.push_back(e.tdefPage());
+    for (std::uint32_t other : others) {
+        if (other == def_.page) continue;
+        const TableDef d = other == format::kCatalogTdefPage ? catalog : readTableDef(tx.file(), other);
+        for (RowPointer mine : {def_.ownedMap, def_.freeMap})
+            for (RowPointer theirs : {d.ownedMap, d.freeMap})
+                if (mine == theirs)
+                    fail(ErrorCode::Corrupt, tx.file().name() + ": the table at page " + std::to_string(def_.page) +
+                                                 " shares a usage map row with the table at page " + std::to_string(other));
     }
 }
 

@@ -23,6 +23,8 @@ struct Pages {
     std::uint8_t mapRow = 0;      // and its slot
     std::uint32_t lastData = 0;  // tbldata's last data page
     std::uint32_t catalogData = 0;  // a data page of MSysObjects
+    std::uint32_t tdef = 0;         // tbldata's definition
+    std::uint32_t catalogFreeMap = 0;  // MSysObjects' free-space map, as a definition stores it
 };
 
 Pages pagesOf(const fs::path& path) {
@@ -32,6 +34,8 @@ Pages pagesOf(const fs::path& path) {
     Pages p;
     p.mapPage = def.ownedMap.page;
     p.mapRow = def.ownedMap.row;
+    p.tdef = def.page;
+    p.catalogFreeMap = jet::readU32(db.file().page(jet::format::kCatalogTdefPage).get() + format::kTdefFreeMapOffset);
     jet::PageRef page = db.file().page(def.ownedMap.page);
     p.mapRowStart = jet::readSlot(page.get(), def.ownedMap.row, "map").start;
     p.lastData = jet::readUsageMap(db.file(), def.ownedMap, "map").back();
@@ -69,6 +73,10 @@ const Damage kDamages[] = {
     // map down to a pointer).
     {"map row marked as moved",
      [](Bytes& b, const Pages& p) { b[at(p.mapPage, format::kDataRowTableOffset + 2u * p.mapRow + 1)] ^= 0x40; }},
+    // tbldata's free-space map names the catalog's map row (found by the write fuzzer: a change
+    // wrote the catalog's map too).
+    {"map row shared with another table",
+     [](Bytes& b, const Pages& p) { jet::writeU32(b.data() + at(p.tdef, format::kTdefFreeMapOffset), p.catalogFreeMap); }},
     // The usage map's row lives on a page that is no data page.
     {"usage map page is no data page", [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
 };
