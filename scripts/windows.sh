@@ -124,7 +124,7 @@ step "our programs for Windows"
 cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_PREFIX_PATH="$qt;$gtest" -DDERGI_GUI=ON >/dev/null
-nice cmake --build "$out/build" --parallel "$jobs"
+nice cmake --build "$out/build" --parallel "$jobs" --target dergigez dergiduzen dergi
 step_end
 
 step "dist (the cover CD's folder) and zip"
@@ -152,6 +152,30 @@ echo "dist: $(du -sh "$dist" | cut -f1), zip: $(du -h "$out/dergi-windows.zip" |
 step_end
 
 if [ "$run_tests" -eq 1 ]; then
+  step "files cross both ways (Windows dergi.exe and the Linux build)"
+  cmake -S . -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  nice cmake --build "$here/build/release" --parallel "$jobs" --target dergi
+  linux="$here/build/release/tools/dergi/dergi"
+  windows() { bash "$here/scripts/wine-run.sh" "$dist/dergi.exe" "$@" 2>/dev/null; }
+  cross="$out/cross"
+  rm -rf "$cross" && mkdir -p "$cross"
+  (
+    cd "$cross"
+    windows create "Özel Sayı.mdb"
+    windows add "Özel Sayı.mdb" "Program Sayısı" "Türkçe açıklama: ğüşıöç İ"
+    "$linux" create "Linux Sayı.mdb"
+    "$linux" add "Linux Sayı.mdb" "Işık Oyunu" "çok güzel"
+    for f in "Özel Sayı.mdb" "Linux Sayı.mdb"; do
+      "$linux" dump "$f" >linux.json
+      windows dump "$f" >windows.json
+      cmp linux.json windows.json
+      "$linux" check "$f" >/dev/null
+      mdb-export "$f" tbldata
+      NODE_PATH="$here/build/node/node_modules" node "$here/../shared/tools/mdbreader-dump.cjs" "$f" >/dev/null
+      echo "$f: the same dump from both builds, read by mdbtools and mdb-reader"
+    done
+  )
+  step_end
   step "tests under Wine"
   bash "$here/scripts/wine-tests.sh" "$out/build" --gui
   step_end
