@@ -8,8 +8,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "ui/messagebox.h"
 
@@ -102,6 +104,9 @@ class CatalogueFolderTest : public QObject {
     }
 
     void anUnreadableFolderGetsAMessage() {
+#ifdef _WIN32
+        QSKIP("Qt cannot take read access to a folder away on Windows, and Wine does not enforce Windows access lists");
+#else
         const QString locked = dir_.filePath(QStringLiteral("kilitli"));
         QDir().mkpath(locked);
         QFile::setPermissions(locked, QFileDevice::Permissions());
@@ -126,6 +131,7 @@ class CatalogueFolderTest : public QObject {
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (verdict == 77) QSKIP("root could not be given up");
         QCOMPARE(verdict, 0);
+#endif
     }
 
     void theCoverCdFolderComesBeforeTheSettings() {

@@ -2,7 +2,9 @@
 // be activated while it runs.
 #include "ui/program.h"
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +38,9 @@ class ProgramTest : public QObject {
     }
 
     void startedProgramRunsInItsFolderAndCanBeActivated() {
+#ifdef _WIN32
+        QSKIP("the started program is a shell script, which Windows does not run");
+#endif
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString script = dir.filePath("diskaktar.sh");
@@ -56,7 +61,9 @@ class ProgramTest : public QObject {
                  QFileInfo(dir.path()).canonicalFilePath());
         const ui::TaskResult activated = ui::activateProgram(started.taskId);
         QVERIFY2(activated.ok(), qPrintable(activated.error));
+#ifndef _WIN32
         ::kill(static_cast<pid_t>(started.taskId), SIGTERM);
+#endif
 
         QVERIFY(!ui::activateProgram(0).ok());
     }
