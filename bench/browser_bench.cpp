@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -63,7 +63,8 @@ void settle() {
 // form1 on the catalogue, loaded as at program start; the splash is clicked as soon as it shows.
 std::unique_ptr<browser::form1> startBrowser() {
     bool ended = false;
-    auto window = std::make_unique<browser::form1>(catalogueFolder, [&ended](int) { ended = true; });
+    auto window =
+        std::make_unique<browser::form1>(catalogueFolder, [&ended](int) { ended = true; });
     browser::form1* w = window.get();
     bool starting = true;
     std::function<void()> clickSplash = [&] {
@@ -77,7 +78,8 @@ std::unique_ptr<browser::form1> startBrowser() {
     QTimer::singleShot(0, w, clickSplash);
     window->showModeless();
     starting = false;
-    if (ended || !window->isVisible()) throw std::runtime_error("the browser ended at start-up: no issue databases?");
+    if (ended || !window->isVisible())
+        throw std::runtime_error("the browser ended at start-up: no issue databases?");
     settle();
     return window;
 }
@@ -94,7 +96,8 @@ void search(browser::form1& window) {
 
 void checkCount(benchmark::State& state, browser::form1& window) {
     const int n = entries(window);
-    if (control<ui::Label>(window, "lblsayi")->text() != QString::number(n)) state.SkipWithError("lblsayi is not the count");
+    if (control<ui::Label>(window, "lblsayi")->text() != QString::number(n))
+        state.SkipWithError("lblsayi is not the count");
     state.counters["entries"] = n;
 }
 
@@ -138,7 +141,8 @@ void Search(benchmark::State& state, const char* text) {
 }
 
 double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 int runOnce(const QString& text) {
@@ -151,7 +155,8 @@ int runOnce(const QString& text) {
     control<ui::TextBox>(*window, "txtSearch")->setText(text);
     start = std::chrono::steady_clock::now();
     search(*window);
-    std::printf("search     %9.1f ms  %d entries for \"%s\"\n", msSince(start), entries(*window), qPrintable(text));
+    std::printf("search     %9.1f ms  %d entries for \"%s\"\n", msSince(start), entries(*window),
+                qPrintable(text));
     return 0;
 }
 
@@ -160,7 +165,10 @@ int runOnce(const QString& text) {
 // A text in most entries, one in one entry of twelve, one in a handful. Each search iteration fills
 // the list again first, untimed, so the count is fixed rather than grown to a minimum time.
 void registerBenchmarks(int startUps, int searches) {
-    benchmark::RegisterBenchmark("StartUp", StartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(startUps);
+    benchmark::RegisterBenchmark("StartUp", StartUp)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(startUps);
     benchmark::RegisterBenchmark("ListAll", ListAll)->Unit(benchmark::kMillisecond)->UseRealTime();
     const struct {
         const char* name;
@@ -168,7 +176,8 @@ void registerBenchmarks(int startUps, int searches) {
     } searchesOf[] = {{"Search/many", "a"}, {"Search/some", "oyun"}, {"Search/few", "[1234"}};
     for (const auto& s : searchesOf) {
         const char* text = s.text;
-        benchmark::RegisterBenchmark(s.name, [text](benchmark::State& state) { Search(state, text); })
+        benchmark::RegisterBenchmark(s.name,
+                                     [text](benchmark::State& state) { Search(state, text); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(searches);
@@ -202,8 +211,10 @@ int main(int argc, char** argv) {
         }
     }
     if (catalogueFolder.isEmpty()) {
-        std::fprintf(stderr, "usage: browser_bench --catalogue=DIR [--once[=TEXT]] [--startups=5] [--searches=20] "
-                             "[benchmark flags]\n");
+        std::fprintf(
+            stderr,
+            "usage: browser_bench --catalogue=DIR [--once[=TEXT]] [--startups=5] [--searches=20] "
+            "[benchmark flags]\n");
         return 2;
     }
     try {

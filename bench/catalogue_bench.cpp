@@ -10,8 +10,8 @@
 //
 // Usage: catalogue_bench --catalogue=DIR [--table=tbldata] [--column=progad] [benchmark flags]
 #include <benchmark/benchmark.h>
-#include <mdbtools.h>
 #include <fcntl.h>
+#include <mdbtools.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -32,7 +32,8 @@ using bench::Loaded;
 // The pages a read of the catalog and of the table needs, in the order a read takes them:
 // page 0, then for each of the two its TDEF chain, the page of its owned-pages map and every
 // data page the map lists.
-std::vector<std::uint32_t> pagesToRead(const std::filesystem::path& file, std::u16string_view table) {
+std::vector<std::uint32_t> pagesToRead(const std::filesystem::path& file,
+                                       std::u16string_view table) {
     jet::Database db(file, jet::Database::Access::ReadOnly);
     std::vector<std::uint32_t> pages = {0};
     for (const jet::TableDef* def : {&db.catalogDef(), &db.tableDef(table)}) {
@@ -52,9 +53,11 @@ Loaded pageBaseline(const Catalogue& c, const std::vector<std::vector<std::uint3
         int fd = ::open(c.files[i].c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) jet::fail(jet::ErrorCode::IOError, "cannot open " + c.files[i].string());
         for (std::uint32_t p : pages[i]) {
-            if (::pread(fd, page, sizeof page, off_t(p) * off_t(sizeof page)) != ssize_t(sizeof page)) {
+            if (::pread(fd, page, sizeof page, off_t(p) * off_t(sizeof page)) !=
+                ssize_t(sizeof page)) {
                 ::close(fd);
-                jet::fail(jet::ErrorCode::Corrupt, c.files[i].string() + ": page " + std::to_string(p) + " cannot be read");
+                jet::fail(jet::ErrorCode::Corrupt,
+                          c.files[i].string() + ": page " + std::to_string(p) + " cannot be read");
             }
             benchmark::DoNotOptimize(page[0]);
             ++out.units;
@@ -75,12 +78,14 @@ Loaded loadWithLibmdb(const Catalogue& c) {
         if (!mdb) jet::fail(jet::ErrorCode::IOError, "libmdb cannot open " + file.string());
         if (!mdb_read_catalog(mdb, MDB_TABLE)) {
             mdb_close(mdb);
-            jet::fail(jet::ErrorCode::Corrupt, "libmdb cannot read the catalog of " + file.string());
+            jet::fail(jet::ErrorCode::Corrupt,
+                      "libmdb cannot read the catalog of " + file.string());
         }
         MdbTableDef* t = mdb_read_table_by_name(mdb, table.data(), MDB_TABLE);
         if (!t) {
             mdb_close(mdb);
-            jet::fail(jet::ErrorCode::NotFound, "libmdb finds no table " + table + " in " + file.string());
+            jet::fail(jet::ErrorCode::NotFound,
+                      "libmdb finds no table " + table + " in " + file.string());
         }
         mdb_read_columns(t);
         mdb_rewind_table(t);
@@ -93,7 +98,8 @@ Loaded loadWithLibmdb(const Catalogue& c) {
         if (columnNumber == 0 || mdb_bind_column(t, columnNumber, bound.data(), &length) == -1) {
             mdb_free_tabledef(t);
             mdb_close(mdb);
-            jet::fail(jet::ErrorCode::NotFound, "libmdb cannot bind column " + column + " in " + file.string());
+            jet::fail(jet::ErrorCode::NotFound,
+                      "libmdb cannot bind column " + column + " in " + file.string());
         }
         while (mdb_fetch_row(t)) {
             ++out.rows;
@@ -137,7 +143,9 @@ int main(int argc, char** argv) {
     std::string column = takeFlag(argc, argv, "column", "progad");
     benchmark::Initialize(&argc, argv);
     if (folder.empty()) {
-        std::fprintf(stderr, "usage: %s --catalogue=DIR [--table=NAME] [--column=NAME] [benchmark flags]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --catalogue=DIR [--table=NAME] [--column=NAME] [benchmark flags]\n",
+                     argv[0]);
         return 2;
     }
     static Catalogue c;
@@ -153,8 +161,10 @@ int main(int argc, char** argv) {
         Loaded scan = bench::loadWithScan(c);
         Loaded mdb = loadWithLibmdb(c);
         if (dao.rows != scan.rows || dao.units != scan.units || dao.rows != mdb.rows) {
-            std::fprintf(stderr, "row counts differ: DAO %zu rows/%zu chars, scan %zu/%zu, libmdb %zu rows\n", dao.rows,
-                         dao.units, scan.rows, scan.units, mdb.rows);
+            std::fprintf(
+                stderr,
+                "row counts differ: DAO %zu rows/%zu chars, scan %zu/%zu, libmdb %zu rows\n",
+                dao.rows, dao.units, scan.rows, scan.units, mdb.rows);
             return 1;
         }
     } catch (const std::exception& e) {
@@ -162,7 +172,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto add = [](const char* name, auto work) {
-        benchmark::RegisterBenchmark(name, [work](benchmark::State& s) { runCatalogue(s, c, work); })
+        benchmark::RegisterBenchmark(name,
+                                     [work](benchmark::State& s) { runCatalogue(s, c, work); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     };

@@ -15,7 +15,10 @@
 
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s DIR [--only=dergi|scan] [--passes=N] [--table=NAME] [--column=NAME]\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s DIR [--only=dergi|scan] [--passes=N] [--table=NAME] [--column=NAME]\n",
+            argv[0]);
         return 2;
     }
     std::string only = "dergi";
@@ -24,10 +27,14 @@ int main(int argc, char** argv) {
     std::string table = "tbldata", column = "progad";
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--only=", 0) == 0) only = a.substr(7);
-        else if (a.rfind("--passes=", 0) == 0) passes = std::atoi(a.c_str() + 9);
-        else if (a.rfind("--table=", 0) == 0) table = a.substr(8);
-        else if (a.rfind("--column=", 0) == 0) column = a.substr(9);
+        if (a.rfind("--only=", 0) == 0)
+            only = a.substr(7);
+        else if (a.rfind("--passes=", 0) == 0)
+            passes = std::atoi(a.c_str() + 9);
+        else if (a.rfind("--table=", 0) == 0)
+            table = a.substr(8);
+        else if (a.rfind("--column=", 0) == 0)
+            column = a.substr(9);
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -45,8 +52,8 @@ int main(int argc, char** argv) {
             auto start = std::chrono::steady_clock::now();
             bench::Loaded l = only == "dergi" ? bench::loadWithDao(c) : bench::loadWithScan(c);
             std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-            std::printf("%s: %zu files, %zu rows, %zu characters, %.2f ms\n", only.c_str(), c.files.size(), l.rows,
-                        l.units, ms.count());
+            std::printf("%s: %zu files, %zu rows, %zu characters, %.2f ms\n", only.c_str(),
+                        c.files.size(), l.rows, l.units, ms.count());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "catalogue_load: %s\n", e.what());

@@ -29,7 +29,9 @@ struct Loaded {
     std::size_t units = 0;  // characters (UTF-16 code units) or, for a page loop, pages
 };
 
-inline std::u16string widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+inline std::u16string widen(const std::string& ascii) {
+    return {ascii.begin(), ascii.end()};
+}
 
 // The files 1.mdb, 2.mdb, ... of `folder`, up to the first number that is missing.
 inline std::vector<std::filesystem::path> catalogueFiles(const std::filesystem::path& folder) {
@@ -72,7 +74,9 @@ inline Loaded loadWithScan(const Catalogue& c) {
         jet::Database db(file, jet::Database::Access::ReadOnly);
         const jet::TableDef& def = db.tableDef(c.table);
         const jet::ColumnDef* col = def.findColumn(c.column);
-        if (!col) jet::fail(jet::ErrorCode::NotFound, file.string() + ": no column " + jet::utf16ToUtf8(c.column));
+        if (!col)
+            jet::fail(jet::ErrorCode::NotFound,
+                      file.string() + ": no column " + jet::utf16ToUtf8(c.column));
         jet::RowReader rows(db, def);
         while (rows.next()) {
             ++out.rows;

@@ -38,7 +38,7 @@
 
 namespace {
 
-QString issueFile;      // the copy in the temporary folder
+QString issueFile;  // the copy in the temporary folder
 QString letter = QStringLiteral("D");
 
 template <typename T>
@@ -64,7 +64,8 @@ std::unique_ptr<editor::Form1> openWindow() {
     window->show();
     emit control<ui::Timer>(*window, "Timer1")->timer();
     settle();
-    if (!window->isIssueOpen()) throw std::runtime_error("the record window did not open " + issueFile.toStdString());
+    if (!window->isIssueOpen())
+        throw std::runtime_error("the record window did not open " + issueFile.toStdString());
     return window;
 }
 
@@ -117,13 +118,15 @@ void AddRecord(benchmark::State& state) {
         state.ResumeTiming();
         control<ui::CommandButton>(window, "cmdAdd")->click();
         progad->setText(QStringLiteral("Yeni Program %1").arg(++serial));
-        control<ui::MultiLineTextBox>(window, "txtaciklama")->setText(QStringLiteral("Ölçüm için eklendi."));
+        control<ui::MultiLineTextBox>(window, "txtaciklama")
+            ->setText(QStringLiteral("Ölçüm için eklendi."));
         control<ui::CommandButton>(window, "cmdsave")->click();
         settle();
     }
     state.counters["entries"] = entries(window);
     if (!ui::MessageBox::calls().empty())
-        state.SkipWithError(("a message was shown: " + ui::MessageBox::calls().front().text.toStdString()).c_str());
+        state.SkipWithError(
+            ("a message was shown: " + ui::MessageBox::calls().front().text.toStdString()).c_str());
 }
 
 }  // namespace
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
         }
     }
     if (source.isEmpty()) {
-        std::fprintf(stderr, "usage: editor_bench --issue=FILE.mdb [--letter=L] [benchmark flags]\n");
+        std::fprintf(stderr,
+                     "usage: editor_bench --issue=FILE.mdb [--letter=L] [benchmark flags]\n");
         return 2;
     }
     QTemporaryDir folder;

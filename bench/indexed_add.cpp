@@ -8,6 +8,8 @@
 //   --no-sync   skip the syncs (the platform layer answers them at once), to see the
 //               engine's own work without the disk's
 //   --shape     the indexed file (default: ../shared/corpus/issue-shapes/issue-index-progad.mdb)
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +17,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "catalogue/records.h"
 #include "jet/dao.h"
@@ -33,17 +33,25 @@ struct NoSyncEnv : jet::Env {
     void close(Handle h) override { base.close(h); }
     int info(Handle h, Info& out) override { return base.info(h, out); }
     int pathInfo(const fs::path& p, Info& out) override { return base.pathInfo(p, out); }
-    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override { return base.readAt(h, o, b, n, d); }
-    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override { return base.writeAt(h, o, b, n); }
+    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
+        return base.readAt(h, o, b, n, d);
+    }
+    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
+        return base.writeAt(h, o, b, n);
+    }
     int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
     int sync(Handle, Sync) override { return 0; }
     int syncFolder(const fs::path&) override { return 0; }
-    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override { return base.lock(h, o, n, m, w); }
+    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
+        return base.lock(h, o, n, m, w);
+    }
     int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
     int linkNew(const fs::path& a, const fs::path& b) override { return base.linkNew(a, b); }
     int rename(const fs::path& a, const fs::path& b) override { return base.rename(a, b); }
     int remove(const fs::path& p) override { return base.remove(p); }
-    int createAnonymous(const fs::path& f, Handle& out) override { return base.createAnonymous(f, out); }
+    int createAnonymous(const fs::path& f, Handle& out) override {
+        return base.createAnonymous(f, out);
+    }
     int linkAnonymous(Handle h, const fs::path& to) override { return base.linkAnonymous(h, to); }
     long nameLimit(const fs::path& f) override { return base.nameLimit(f); }
     bool processAlive(long pid) override { return base.processAlive(pid); }
@@ -53,21 +61,24 @@ struct NoSyncEnv : jet::Env {
 
 // Adds `adds` records; returns the mean microseconds per add of each thousand.
 std::vector<double> addRecords(const fs::path& file, int adds, std::mt19937& random) {
-    static const std::u16string letters = u"abcçdefgğhıijklmnoöprsştuüvyz ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ0123456789";
+    static const std::u16string letters =
+        u"abcçdefgğhıijklmnoöprsştuüvyz ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ0123456789";
     auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
     auto rs = db->OpenRecordset(u"tbldata");
     std::vector<double> perThousand;
     auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= adds; ++i) {
         std::u16string name;
-        for (std::size_t k = 0, n = 8 + random() % 24; k < n; ++k) name.push_back(letters[random() % letters.size()]);
+        for (std::size_t k = 0, n = 8 + random() % 24; k < n; ++k)
+            name.push_back(letters[random() % letters.size()]);
         rs->AddNew();
         rs->Fields(u"progad").setValue(name);
         rs->Fields(u"aciklama").setValue(u"Açıklama " + name);
         rs->Update();
         if (i % 1000 == 0) {
             auto now = std::chrono::steady_clock::now();
-            perThousand.push_back(std::chrono::duration<double, std::micro>(now - start).count() / 1000.0);
+            perThousand.push_back(std::chrono::duration<double, std::micro>(now - start).count() /
+                                  1000.0);
             start = now;
         }
     }
@@ -79,12 +90,16 @@ std::vector<double> addRecords(const fs::path& file, int adds, std::mt19937& ran
 int main(int argc, char** argv) {
     int adds = 10000;
     bool sync = true;
-    fs::path shape = fs::path(DERGI_SHARED_DIR) / "corpus" / "issue-shapes" / "issue-index-progad.mdb";
+    fs::path shape =
+        fs::path(DERGI_SHARED_DIR) / "corpus" / "issue-shapes" / "issue-index-progad.mdb";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--adds" && i + 1 < argc) adds = std::atoi(argv[++i]);
-        else if (a == "--no-sync") sync = false;
-        else if (a == "--shape" && i + 1 < argc) shape = argv[++i];
+        if (a == "--adds" && i + 1 < argc)
+            adds = std::atoi(argv[++i]);
+        else if (a == "--no-sync")
+            sync = false;
+        else if (a == "--shape" && i + 1 < argc)
+            shape = argv[++i];
         else {
             std::fprintf(stderr, "usage: indexed_add [--adds N] [--no-sync] [--shape FILE]\n");
             return 2;
@@ -106,13 +121,13 @@ int main(int argc, char** argv) {
     std::vector<double> withIndex = addRecords(indexed, adds, random);
     random.seed(2026);
     std::vector<double> without = addRecords(plain, adds, random);
-    std::printf("adds %d, syncs %s\n%-12s %16s %16s %8s\n", adds, sync ? "on" : "off", "records", "indexed (us)",
-                "no index (us)", "ratio");
+    std::printf("adds %d, syncs %s\n%-12s %16s %16s %8s\n", adds, sync ? "on" : "off", "records",
+                "indexed (us)", "no index (us)", "ratio");
     for (std::size_t i = 0; i < withIndex.size() && i < without.size(); ++i)
-        std::printf("%5zu-%-6zu %16.1f %16.1f %8.2f\n", i * 1000 + 1, (i + 1) * 1000, withIndex[i], without[i],
-                    withIndex[i] / without[i]);
-    std::printf("file sizes: indexed %ju bytes, no index %ju bytes\n", std::uintmax_t(fs::file_size(indexed)),
-                std::uintmax_t(fs::file_size(plain)));
+        std::printf("%5zu-%-6zu %16.1f %16.1f %8.2f\n", i * 1000 + 1, (i + 1) * 1000, withIndex[i],
+                    without[i], withIndex[i] / without[i]);
+    std::printf("file sizes: indexed %ju bytes, no index %ju bytes\n",
+                std::uintmax_t(fs::file_size(indexed)), std::uintmax_t(fs::file_size(plain)));
     if (!sync) jet::Env::install(nullptr);
     fs::remove_all(dir);
     return 0;

@@ -24,14 +24,34 @@ using bench::Lcg;
 using bench::pick;
 
 const std::vector<std::u16string> kHeads = {
-    u"Kâğıt Şablonu", u"Ağ İzleyici", u"Dosya Yöneticisi", u"Şifre Kasası", u"Görüntü Düzenleyici",
-    u"Müzik Çalar", u"Sözlük", u"Ekran Yakalayıcı", u"Yedekleme Aracı", u"Oyun: Uzay Savaşçısı",
-    u"Türkçe Yazım Denetçisi", u"Çizim Stüdyosu", u"Disk Temizleyici", u"Öğrenci Not Defteri",
-    u"Hesap Makinesi", u"İnternet Hız Ölçer", u"Takvim ve Ajanda", u"Virüs Tarayıcı", u"Fotoğraf Albümü",
-    u"Sıkıştırma Aracı", u"Çeviri Yardımcısı", u"Klavye Öğretmeni", u"Satranç Ustası", u"Oyun: Kale Savunması",
+    u"Kâğıt Şablonu",
+    u"Ağ İzleyici",
+    u"Dosya Yöneticisi",
+    u"Şifre Kasası",
+    u"Görüntü Düzenleyici",
+    u"Müzik Çalar",
+    u"Sözlük",
+    u"Ekran Yakalayıcı",
+    u"Yedekleme Aracı",
+    u"Oyun: Uzay Savaşçısı",
+    u"Türkçe Yazım Denetçisi",
+    u"Çizim Stüdyosu",
+    u"Disk Temizleyici",
+    u"Öğrenci Not Defteri",
+    u"Hesap Makinesi",
+    u"İnternet Hız Ölçer",
+    u"Takvim ve Ajanda",
+    u"Virüs Tarayıcı",
+    u"Fotoğraf Albümü",
+    u"Sıkıştırma Aracı",
+    u"Çeviri Yardımcısı",
+    u"Klavye Öğretmeni",
+    u"Satranç Ustası",
+    u"Oyun: Kale Savunması",
 };
-const std::vector<std::u16string> kTails = {u" 3.1", u" 2000", u" Pro", u" Lite", u" 1.0 Beta",
-                                            u" Plus", u" XP", u" 5.2", u" Deneme Sürümü", u""};
+const std::vector<std::u16string> kTails = {u" 3.1",           u" 2000", u" Pro", u" Lite",
+                                            u" 1.0 Beta",      u" Plus", u" XP",  u" 5.2",
+                                            u" Deneme Sürümü", u""};
 const std::vector<std::u16string> kPhrases = {
     u"Kullanımı kolay, hızlı ve ücretsiz bir araç.",
     u"Dergimizin okurlarına özel tam sürüm.",
@@ -52,7 +72,8 @@ std::u16string fiveDigits(std::uint32_t n) {
 catalogue::Record record(Lcg& rng, std::uint32_t serial) {
     catalogue::Record r;
     // 7919 is prime to 100000: consecutive serials land far apart.
-    r.progad = pick(rng, kHeads) + pick(rng, kTails) + u" [" + fiveDigits(serial * 7919u % 100000u) + u"]";
+    r.progad =
+        pick(rng, kHeads) + pick(rng, kTails) + u" [" + fiveDigits(serial * 7919u % 100000u) + u"]";
     const std::uint32_t phrases = 1 + rng.next(3);
     for (std::uint32_t i = 0; i < phrases; ++i) {
         if (!r.aciklama.empty()) r.aciklama += u' ';
@@ -90,7 +111,8 @@ int main(int argc, char** argv) {
             }
             bench::appendRows(file, catalogue::kTable, values);
         }
-        std::printf("made %d issue databases of %d records in %s\n", count, rows, outDir.string().c_str());
+        std::printf("made %d issue databases of %d records in %s\n", count, rows,
+                    outDir.string().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_browser_catalogue: %s\n", e.what());
         return 1;

@@ -30,14 +30,34 @@ constexpr double kCreationDate = 45292.5;  // 2024-01-01 12:00
 constexpr std::uint16_t kTextBytes = 2 * kMaxTextChars;
 
 const std::vector<std::u16string> kNameHeads = {
-    u"Kâğıt Şablonu", u"Ağ İzleyici", u"Dosya Yöneticisi", u"Şifre Kasası", u"Görüntü Düzenleyici",
-    u"Müzik Çalar", u"Sözlük", u"Ekran Yakalayıcı", u"Yedekleme Aracı", u"Oyun: Uzay Savaşçısı",
-    u"Türkçe Yazım Denetçisi", u"Çizim Stüdyosu", u"Disk Temizleyici", u"Öğrenci Not Defteri",
-    u"Hesap Makinesi", u"İnternet Hız Ölçer", u"Takvim ve Ajanda", u"Virüs Tarayıcı", u"Fotoğraf Albümü",
-    u"Sıkıştırma Aracı", u"Çeviri Yardımcısı", u"Klavye Öğretmeni", u"Satranç Ustası", u"Ses Kaydedici",
+    u"Kâğıt Şablonu",
+    u"Ağ İzleyici",
+    u"Dosya Yöneticisi",
+    u"Şifre Kasası",
+    u"Görüntü Düzenleyici",
+    u"Müzik Çalar",
+    u"Sözlük",
+    u"Ekran Yakalayıcı",
+    u"Yedekleme Aracı",
+    u"Oyun: Uzay Savaşçısı",
+    u"Türkçe Yazım Denetçisi",
+    u"Çizim Stüdyosu",
+    u"Disk Temizleyici",
+    u"Öğrenci Not Defteri",
+    u"Hesap Makinesi",
+    u"İnternet Hız Ölçer",
+    u"Takvim ve Ajanda",
+    u"Virüs Tarayıcı",
+    u"Fotoğraf Albümü",
+    u"Sıkıştırma Aracı",
+    u"Çeviri Yardımcısı",
+    u"Klavye Öğretmeni",
+    u"Satranç Ustası",
+    u"Ses Kaydedici",
 };
-const std::vector<std::u16string> kNameTails = {u" 3.1", u" 2000", u" Pro", u" Lite", u" 1.0 Beta", u" Plus",
-                                                u" XP", u" 5.2", u" Deneme Sürümü", u""};
+const std::vector<std::u16string> kNameTails = {u" 3.1",           u" 2000", u" Pro", u" Lite",
+                                                u" 1.0 Beta",      u" Plus", u" XP",  u" 5.2",
+                                                u" Deneme Sürümü", u""};
 const std::vector<std::u16string> kPhrases = {
     u"Kullanımı kolay, hızlı ve ücretsiz bir araç.",
     u"Dergimizin okurlarına özel tam sürüm.",
@@ -58,7 +78,8 @@ std::u16string programName(Lcg& rng, bool full) {
     s += kNameTails[rng.next(std::uint32_t(kNameTails.size()))];
     if (full) {
         s += u" — ";
-        while (s.size() < kMaxTextChars) s += kNameHeads[rng.next(std::uint32_t(kNameHeads.size()))] + u", ";
+        while (s.size() < kMaxTextChars)
+            s += kNameHeads[rng.next(std::uint32_t(kNameHeads.size()))] + u", ";
         s.resize(kMaxTextChars);
     }
     return s;
@@ -110,8 +131,10 @@ int main(int argc, char** argv) {
             for (int r = 0; r < rowCount; ++r) {
                 bool fullName = rng.next(10) == 0;
                 bool fullText = rng.next(5) == 0;
-                std::vector<Value> values = {textValue(programName(rng, fullName)), textValue(description(rng, fullText))};
-                if (rng.next(20) == 0) values[1] = Value{kTypeText, true, 0, 0, {}, {}};  // no description
+                std::vector<Value> values = {textValue(programName(rng, fullName)),
+                                             textValue(description(rng, fullText))};
+                if (rng.next(20) == 0)
+                    values[1] = Value{kTypeText, true, 0, 0, {}, {}};  // no description
                 rows.push_back(std::move(values));
             }
             const std::filesystem::path file = outDir / (std::to_string(n) + ".mdb");

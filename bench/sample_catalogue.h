@@ -13,14 +13,14 @@
 namespace bench {
 
 class Lcg {
-public:
+  public:
     explicit Lcg(std::uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
     std::uint32_t next(std::uint32_t bound) {
         state_ = state_ * 1664525u + 1013904223u;
         return (state_ >> 8) % bound;
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

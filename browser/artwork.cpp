@@ -19,7 +19,8 @@ QColor titleBand(int y) {
     if (y == 1) return QColor(48, 116, 184);
     if (y < 25) return QColor(21, 98, 175);
     const double t = (y - 24) / 5.0;  // rows 25..29 darken to the bottom edge
-    return QColor(int(std::lround(21 - 6 * t)), int(std::lround(98 - 28 * t)), int(std::lround(175 - 50 * t)));
+    return QColor(int(std::lround(21 - 6 * t)), int(std::lround(98 - 28 * t)),
+                  int(std::lround(175 - 50 * t)));
 }
 
 // The grey of the edges at a distance from the window's outer side.
@@ -194,7 +195,8 @@ QPixmap logo(QSize size) {
     p.setFont(big);
     p.setPen(QColor(0, 0, 0, 110));
     const QRectF nameBox(w * 0.05, h * 0.14, w * 0.62, h * 0.40);
-    p.drawText(nameBox.translated(h * 0.015, h * 0.015), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZARVO"));
+    p.drawText(nameBox.translated(h * 0.015, h * 0.015), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("ZARVO"));
     p.setPen(QColor(255, 255, 255));
     p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZARVO"));
     QFont small(big);

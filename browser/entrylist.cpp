@@ -8,7 +8,8 @@
 namespace browser {
 
 std::u16string toU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          std::size_t(text.size()));
 }
 
 QString fromU16(const std::u16string& text) {
@@ -20,7 +21,8 @@ EntryList::EntryList(ui::ListBox* box) : box_(box) {}
 EntryOrigin EntryList::origin(int index) const {
     if (index < 0 || index >= count()) return {};
     const Row& row = rows_[std::size_t(index)];
-    if (row.progad == kInShown) return EntryOrigin{toU16(box_->entry(index).first(row.progadLength)), row.issue};
+    if (row.progad == kInShown)
+        return EntryOrigin{toU16(box_->entry(index).first(row.progadLength)), row.issue};
     return EntryOrigin{names_.substr(row.progad, row.progadLength), row.issue};
 }
 
@@ -39,7 +41,8 @@ void EntryList::clear() {
     names_ = {};
 }
 
-void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad, std::size_t issue) {
+void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad,
+                          std::size_t issue) {
     box_->append(QStringView(shown.data(), qsizetype(shown.size())));
     const std::size_t folded = folded_.size();
     catalogue::appendFolded(shown, folded_);  // in place: no text of its own per entry
@@ -48,7 +51,8 @@ void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad,
         name = names_.size();
         names_.append(progad);
     }
-    rows_.push_back(Row{folded, name, issue, std::uint32_t(folded_.size() - folded), std::uint32_t(progad.size())});
+    rows_.push_back(Row{folded, name, issue, std::uint32_t(folded_.size() - folded),
+                        std::uint32_t(progad.size())});
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
@@ -56,8 +60,9 @@ void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
 }
 
 void EntryList::appendNote(const QString& text) {
-    appendRow(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())), {},
-              EntryOrigin::kNoIssue);
+    appendRow(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                  std::size_t(text.size())),
+              {}, EntryOrigin::kNoIssue);
 }
 
 void EntryList::keep(const std::vector<std::size_t>& positions) {
@@ -71,8 +76,8 @@ void EntryList::keep(const std::vector<std::size_t>& positions) {
 }
 
 std::vector<std::size_t> EntryList::matching(const QString& text) const {
-    const catalogue::TextMatcher matcher(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                            std::size_t(text.size())));
+    const catalogue::TextMatcher matcher(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
     std::vector<std::size_t> hits;
     hits.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)

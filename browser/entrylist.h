@@ -22,8 +22,8 @@ namespace browser {
 // "Bulunamadı." of a search without matches) has no issue.
 struct EntryOrigin {
     static constexpr std::size_t kNoIssue = static_cast<std::size_t>(-1);
-    std::u16string progad;          // the record's stored name
-    std::size_t issue = kNoIssue;   // position of its issue database in the folder's list
+    std::u16string progad;         // the record's stored name
+    std::size_t issue = kNoIssue;  // position of its issue database in the folder's list
     bool hasRecord() const { return issue != kNoIssue; }
 };
 

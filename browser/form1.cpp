@@ -30,8 +30,10 @@ const QString kIssuePrefix = QStringLiteral("Sayı : ");
 }  // namespace
 
 form1::form1(const QString& appFolder, Ender endProgram)
-    : ui::Form(QStringLiteral("form1"), nullptr, Qt::FramelessWindowHint), folder_(appFolder),
-      ender_(endProgram ? std::move(endProgram) : Ender([](int status) { ui::endProgram(status); })) {
+    : ui::Form(QStringLiteral("form1"), nullptr, Qt::FramelessWindowHint),
+      folder_(appFolder),
+      ender_(endProgram ? std::move(endProgram)
+                        : Ender([](int status) { ui::endProgram(status); })) {
     setScaleMode(ui::ScaleMode::Pixels);
     setWindowIcon(artwork::programIcon());
     setSizeTwips(10575, 6225);
@@ -89,9 +91,10 @@ void form1::ScanIssueFolder() {
     List2_->clear();
     issues_ = catalogue::findIssueDatabases(catalogue::toPath(toU16(folder_)));
     // In the issue box's order, so that the full list takes the issues as Combo1 shows them.
-    std::stable_sort(issues_.begin(), issues_.end(), [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
-        return catalogue::issueNameLess(a.issueName, b.issueName);
-    });
+    std::stable_sort(issues_.begin(), issues_.end(),
+                     [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
+                         return catalogue::issueNameLess(a.issueName, b.issueName);
+                     });
     for (std::size_t i = 0; i < issues_.size(); ++i) {
         const QString name = fromU16(issues_[i].issueName);
         List2_->append(fromU16(catalogue::fromPath(issues_[i].path.filename())));
@@ -104,7 +107,9 @@ void form1::ScanIssueFolder() {
 
 void form1::LoadAllIssues() {
     const auto failures = catalogue::loadAllIssues(
-        issues_, [this](const catalogue::ListEntry& entry, std::size_t issue) { entries_.append(entry, issue); });
+        issues_, [this](const catalogue::ListEntry& entry, std::size_t issue) {
+            entries_.append(entry, issue);
+        });
     entries_.redraw();
     showCount();
     showUnreadableIssues(messageParent(), failures, ReadingAction::ListAll);
@@ -113,8 +118,9 @@ void form1::LoadAllIssues() {
 void form1::ListIssueEntries(std::size_t issue) {
     std::vector<catalogue::ListEntry> read;
     try {
-        catalogue::readIssueEntries(issues_, issue, catalogue::EntryForm::Plain,
-                                    [&read](const catalogue::ListEntry& entry, std::size_t) { read.push_back(entry); });
+        catalogue::readIssueEntries(
+            issues_, issue, catalogue::EntryForm::Plain,
+            [&read](const catalogue::ListEntry& entry, std::size_t) { read.push_back(entry); });
     } catch (...) {
         showUnreadableIssues(messageParent(), {catalogue::currentFailure(issues_[issue].path)},
                              ReadingAction::ListIssue);
@@ -152,7 +158,8 @@ void form1::showDetails(int index) {
         try {
             record = catalogue::lookUpRecord(issue.path, origin.progad);
         } catch (...) {
-            showUnreadableIssues(messageParent(), {catalogue::currentFailure(issue.path)}, ReadingAction::Details);
+            showUnreadableIssues(messageParent(), {catalogue::currentFailure(issue.path)},
+                                 ReadingAction::Details);
             return;  // the boxes keep what they showed
         }
     }
@@ -195,8 +202,8 @@ bool form1::runCopier() {
     const QString path = copierPath(folder_);
     const ui::TaskResult started = startCopier(path);
     if (!started.ok()) {
-        ui::MessageBox::show(messageParent(), copierFailureText(path, started), browserTitle(), ui::Buttons::Ok,
-                             ui::Icon::Stop, started.error);
+        ui::MessageBox::show(messageParent(), copierFailureText(path, started), browserTitle(),
+                             ui::Buttons::Ok, ui::Icon::Stop, started.error);
         return false;
     }
     copierTask_ = started.taskId;

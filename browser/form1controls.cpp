@@ -29,8 +29,8 @@ void setForeColor(QWidget* control, const QColor& color) {
 }
 
 // A label at a place in twips; a self-sizing one keeps the size of its text.
-ui::Label* label(QWidget* form, const QString& name, const QString& caption, QRect twips, const QFont& font,
-                 bool autoSize) {
+ui::Label* label(QWidget* form, const QString& name, const QString& caption, QRect twips,
+                 const QFont& font, bool autoSize) {
     auto* l = new ui::Label(name, caption, form);
     l->setFont(font);
     setForeColor(l, kBlack);
@@ -69,8 +69,10 @@ void form1::buildFrame() {
         {"imgTitleLeft", FramePiece::TitleLeft, false, {8880, 0, 285, 450}},
     };
     for (const Piece& p : pieces) {
-        ui::Image* image = frameImage(this, QString::fromLatin1(p.name), artwork::framePiece(p.piece), p.stretch);
-        ui::placeTwips(image, p.designed.x(), p.designed.y(), p.designed.width(), p.designed.height());
+        ui::Image* image =
+            frameImage(this, QString::fromLatin1(p.name), artwork::framePiece(p.piece), p.stretch);
+        ui::placeTwips(image, p.designed.x(), p.designed.y(), p.designed.width(),
+                       p.designed.height());
     }
     struct Button {
         const char* name;
@@ -83,8 +85,10 @@ void form1::buildFrame() {
         {"imgTitleMinimize", TitleButton::Minimize, {10320, 720}},
     };
     for (const Button& b : buttons) {
-        ui::Image* image = frameImage(this, QString::fromLatin1(b.name), artwork::titleButton(b.button), false);
-        image->move(ui::twipsToWholePixelsX(b.designed.x()), ui::twipsToWholePixelsY(b.designed.y()));
+        ui::Image* image =
+            frameImage(this, QString::fromLatin1(b.name), artwork::titleButton(b.button), false);
+        image->move(ui::twipsToWholePixelsX(b.designed.x()),
+                    ui::twipsToWholePixelsY(b.designed.y()));
     }
     ui::Label* title = label(this, QStringLiteral("lblTitle"), QStringLiteral("Zarvo CD Gezgini"),
                              {6600, 0, 1695, 240}, ui::designFont(kArial, 9.75, true), true);
@@ -111,12 +115,30 @@ void form1::buildControls() {
         QColor back;
     };
     const Button buttons[] = {
-        {&Command3_, "Command3", {}, QStringLiteral("Girdiğiniz Programı arar."), {4680, 720, 495, 495}, kWhite},
-        {&Command4_, "Command4", {}, QStringLiteral("Tüm Programları Listeler."), {4680, 1440, 495, 495}, kWhite},
+        {&Command3_,
+         "Command3",
+         {},
+         QStringLiteral("Girdiğiniz Programı arar."),
+         {4680, 720, 495, 495},
+         kWhite},
+        {&Command4_,
+         "Command4",
+         {},
+         QStringLiteral("Tüm Programları Listeler."),
+         {4680, 1440, 495, 495},
+         kWhite},
         {&Command2_, "Command2", {}, {}, {4680, 2040, 495, 495}, QColor(192, 255, 192)},
-        {&Command5_, "Command5", QStringLiteral("Listele"),
-         QStringLiteral("Soldaki kutucuktaki dergi sayısının programlarını listeler."), {9360, 3600, 855, 375}, kWhite},
-        {&Command1_, "Command1", QStringLiteral("Kapat"), QStringLiteral("Programı Kapatır."), {9240, 4080, 1095, 495},
+        {&Command5_,
+         "Command5",
+         QStringLiteral("Listele"),
+         QStringLiteral("Soldaki kutucuktaki dergi sayısının programlarını listeler."),
+         {9360, 3600, 855, 375},
+         kWhite},
+        {&Command1_,
+         "Command1",
+         QStringLiteral("Kapat"),
+         QStringLiteral("Programı Kapatır."),
+         {9240, 4080, 1095, 495},
          kWhite},
     };
     for (const Button& b : buttons) {
@@ -138,20 +160,22 @@ void form1::buildControls() {
     ui::placeTwips(lstdata_, 120, 1440, 4455, 4320);
     entries_ = EntryList(lstdata_);
 
-    label(this, QStringLiteral("Label4"), QStringLiteral("Aranacak Programın Adı"), {120, 600, 2175, 255},
+    label(this, QStringLiteral("Label4"), QStringLiteral("Aranacak Programın Adı"),
+          {120, 600, 2175, 255}, arialUnderlined, false);
+    label(this, QStringLiteral("Label5"), QStringLiteral("Program Adı - Dergi Sayı"),
+          {120, 1200, 2055, 255}, arialUnderlined, false);
+    label(this, QStringLiteral("Label7"), QStringLiteral("Program Sayısı :"),
+          {1080, 5880, 1335, 210}, arialBold, true);
+    lblsayi_ = label(this, QStringLiteral("lblsayi"), QStringLiteral("0"), {2520, 5880, 90, 210},
+                     arialBold, true);
+    label(this, QStringLiteral("Label1"), QStringLiteral("   Program Adı :"),
+          {5760, 960, 1335, 255}, arialUnderlined, false);
+    label(this, QStringLiteral("Label2"), QStringLiteral(" Açıklama :"), {6120, 1320, 1095, 255},
           arialUnderlined, false);
-    label(this, QStringLiteral("Label5"), QStringLiteral("Program Adı - Dergi Sayı"), {120, 1200, 2055, 255},
-          arialUnderlined, false);
-    label(this, QStringLiteral("Label7"), QStringLiteral("Program Sayısı :"), {1080, 5880, 1335, 210}, arialBold, true);
-    lblsayi_ = label(this, QStringLiteral("lblsayi"), QStringLiteral("0"), {2520, 5880, 90, 210}, arialBold, true);
-    label(this, QStringLiteral("Label1"), QStringLiteral("   Program Adı :"), {5760, 960, 1335, 255}, arialUnderlined,
-          false);
-    label(this, QStringLiteral("Label2"), QStringLiteral(" Açıklama :"), {6120, 1320, 1095, 255}, arialUnderlined,
-          false);
-    label(this, QStringLiteral("Label3"), QStringLiteral("Bulunduğu CD :"), {5760, 3240, 1245, 210}, arialUnderlined,
-          true);
-    label(this, QStringLiteral("Label6"), QStringLiteral(" Kayıtlı Dergiler "), {5640, 3600, 1335, 255},
-          arialUnderlined, false);
+    label(this, QStringLiteral("Label3"), QStringLiteral("Bulunduğu CD :"), {5760, 3240, 1245, 210},
+          arialUnderlined, true);
+    label(this, QStringLiteral("Label6"), QStringLiteral(" Kayıtlı Dergiler "),
+          {5640, 3600, 1335, 255}, arialUnderlined, false);
 
     txtProgad_ = new ui::TextBox(QStringLiteral("txtProgad"), this);
     txtaciklama_ = new ui::MultiLineTextBox(QStringLiteral("txtaciklama"), this);
@@ -182,9 +206,11 @@ void form1::buildControls() {
 
     // Tab follows the layout: the search, the list and its buttons, then the details and the
     // issue box.
-    QWidget* const tabOrder[] = {txtSearch_, Command3_,    lstdata_,  Command4_, Command2_, txtProgad_,
-                                 txtaciklama_, txtNerede_, Combo1_,   Command5_, Command1_};
-    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    QWidget* const tabOrder[] = {txtSearch_, Command3_,  lstdata_,     Command4_,
+                                 Command2_,  txtProgad_, txtaciklama_, txtNerede_,
+                                 Combo1_,    Command5_,  Command1_};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
     List2_ = new ui::ListBox(QStringLiteral("List2"), this);
     ui::placeTwips(List2_, 5520, 1800, 1215, 450);

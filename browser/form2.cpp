@@ -43,7 +43,8 @@ Form2::Form2(QWidget* parent)
     auto* image = new ui::Image(QStringLiteral("Image1"), this);
     image->setStretch(true);
     // Drawn at the size it is shown, so that its disc stays round and whole.
-    image->setPicture(artwork::logo(QSize(ui::twipsToWholePixelsX(7815), ui::twipsToWholePixelsY(5895))));
+    image->setPicture(
+        artwork::logo(QSize(ui::twipsToWholePixelsX(7815), ui::twipsToWholePixelsY(5895))));
     ui::placeTwips(image, 0, -120, 7815, 5895);
     connect(image, &ui::Image::clicked, this, [this] { unload(); });
 
@@ -68,7 +69,8 @@ QRegion Form2::controlsRegion() const {
     using ui::ScaleMode;
     // Border offsets: the side border and the caption with the top border (none here).
     const double bxTwips = (widthTwips() - scaleX(scaleWidth(), scaleMode(), ScaleMode::Twips)) / 2;
-    const double tyTwips = heightTwips() - scaleY(scaleHeight(), scaleMode(), ScaleMode::Twips) - bxTwips;
+    const double tyTwips =
+        heightTwips() - scaleY(scaleHeight(), scaleMode(), ScaleMode::Twips) - bxTwips;
     const double bx = scaleX(bxTwips, ScaleMode::Twips, ScaleMode::Pixels);
     const double ty = scaleY(tyTwips, ScaleMode::Twips, ScaleMode::Pixels);
     QRegion region;

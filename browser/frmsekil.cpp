@@ -27,10 +27,12 @@ QString shownLines(QString text) {
 QString creditsText() {
     const QString crlf = QStringLiteral("\r\n");
     return QString::fromUtf8(buildtexts::kMakerProductLine) + crlf + crlf +
-           QString::fromUtf8(buildtexts::kMakerRightsLine) + crlf + crlf + QString::fromUtf8(buildtexts::kMakerSite) +
-           QStringLiteral("\r") + crlf + QStringLiteral("Mail: ") + QString::fromUtf8(buildtexts::kAuthorMail) + crlf +
-           crlf + QStringLiteral("ICQ: ") + QString::fromUtf8(buildtexts::kAuthorIcq) + crlf + crlf +
-           QStringLiteral("Programcı [ ") + QString::fromUtf8(buildtexts::kAuthorName) + QStringLiteral(" ]");
+           QString::fromUtf8(buildtexts::kMakerRightsLine) + crlf + crlf +
+           QString::fromUtf8(buildtexts::kMakerSite) + QStringLiteral("\r") + crlf +
+           QStringLiteral("Mail: ") + QString::fromUtf8(buildtexts::kAuthorMail) + crlf + crlf +
+           QStringLiteral("ICQ: ") + QString::fromUtf8(buildtexts::kAuthorIcq) + crlf + crlf +
+           QStringLiteral("Programcı [ ") + QString::fromUtf8(buildtexts::kAuthorName) +
+           QStringLiteral(" ]");
 }
 
 frmSekil::frmSekil(QWidget* parent)
@@ -47,7 +49,8 @@ frmSekil::frmSekil(QWidget* parent)
     Picture1_->setObjectName(QStringLiteral("Picture1"));
     Picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1_->setLineWidth(2);
-    QPalette bevel = Picture1_->palette();  // a sunken border: shadow above and left, light below and right
+    QPalette bevel =
+        Picture1_->palette();  // a sunken border: shadow above and left, light below and right
     bevel.setColor(QPalette::Dark, QColor(128, 128, 128));
     bevel.setColor(QPalette::Shadow, QColor(32, 32, 32));
     bevel.setColor(QPalette::Light, QColor(212, 208, 200));
@@ -74,7 +77,8 @@ frmSekil::frmSekil(QWidget* parent)
     ui::placeTwips(lbl_, 120, 120, 4815, 2535);
     connect(lbl_, &ui::Label::clicked, this, &frmSekil::lbl_Click);
 
-    auto* title = new ui::Label(QStringLiteral("Label2"), QStringLiteral("Zarvo CD Gezgini Hakkında"), this);
+    auto* title =
+        new ui::Label(QStringLiteral("Label2"), QStringLiteral("Zarvo CD Gezgini Hakkında"), this);
     title->setFont(ui::designFont(QStringLiteral("Verdana"), 9.75, true));
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, ui::designColor(0x808080));

@@ -22,8 +22,8 @@ QString creditsText();
 class frmSekil : public ui::Form {
     Q_OBJECT
   public:
-    static constexpr double kStripTop = 2520;     // the strip's designed Top, twips
-    static constexpr double kStripEnd = -2640;    // at or above this it starts again
+    static constexpr double kStripTop = 2520;   // the strip's designed Top, twips
+    static constexpr double kStripEnd = -2640;  // at or above this it starts again
     static constexpr double kStripRestart = 2450;
     static constexpr double kStripStep = 30;
 

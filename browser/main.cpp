@@ -15,15 +15,18 @@
 #include "ui/translation.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = ui::answerCommandLine(QStringLiteral("dergigez"), argc, argv)) return *status;
+    if (const std::optional<int> status =
+            ui::answerCommandLine(QStringLiteral("dergigez"), argc, argv))
+        return *status;
     ui::Application app(argc, argv);
     ui::installQtTurkish();
     ui::startProbeFromEnvironment();
     ui::setApplicationTitle(browser::browserTitle());
     ui::setErrorTranslator(browser::translateError);
-    const ui::CatalogueFolder chosen = ui::chooseCatalogueFolderAtStart(QStringLiteral("dergigez"), [](const QString& folder) {
-        return catalogue::holdsIssuesOrCopier(catalogue::toPath(folder.toStdU16String()));
-    });
+    const ui::CatalogueFolder chosen =
+        ui::chooseCatalogueFolderAtStart(QStringLiteral("dergigez"), [](const QString& folder) {
+            return catalogue::holdsIssuesOrCopier(catalogue::toPath(folder.toStdU16String()));
+        });
     if (chosen.folder.isEmpty()) return chosen.exitStatus;
     int status = 0;
     ui::runReported([&] {

@@ -17,9 +17,11 @@ QString intro(ReadingAction action, bool one) {
     switch (action) {
         case ReadingAction::ListAll:
             return one ? QStringLiteral("Bu dergi veritabanı okunamadı; programları listede yok:")
-                       : QStringLiteral("Bu dergi veritabanları okunamadı; programları listede yok:");
+                       : QStringLiteral(
+                             "Bu dergi veritabanları okunamadı; programları listede yok:");
         case ReadingAction::ListIssue:
-            return QStringLiteral("Seçilen derginin veritabanı okunamadı; programları listelenemedi:");
+            return QStringLiteral(
+                "Seçilen derginin veritabanı okunamadı; programları listelenemedi:");
         case ReadingAction::Details:
             return QStringLiteral("Programın dergi veritabanı okunamadı; bilgileri gösterilemedi:");
     }
@@ -32,35 +34,41 @@ QString reasonOf(const catalogue::LoadFailure& f) {
 
 }  // namespace
 
-UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailure>& failures, ReadingAction action) {
+UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailure>& failures,
+                                          ReadingAction action) {
     UnreadableMessage m;
     m.text = intro(action, failures.size() == 1);
     for (std::size_t i = 0; i < failures.size(); ++i) {
         const catalogue::LoadFailure& f = failures[i];
         const QString name = QString::fromStdU16String(catalogue::fromPath(f.file.filename()));
-        if (i < kUnreadableShown) m.text += QStringLiteral("\n") + name + QStringLiteral(": ") + reasonOf(f);
+        if (i < kUnreadableShown)
+            m.text += QStringLiteral("\n") + name + QStringLiteral(": ") + reasonOf(f);
         if (!m.details.isEmpty()) m.details += QStringLiteral("\n");
         // The engine's detail names the file where it can; otherwise the path goes first.
         const QString detail = QString::fromStdString(f.detail);
-        const QString path = QDir::toNativeSeparators(QString::fromStdU16String(catalogue::fromPath(f.file)));
+        const QString path =
+            QDir::toNativeSeparators(QString::fromStdU16String(catalogue::fromPath(f.file)));
         m.details += detail.contains(name) ? detail : path + QStringLiteral(": ") + detail;
     }
     if (failures.size() > kUnreadableShown)
-        m.text += QStringLiteral("\nve %1 dosya daha (hepsi ayrıntılarda).").arg(failures.size() - kUnreadableShown);
+        m.text += QStringLiteral("\nve %1 dosya daha (hepsi ayrıntılarda).")
+                      .arg(failures.size() - kUnreadableShown);
     return m;
 }
 
-void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures, ReadingAction action) {
+void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures,
+                          ReadingAction action) {
     if (failures.empty()) return;
     const UnreadableMessage m = unreadableIssuesMessage(failures, action);
-    ui::MessageBox::show(parent, m.text, browserTitle(), ui::Buttons::Ok, ui::Icon::Exclamation, m.details);
+    ui::MessageBox::show(parent, m.text, browserTitle(), ui::Buttons::Ok, ui::Icon::Exclamation,
+                         m.details);
 }
 
 QString copierFailureText(const QString& path, const ui::TaskResult& result) {
     const QString why = result.errorNumber == 53 ? QStringLiteral("Dosya bulunamadı.")
                                                  : QStringLiteral("Program çalıştırılamadı.");
-    QString text = QStringLiteral("Disk aktarma programı başlatılamadı:\n") + QDir::toNativeSeparators(path) +
-                   QStringLiteral("\n\n") + why;
+    QString text = QStringLiteral("Disk aktarma programı başlatılamadı:\n") +
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + why;
     return text;
 }
 
@@ -68,10 +76,12 @@ ui::RunTimeError translateError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const jet::Error& e) {
-        return ui::runTimeError(QString::fromStdString(catalogue::failureReason(e.code(), e.systemError())),
-                                e.detail());
+        return ui::runTimeError(
+            QString::fromStdString(catalogue::failureReason(e.code(), e.systemError())),
+            e.detail());
     } catch (const std::exception& e) {
-        return ui::runTimeError(QStringLiteral("Beklenmeyen bir hata oluştu; program kapanacak."), e.what());
+        return ui::runTimeError(QStringLiteral("Beklenmeyen bir hata oluştu; program kapanacak."),
+                                e.what());
     }
 }
 

@@ -31,9 +31,11 @@ struct UnreadableMessage {
     QString text;
     QString details;
 };
-UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailure>& failures, ReadingAction action);
+UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailure>& failures,
+                                          ReadingAction action);
 // Shows that message (OK, exclamation icon); nothing when there are no failures.
-void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures, ReadingAction action);
+void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures,
+                          ReadingAction action);
 
 // The message for a copier that is missing or cannot be started: it names the path. The
 // system's own (English) words, result.error, go into the message's details.

@@ -65,8 +65,9 @@ QString failureText(FailedAction action, const std::exception& error) {
 
 void showFailure(QWidget* parent, FailedAction action, const std::exception& error) {
     const catalogue::FailureFacts facts = catalogue::failureFacts(error);
-    ui::MessageBox::show(parent, failureText(action, facts.code, facts.systemError), QStringLiteral("Hata"),
-                         ui::Buttons::Ok, ui::Icon::Stop, QString::fromStdString(facts.detail));
+    ui::MessageBox::show(parent, failureText(action, facts.code, facts.systemError),
+                         QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop,
+                         QString::fromStdString(facts.detail));
 }
 
 }  // namespace editor

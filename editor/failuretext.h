@@ -1,6 +1,6 @@
 // What failed, in Turkish, with why (catalogue/failurereason.h) and what the user keeps, and the
-// message box that shows it with the technical detail in its details section. The windows catch every failure of the engine and the file
-// system and show it this way; none ends the editor.
+// message box that shows it with the technical detail in its details section. The windows catch
+// every failure of the engine and the file system and show it this way; none ends the editor.
 #pragma once
 
 #include <QString>

@@ -223,7 +223,8 @@ void Form1::FillRecordList() {
     // Every name is read before the list changes: a failure leaves the list as it was.
     std::u16string names;
     std::vector<std::size_t> lengths;
-    if (!attempt(FailedAction::Read, [&] { catalogue::readNamesInto(*rs, names, lengths); })) return;
+    if (!attempt(FailedAction::Read, [&] { catalogue::readNamesInto(*rs, names, lengths); }))
+        return;
     lstdata->clear();
     qsizetype at = 0;
     for (std::size_t length : lengths) {

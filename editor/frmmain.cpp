@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "catalogue/issuefolder.h"
-#include "jet/database.h"
 #include "editor/failuretext.h"
 #include "editor/form1.h"
 #include "editor/form2.h"
 #include "editor/issuename.h"
 #include "editor/look.h"
 #include "editor/wrapbutton.h"
+#include "jet/database.h"
 #include "ui/appearance.h"
 #include "ui/commandbutton.h"
 #include "ui/filelistbox.h"

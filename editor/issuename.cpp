@@ -26,8 +26,8 @@ bool isDeviceName(const QString& name) {
     if (base == QLatin1String("CON") || base == QLatin1String("PRN") ||
         base == QLatin1String("AUX") || base == QLatin1String("NUL"))
         return true;
-    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) ||
-                                base.startsWith(QLatin1String("LPT"))) &&
+    return base.size() == 4 &&
+           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
 }
 

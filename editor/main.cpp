@@ -15,7 +15,9 @@
 #include "ui/translation.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = ui::answerCommandLine(QStringLiteral("dergiduzen"), argc, argv)) return *status;
+    if (const std::optional<int> status =
+            ui::answerCommandLine(QStringLiteral("dergiduzen"), argc, argv))
+        return *status;
     ui::Application app(argc, argv);
     ui::installQtTurkish();
     ui::startProbeFromEnvironment();
@@ -30,9 +32,10 @@ int main(int argc, char** argv) {
         }
         return ui::RunTimeError{};  // not reached: other errors keep the general report
     });
-    const ui::CatalogueFolder chosen = ui::chooseCatalogueFolderAtStart(QStringLiteral("dergiduzen"), [](const QString& folder) {
-        return catalogue::holdsIssuesOrCopier(catalogue::toPath(folder.toStdU16String()));
-    });
+    const ui::CatalogueFolder chosen =
+        ui::chooseCatalogueFolderAtStart(QStringLiteral("dergiduzen"), [](const QString& folder) {
+            return catalogue::holdsIssuesOrCopier(catalogue::toPath(folder.toStdU16String()));
+        });
     if (chosen.folder.isEmpty()) return chosen.exitStatus;
     editor::frmMain window(chosen.folder);
     window.showModeless();

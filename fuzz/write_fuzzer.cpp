@@ -97,7 +97,8 @@ std::string makeBase(const fs::path& path) {
         auto rs = db.OpenRecordset(u"tbldata");
         for (int i = 0; i < 40; ++i) {
             rs->AddNew();
-            rs->Fields(u"progad").setValue(u"Program " + std::u16string(std::size_t(1 + i % 7), u'ı'));
+            rs->Fields(u"progad").setValue(u"Program " +
+                                           std::u16string(std::size_t(1 + i % 7), u'ı'));
             rs->Fields(u"aciklama").setValue(std::u16string(std::size_t(40 + 5 * i), u'ğ'));
             rs->Update();
         }
@@ -129,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t pages = image.size() / jet::format::kPageSize;
             for (std::size_t i = 0; i + 4 <= size && pages; i += 4) {
                 std::size_t page = data[i] % pages;
-                std::size_t offset = (std::size_t(data[i + 1]) | (std::size_t(data[i + 2]) << 8)) % jet::format::kPageSize;
+                std::size_t offset = (std::size_t(data[i + 1]) | (std::size_t(data[i + 2]) << 8)) %
+                                     jet::format::kPageSize;
                 image[page * jet::format::kPageSize + offset] ^= char(data[i + 3]);
             }
             out.write(image.data(), std::streamsize(image.size()));

@@ -93,8 +93,10 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        throw std::runtime_error("cannot start a child process (error " + std::to_string(GetLastError()) + ")");
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        throw std::runtime_error("cannot start a child process (error " +
+                                 std::to_string(GetLastError()) + ")");
     CloseHandle(info.hThread);
     process_ = reinterpret_cast<long long>(info.hProcess);
 #else
@@ -105,7 +107,9 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
     argv.push_back(nullptr);
     pid_t pid = 0;
     int err = posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (err != 0) throw std::runtime_error(std::string("cannot start a child process: ") + std::strerror(err));
+    if (err != 0)
+        throw std::runtime_error(std::string("cannot start a child process: ") +
+                                 std::strerror(err));
     process_ = pid;
 #endif
 }
@@ -163,8 +167,10 @@ bool permissionsBypassed() {
     static const bool bypassed = [] {
         wchar_t folder[MAX_PATH + 1];
         if (!GetTempPathW(MAX_PATH + 1, folder)) return false;
-        std::wstring probe = std::wstring(folder) + L"dergi-readonly-probe-" + std::to_wstring(GetCurrentProcessId());
-        HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+        std::wstring probe = std::wstring(folder) + L"dergi-readonly-probe-" +
+                             std::to_wstring(GetCurrentProcessId());
+        HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_READONLY, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         CloseHandle(h);
         h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

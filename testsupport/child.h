@@ -26,7 +26,7 @@ struct ChildExit {
 // A running child: the body registered as `name`, given `args` (any bytes: they are passed
 // encoded, so neither quoting nor code pages touch them).
 class ChildProcess {
-public:
+  public:
     ChildProcess(const std::string& name, const std::vector<std::string>& args);
     ~ChildProcess();  // waits for the child if wait() was not called
     ChildProcess(const ChildProcess&) = delete;
@@ -35,7 +35,7 @@ public:
     // Ends the child at once, as a kill would, and waits for it.
     ChildExit kill();
 
-private:
+  private:
     long long process_ = -1;  // pid, or the process handle on Windows
     bool waited_ = false;
     ChildExit exit_;
@@ -50,8 +50,8 @@ bool permissionsBypassed();
 
 }  // namespace testsupport
 
-#define TEST_CHILD(name)                                                                     \
-    static int testChildBody_##name(const std::vector<std::string>& args);                  \
-    [[maybe_unused]] static const bool testChildRegistered_##name =                         \
-        ::testsupport::registerChild(#name, testChildBody_##name);                          \
+#define TEST_CHILD(name)                                                   \
+    static int testChildBody_##name(const std::vector<std::string>& args); \
+    [[maybe_unused]] static const bool testChildRegistered_##name =        \
+        ::testsupport::registerChild(#name, testChildBody_##name);         \
     static int testChildBody_##name(const std::vector<std::string>& args)

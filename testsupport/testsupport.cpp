@@ -1,8 +1,8 @@
 #include "testsupport/testsupport.h"
 
-#include "jet/convert.h"
-
 #include <stdlib.h>
+
+#include "jet/convert.h"
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -15,17 +15,26 @@
 
 namespace testsupport {
 
-std::filesystem::path sharedDir() { return DERGI_SHARED_DIR; }
-std::filesystem::path corpusDir() { return sharedDir() / "corpus"; }
-bool haveCorpus() { return std::filesystem::exists(corpusDir() / "MANIFEST.md"); }
-std::filesystem::path corpusFile(const std::string& name) { return corpusDir() / name; }
+std::filesystem::path sharedDir() {
+    return DERGI_SHARED_DIR;
+}
+std::filesystem::path corpusDir() {
+    return sharedDir() / "corpus";
+}
+bool haveCorpus() {
+    return std::filesystem::exists(corpusDir() / "MANIFEST.md");
+}
+std::filesystem::path corpusFile(const std::string& name) {
+    return corpusDir() / name;
+}
 
 TempDir::TempDir() {
     // A new folder of a random name: create_directory fails where the name is taken.
     static std::mt19937_64 random{std::random_device{}()};
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = base / ("dergi-test-" + std::to_string(random() % 1000000000000ull));
+        std::filesystem::path candidate =
+            base / ("dergi-test-" + std::to_string(random() % 1000000000000ull));
         std::error_code ec;
         if (std::filesystem::create_directory(candidate, ec) && !ec) {
             std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
@@ -36,7 +45,9 @@ TempDir::TempDir() {
     throw std::runtime_error("cannot make a temporary folder under " + base.string());
 }
 
-std::filesystem::path TempDir::operator/(const std::string& name) const { return path_ / jet::utf8Path(name); }
+std::filesystem::path TempDir::operator/(const std::string& name) const {
+    return path_ / jet::utf8Path(name);
+}
 
 TempDir::~TempDir() {
     std::error_code ec;
@@ -45,7 +56,8 @@ TempDir::~TempDir() {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
 }
 
@@ -61,18 +73,21 @@ void writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::filesystem::path copyInto(const std::filesystem::path& file, const std::filesystem::path& dir) {
+std::filesystem::path copyInto(const std::filesystem::path& file,
+                               const std::filesystem::path& dir) {
     std::filesystem::path target = dir / file.filename();
     std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(
+        target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::add);
     return target;
 }
 
 std::filesystem::path mdbReaderModules() {
     std::vector<std::filesystem::path> candidates;
     if (const char* env = std::getenv("NODE_PATH")) candidates.emplace_back(env);
-    candidates.emplace_back(std::filesystem::path(DERGI_SOURCE_DIR) / "build" / "node" / "node_modules");
+    candidates.emplace_back(std::filesystem::path(DERGI_SOURCE_DIR) / "build" / "node" /
+                            "node_modules");
     for (const auto& c : candidates)
         if (std::filesystem::exists(c / "mdb-reader" / "package.json")) return c;
     return {};
@@ -83,13 +98,16 @@ std::string mdbReaderDump(const std::filesystem::path& file) {
     std::filesystem::path script = sharedDir() / "tools" / "mdbreader-dump.cjs";
     if (modules.empty() || !std::filesystem::exists(script)) return {};
     std::string out;
-    int status = runCommand("TZ=UTC NODE_PATH=" + shellQuote(modules.string()) + " node " + shellQuote(script.string()) +
-                                " " + shellQuote(file.string()) + " 2>/dev/null",
+    int status = runCommand("TZ=UTC NODE_PATH=" + shellQuote(modules.string()) + " node " +
+                                shellQuote(script.string()) + " " + shellQuote(file.string()) +
+                                " 2>/dev/null",
                             &out);
     return status == 0 ? out : std::string();
 }
 
-bool haveMdbTools() { return runCommand("command -v mdb-export >/dev/null 2>&1") == 0; }
+bool haveMdbTools() {
+    return runCommand("command -v mdb-export >/dev/null 2>&1") == 0;
+}
 
 int runCommand(const std::string& command, std::string* output) {
 #ifdef _WIN32
@@ -128,8 +146,10 @@ std::string shellQuote(const std::string& s) {
 #endif
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }

@@ -16,7 +16,7 @@ std::filesystem::path corpusFile(const std::string& name);
 
 // A fresh temporary folder, removed with everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -24,7 +24,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const;  // `name` is UTF-8
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -51,8 +51,8 @@ const char* nullDevice();
 
 }  // namespace testsupport
 
-#define REQUIRE_CORPUS()                                                                  \
-    do {                                                                                  \
-        if (!::testsupport::haveCorpus())                                                 \
+#define REQUIRE_CORPUS()                                                                   \
+    do {                                                                                   \
+        if (!::testsupport::haveCorpus())                                                  \
             GTEST_SKIP() << "corpus not found at " << ::testsupport::corpusDir().string(); \
     } while (0)

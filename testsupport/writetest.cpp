@@ -32,7 +32,8 @@ void makeIssue(const std::filesystem::path& path, int rows) {
     }
 }
 
-void addRow(const std::filesystem::path& path, const std::u16string& name, const std::u16string& description) {
+void addRow(const std::filesystem::path& path, const std::u16string& name,
+            const std::u16string& description) {
     jet::dao::Database db(path);
     auto rs = db.OpenRecordset(u"tbldata");
     rs->AddNew();
@@ -46,15 +47,16 @@ namespace {
 // The first record named `name`, as the current row of an equality query row set.
 std::unique_ptr<jet::dao::Recordset> find(jet::dao::Database& db, const std::u16string& name) {
     auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", name));
-    if (rs->RecordCount() == 0) jet::fail(jet::ErrorCode::NotFound, "no record named " + jet::utf16ToUtf8(name));
+    if (rs->RecordCount() == 0)
+        jet::fail(jet::ErrorCode::NotFound, "no record named " + jet::utf16ToUtf8(name));
     rs->MoveFirst();
     return rs;
 }
 
 }  // namespace
 
-void changeRow(const std::filesystem::path& path, const std::u16string& name, const std::u16string& newName,
-               const std::u16string& newDescription) {
+void changeRow(const std::filesystem::path& path, const std::u16string& name,
+               const std::u16string& newName, const std::u16string& newDescription) {
     jet::dao::Database db(path);
     auto rs = find(db, name);
     rs->Edit();
@@ -72,7 +74,8 @@ std::vector<std::u16string> names(const std::filesystem::path& path) {
     jet::dao::Database db(path);
     auto rs = db.OpenRecordset(u"tbldata");
     std::vector<std::u16string> out;
-    for (; !rs->EOF_(); rs->MoveNext()) out.push_back(rs->Fields(u"progad").Value().value_or(u"<null>"));
+    for (; !rs->EOF_(); rs->MoveNext())
+        out.push_back(rs->Fields(u"progad").Value().value_or(u"<null>"));
     return out;
 }
 
@@ -100,7 +103,8 @@ std::vector<std::string> dieAtSyncPoint(const std::vector<std::string>& args) {
 }
 
 int killAtEveryPoint(const std::string& child, const std::vector<std::string>& args,
-                     const std::function<void()>& reset, const std::function<void(int, bool)>& check) {
+                     const std::function<void()>& reset,
+                     const std::function<void(int, bool)>& check) {
     int killed = 0;
     for (int point = 1;; ++point) {
         reset();
@@ -116,7 +120,8 @@ std::vector<std::uint8_t> readPage(const std::filesystem::path& file, std::uint3
     in.seekg(std::streamoff(page) * std::streamoff(jet::format::kPageSize));
     std::vector<std::uint8_t> bytes(jet::format::kPageSize);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (in.gcount() != std::streamsize(bytes.size())) ADD_FAILURE() << file << " has no page " << page;
+    if (in.gcount() != std::streamsize(bytes.size()))
+        ADD_FAILURE() << file << " has no page " << page;
     return bytes;
 }
 
@@ -124,7 +129,8 @@ void patchPage(const std::filesystem::path& file, std::uint32_t page, std::size_
                const std::vector<std::uint8_t>& bytes) {
     ASSERT_LE(offset + bytes.size(), jet::format::kPageSize);
     std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
-    io.seekp(std::streamoff(page) * std::streamoff(jet::format::kPageSize) + std::streamoff(offset));
+    io.seekp(std::streamoff(page) * std::streamoff(jet::format::kPageSize) +
+             std::streamoff(offset));
     io.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_TRUE(io.good()) << "cannot damage page " << page << " of " << file;
 }

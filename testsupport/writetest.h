@@ -20,23 +20,43 @@ struct ForwardingEnv : jet::Env {
     jet::Env& base = jet::Env::platform();
     jet::Env* before = nullptr;
     ForwardingEnv() { before = jet::Env::install(this); }
-    ~ForwardingEnv() override { jet::Env::install(before == &jet::Env::platform() ? nullptr : before); }
-    int open(const std::filesystem::path& p, Open how, Handle& out) override { return base.open(p, how, out); }
+    ~ForwardingEnv() override {
+        jet::Env::install(before == &jet::Env::platform() ? nullptr : before);
+    }
+    int open(const std::filesystem::path& p, Open how, Handle& out) override {
+        return base.open(p, how, out);
+    }
     void close(Handle h) override { base.close(h); }
     int info(Handle h, Info& out) override { return base.info(h, out); }
-    int pathInfo(const std::filesystem::path& p, Info& out) override { return base.pathInfo(p, out); }
-    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override { return base.readAt(h, o, b, n, d); }
-    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override { return base.writeAt(h, o, b, n); }
+    int pathInfo(const std::filesystem::path& p, Info& out) override {
+        return base.pathInfo(p, out);
+    }
+    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
+        return base.readAt(h, o, b, n, d);
+    }
+    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
+        return base.writeAt(h, o, b, n);
+    }
     int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
     int sync(Handle h, Sync what) override { return base.sync(h, what); }
     int syncFolder(const std::filesystem::path& p) override { return base.syncFolder(p); }
-    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override { return base.lock(h, o, n, m, w); }
+    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
+        return base.lock(h, o, n, m, w);
+    }
     int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
-    int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override { return base.linkNew(a, b); }
-    int rename(const std::filesystem::path& a, const std::filesystem::path& b) override { return base.rename(a, b); }
+    int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return base.linkNew(a, b);
+    }
+    int rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return base.rename(a, b);
+    }
     int remove(const std::filesystem::path& p) override { return base.remove(p); }
-    int createAnonymous(const std::filesystem::path& f, Handle& out) override { return base.createAnonymous(f, out); }
-    int linkAnonymous(Handle h, const std::filesystem::path& to) override { return base.linkAnonymous(h, to); }
+    int createAnonymous(const std::filesystem::path& f, Handle& out) override {
+        return base.createAnonymous(f, out);
+    }
+    int linkAnonymous(Handle h, const std::filesystem::path& to) override {
+        return base.linkAnonymous(h, to);
+    }
     long nameLimit(const std::filesystem::path& f) override { return base.nameLimit(f); }
     bool processAlive(long pid) override { return base.processAlive(pid); }
     long processId() override { return base.processId(); }
@@ -60,19 +80,24 @@ struct FailingEnv : ForwardingEnv {
     int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
         return failHere(Op::Write) ? error : base.writeAt(h, o, b, n);
     }
-    int truncate(Handle h, std::uint64_t s) override { return failHere(Op::Truncate) ? error : base.truncate(h, s); }
-    int sync(Handle h, Sync what) override { return failHere(Op::Sync) ? error : base.sync(h, what); }
+    int truncate(Handle h, std::uint64_t s) override {
+        return failHere(Op::Truncate) ? error : base.truncate(h, s);
+    }
+    int sync(Handle h, Sync what) override {
+        return failHere(Op::Sync) ? error : base.sync(h, what);
+    }
 
-private:
+  private:
     bool failHere(Op kind) { return kind == op && ++calls == nth; }
 };
 
 // Creates a database holding tbldata (progad, aciklama) and adds `rows` records.
 void makeIssue(const std::filesystem::path& path, int rows = 0);
-void addRow(const std::filesystem::path& path, const std::u16string& name, const std::u16string& description = u"x");
+void addRow(const std::filesystem::path& path, const std::u16string& name,
+            const std::u16string& description = u"x");
 // Changes, or removes, the first record named `name`.
-void changeRow(const std::filesystem::path& path, const std::u16string& name, const std::u16string& newName,
-               const std::u16string& newDescription);
+void changeRow(const std::filesystem::path& path, const std::u16string& name,
+               const std::u16string& newName, const std::u16string& newDescription);
 void removeRow(const std::filesystem::path& path, const std::u16string& name);
 std::vector<std::u16string> names(const std::filesystem::path& path);
 // True when the structural check finds no problem.
@@ -89,7 +114,8 @@ std::vector<std::string> dieAtSyncPoint(const std::vector<std::string>& args);
 // puts the files back before each run, `check(point, killed)` judges what each run left.
 // Returns the number of points at which the child was killed.
 int killAtEveryPoint(const std::string& child, const std::vector<std::string>& args,
-                     const std::function<void()>& reset, const std::function<void(int point, bool killed)>& check);
+                     const std::function<void()>& reset,
+                     const std::function<void(int point, bool killed)>& check);
 
 // Damage: the bytes of page `page` of a file, and `bytes` written over it at `offset`.
 std::vector<std::uint8_t> readPage(const std::filesystem::path& file, std::uint32_t page);

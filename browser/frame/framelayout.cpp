@@ -38,8 +38,10 @@ QRegion roundedRegion(int w, int h, int ellipseW, int ellipseH) {
     for (int y = 0; y < h; ++y) {
         const double cy = y + 0.5;
         double dy = 0;
-        if (cy < ry) dy = ry - cy;
-        else if (cy > h - ry) dy = cy - (h - ry);
+        if (cy < ry)
+            dy = ry - cy;
+        else if (cy > h - ry)
+            dy = cy - (h - ry);
         int inset = 0;
         if (dy > 0 && ry > 0) {
             const double t = std::max(0.0, 1.0 - (dy * dy) / (ry * ry));

@@ -21,9 +21,9 @@ struct FramePlace {
 
 // The natural sizes the layout needs: the title label's text size and the pictures' sizes.
 struct FrameSizes {
-    QSize title;                // lblTitle sized to its text
-    QSize piece{19, 30};        // frame pieces
-    QSize button{13, 13};       // title buttons
+    QSize title;           // lblTitle sized to its text
+    QSize piece{19, 30};   // frame pieces
+    QSize button{13, 13};  // title buttons
 };
 
 // The places of the twelve frame controls for a window W pixels wide and H pixels high

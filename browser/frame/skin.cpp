@@ -22,8 +22,8 @@ SystemMove& systemMove() {
 QWidget* frameControl(ui::Form& window, const QString& name) {
     QWidget* control = window.control(name);
     if (!control)
-        throw std::logic_error("the window " + window.objectName().toStdString() + " has no frame control " +
-                               name.toStdString());
+        throw std::logic_error("the window " + window.objectName().toStdString() +
+                               " has no frame control " + name.toStdString());
     return control;
 }
 

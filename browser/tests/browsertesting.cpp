@@ -31,18 +31,22 @@ void Catalogue::issue(const QString& fileName, const Records& records) const {
     const auto path = fsPath(file(fileName));
     catalogue::createIssueDatabase(path);
     catalogue::IssueDatabase db(path);
-    for (const auto& [progad, aciklama] : records) db.add({browser::toU16(progad), browser::toU16(aciklama)});
+    for (const auto& [progad, aciklama] : records)
+        db.add({browser::toU16(progad), browser::toU16(aciklama)});
 }
 
 void Catalogue::raw(const QString& fileName, const QByteArray& bytes) const {
     QFile f(file(fileName));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(fileName));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(fileName));
 }
 
-void Catalogue::table(const QString& fileName, const QString& tableName, const QStringList& columns) const {
+void Catalogue::table(const QString& fileName, const QString& tableName,
+                      const QStringList& columns) const {
     jet::adox::Table t;
     t.Name = browser::toU16(tableName);
-    for (const QString& c : columns) t.columns.Append(browser::toU16(c), jet::adox::adVarWChar, 255);
+    for (const QString& c : columns)
+        t.columns.Append(browser::toU16(c), jet::adox::adVarWChar, 255);
     jet::adox::createDatabase(fsPath(file(fileName)), {t});
 }
 
@@ -51,7 +55,8 @@ void Catalogue::copy(const QString& from, const QString& to) const {
 }
 
 void Catalogue::program(const QString& fileName, const QString& mark, bool executable) const {
-    raw(fileName, QStringLiteral("#!/bin/sh\necho %1 >> \"$(dirname \"$0\")/started\"\n").arg(mark).toUtf8());
+    raw(fileName,
+        QStringLiteral("#!/bin/sh\necho %1 >> \"$(dirname \"$0\")/started\"\n").arg(mark).toUtf8());
     QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
     if (executable) p |= QFile::ExeOwner;
     QFile::setPermissions(file(fileName), p);
@@ -63,8 +68,10 @@ QStringList Catalogue::started() const {
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void Catalogue::addRecord(const QString& fileName, const QString& progad, const QString& aciklama) const {
-    catalogue::IssueDatabase(fsPath(file(fileName))).add({browser::toU16(progad), browser::toU16(aciklama)});
+void Catalogue::addRecord(const QString& fileName, const QString& progad,
+                          const QString& aciklama) const {
+    catalogue::IssueDatabase(fsPath(file(fileName)))
+        .add({browser::toU16(progad), browser::toU16(aciklama)});
 }
 
 void Catalogue::removeRecord(const QString& fileName, const QString& progad) const {
@@ -72,7 +79,8 @@ void Catalogue::removeRecord(const QString& fileName, const QString& progad) con
 }
 
 Browser::Browser(const QString& folder)
-    : window_(std::make_unique<browser::form1>(folder, [this](int status) { ends_.push_back(status); })) {
+    : window_(std::make_unique<browser::form1>(folder,
+                                               [this](int status) { ends_.push_back(status); })) {
     QTimer::singleShot(0, [this] { clickSplashWhenShown(); });
     window_->showModeless();
     starting_ = false;

@@ -59,13 +59,13 @@ class Browser {
     // The splash was shown modally and clicked away.
     bool splashClicked() const { return splashClicked_; }
 
-    QStringList entries() const;  // the texts of lstdata
-    QString count() const;        // the caption of lblsayi
-    void click(const char* name);       // a left click on the control's centre
-    void clickEntry(int index);         // a click on entry i of lstdata
-    void search(const QString& text);   // types the text into a cleared txtSearch, presses Enter
+    QStringList entries() const;       // the texts of lstdata
+    QString count() const;             // the caption of lblsayi
+    void click(const char* name);      // a left click on the control's centre
+    void clickEntry(int index);        // a click on entry i of lstdata
+    void search(const QString& text);  // types the text into a cleared txtSearch, presses Enter
     void chooseIssue(const QString& issueName);  // picks the issue in Combo1
-    QStringList details() const;        // txtProgad, txtaciklama, txtNerede
+    QStringList details() const;                 // txtProgad, txtaciklama, txtNerede
 
   private:
     void clickSplashWhenShown();

@@ -19,7 +19,8 @@ void makeCatalogue(const Catalogue& c) {
                                        {"O'Reilly Kitap", "kesme işaretli"},
                                        {"İkiz", "ilk kayıt"},
                                        {"İkiz", "ikinci kayıt"}});
-    c.issue(QStringLiteral("2003-Ocak.mdb"), {{"Çizim", "tireli sayı"}, {"WinZip", "ocak sayısındaki"}});
+    c.issue(QStringLiteral("2003-Ocak.mdb"),
+            {{"Çizim", "tireli sayı"}, {"WinZip", "ocak sayısındaki"}});
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ class DetailsTest : public QObject {
         b.get<ui::TextBox>("txtSearch")->setText("winzip");
         description->setFocus();
         QTest::keyClick(description, Qt::Key_Return);
-        QCOMPARE(b.entries(), QStringList({"WinZip-12"}));  // the search ran
+        QCOMPARE(b.entries(), QStringList({"WinZip-12"}));     // the search ran
         QCOMPARE(b.details()[1], QStringLiteral("bir\niki"));  // and the text is as it was
 
         QStringList order;
@@ -61,9 +62,11 @@ class DetailsTest : public QObject {
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, QStringList({"txtSearch", "Command3", "lstdata", "Command4", "Command2", "txtProgad",
-                                     "txtaciklama", "txtNerede", "Combo1", "Command5", "Command1"}));
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtSearch"));  // round again
+        QCOMPARE(order, QStringList({"txtSearch", "Command3", "lstdata", "Command4", "Command2",
+                                     "txtProgad", "txtaciklama", "txtNerede", "Combo1", "Command5",
+                                     "Command1"}));
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 QStringLiteral("txtSearch"));  // round again
 
         QCOMPARE(b.window().minimumSize(), b.window().maximumSize());
     }
@@ -71,7 +74,8 @@ class DetailsTest : public QObject {
     void showsTheRecordOfAnEntry_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("details");  // name, description, issue line
-        QTest::newRow("combined") << "WinZip-12" << QStringList{"WinZip", "sıkıştırır", "Sayı : 12"};
+        QTest::newRow("combined") << "WinZip-12"
+                                  << QStringList{"WinZip", "sıkıştırır", "Sayı : 12"};
         QTest::newRow("a dash in the program name")
             << "Tetris-Plus-12" << QStringList{"Tetris-Plus", "tireli ad", "Sayı : 12"};
         QTest::newRow("a dash in the issue name")
@@ -80,9 +84,10 @@ class DetailsTest : public QObject {
             << "WinZip-2003-Ocak" << QStringList{"WinZip", "ocak sayısındaki", "Sayı : 2003-Ocak"};
         QTest::newRow("blanks around the stored name")
             << "  Boşluklu  -12" << QStringList{"  Boşluklu  ", "boşluklu ad", "Sayı : 12"};
-        QTest::newRow("an apostrophe") << "O'Reilly Kitap-12"
-                                       << QStringList{"O'Reilly Kitap", "kesme işaretli", "Sayı : 12"};
-        QTest::newRow("the first of two equal names") << "İkiz-12" << QStringList{"İkiz", "ilk kayıt", "Sayı : 12"};
+        QTest::newRow("an apostrophe")
+            << "O'Reilly Kitap-12" << QStringList{"O'Reilly Kitap", "kesme işaretli", "Sayı : 12"};
+        QTest::newRow("the first of two equal names")
+            << "İkiz-12" << QStringList{"İkiz", "ilk kayıt", "Sayı : 12"};
     }
     void showsTheRecordOfAnEntry() {
         QFETCH(QString, entry);
@@ -108,7 +113,7 @@ class DetailsTest : public QObject {
         QCOMPARE(b.entries().first(), QStringLiteral("WinZip"));
         b.chooseIssue(QStringLiteral("2003-Ocak"));  // picked, not listed
         b.clickEntry(0);
-        QCOMPARE(b.details(), combined);  // the same three texts as its combined entry
+        QCOMPARE(b.details(), combined);     // the same three texts as its combined entry
         b.search(QStringLiteral("tetris"));  // the issue travels with the entry through a search
         b.clickEntry(0);
         QCOMPARE(b.details(), QStringList({"Tetris-Plus", "tireli ad", "Sayı : 12"}));
@@ -124,7 +129,8 @@ class DetailsTest : public QObject {
         b.clickEntry(0);  // "Bulunamadı."
         QCOMPARE(b.details(), QStringList({"", "", ""}));
         b.click("Command4");
-        c.removeRecord(QStringLiteral("2003-Ocak.mdb"), QStringLiteral("Çizim"));  // gone since the listing
+        c.removeRecord(QStringLiteral("2003-Ocak.mdb"),
+                       QStringLiteral("Çizim"));  // gone since the listing
         b.clickEntry(b.entries().indexOf("WinZip-12"));
         b.clickEntry(b.entries().indexOf("Çizim-2003-Ocak"));
         QCOMPARE(b.details(), QStringList({"", "", ""}));

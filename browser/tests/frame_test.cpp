@@ -1,6 +1,7 @@
 // The main window as designed: every control at its place with its caption, tip and font, the
 // skinned frame laid out by its rule at 15 and 12 twips per pixel, the rounded region, the
 // frame's pictures, the title bar's drag, minimise and help, and the topmost band.
+#include <QComboBox>
 #include <QTest>
 #include <QWindow>
 
@@ -9,8 +10,6 @@
 #include "browser/frame/skin.h"
 #include "browser/frmsekil.h"
 #include "browsertesting.h"
-#include <QComboBox>
-
 #include "ui/appearance.h"
 #include "ui/label.h"
 #include "ui/messagebox.h"
@@ -21,9 +20,10 @@ using browsertesting::Catalogue;
 
 namespace {
 
-const char* const kFrameNames[] = {"lblTitle",         "imgTitleLeft",         "imgTitleRight",   "imgTitleMain",
-                                   "imgWindowLeft",    "imgWindowBottomLeft",  "imgWindowBottom", "imgWindowBottomRight",
-                                   "imgWindowRight",   "imgTitleClose",        "imgTitleMinimize", "imgTitleHelp"};
+const char* const kFrameNames[] = {"lblTitle",        "imgTitleLeft",         "imgTitleRight",
+                                   "imgTitleMain",    "imgWindowLeft",        "imgWindowBottomLeft",
+                                   "imgWindowBottom", "imgWindowBottomRight", "imgWindowRight",
+                                   "imgTitleClose",   "imgTitleMinimize",     "imgTitleHelp"};
 
 bool isFrame(const QString& name) {
     for (const char* n : kFrameNames)
@@ -54,10 +54,13 @@ class FrameTest : public QObject {
         QTest::addColumn<QString>("tip");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("underline");
-        auto row = [](const char* name, QRect twips, const char* caption, const char* tip, bool bold, bool underline) {
+        auto row = [](const char* name, QRect twips, const char* caption, const char* tip,
+                      bool bold, bool underline) {
             QTest::newRow(name) << QString::fromLatin1(name)
-                                << QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15)
-                                << QString::fromUtf8(caption) << QString::fromUtf8(tip) << bold << underline;
+                                << QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
+                                         twips.height() / 15)
+                                << QString::fromUtf8(caption) << QString::fromUtf8(tip) << bold
+                                << underline;
         };
         row("txtSearch", {120, 840, 4455, 285}, "", "", false, false);
         row("Command3", {4680, 720, 495, 495}, "", "Girdiğiniz Programı arar.", true, false);
@@ -76,8 +79,8 @@ class FrameTest : public QObject {
         row("txtNerede", {7080, 3240, 3375, 285}, "", "", true, false);
         row("Label6", {5640, 3600, 1335, 255}, " Kayıtlı Dergiler ", "", true, true);
         row("Combo1", {7080, 3600, 2175, 330}, "Tekil Listeleme için...", "", true, false);
-        row("Command5", {9360, 3600, 855, 375}, "Listele", "Soldaki kutucuktaki dergi sayısının programlarını listeler.",
-            true, false);
+        row("Command5", {9360, 3600, 855, 375}, "Listele",
+            "Soldaki kutucuktaki dergi sayısının programlarını listeler.", true, false);
         row("Command1", {9240, 4080, 1095, 495}, "Kapat", "Programı Kapatır.", true, false);
         row("Image1", {6000, 4200, 2310, 1455}, "", "", false, false);
     }
@@ -128,11 +131,16 @@ class FrameTest : public QObject {
             QRect rect;
         };
         const Expected expected[] = {
-            {"imgTitleLeft", {0, 0, 19, 30}},          {"imgTitleRight", {W - 19, 0, 19, 30}},
-            {"imgTitleMain", {19, 0, W - 19, 30}},     {"imgWindowLeft", {0, 30, 19, H - 60}},
-            {"imgWindowBottomLeft", {0, H - 30, 19, 30}}, {"imgWindowBottom", {19, H - 30, W - 38, 30}},
-            {"imgWindowBottomRight", {W - 19, H - 30, 19, 30}}, {"imgWindowRight", {W - 19, 30, 19, H - 60}},
-            {"imgTitleClose", {W - 22, 8, 13, 13}},    {"imgTitleMinimize", {W - 39, 8, 13, 13}},
+            {"imgTitleLeft", {0, 0, 19, 30}},
+            {"imgTitleRight", {W - 19, 0, 19, 30}},
+            {"imgTitleMain", {19, 0, W - 19, 30}},
+            {"imgWindowLeft", {0, 30, 19, H - 60}},
+            {"imgWindowBottomLeft", {0, H - 30, 19, 30}},
+            {"imgWindowBottom", {19, H - 30, W - 38, 30}},
+            {"imgWindowBottomRight", {W - 19, H - 30, 19, 30}},
+            {"imgWindowRight", {W - 19, 30, 19, H - 60}},
+            {"imgTitleClose", {W - 22, 8, 13, 13}},
+            {"imgTitleMinimize", {W - 39, 8, 13, 13}},
             {"imgTitleHelp", {W - 56, 8, 13, 13}},
         };
         for (const Expected& e : expected) {
@@ -166,7 +174,8 @@ class FrameTest : public QObject {
         QCOMPARE(at["imgTitleHelp"], QRectF(825.25, 8, 13, 13));
         QCOMPARE(at["lblTitle"], QRectF(16, 7, 120, 16));
         ui::setTwipsPerPixelOverride(12, 12);
-        QCOMPARE(browser::frame::roundedWindowRegion(10575, 6225).boundingRect(), QRect(0, 0, 881, 519));
+        QCOMPARE(browser::frame::roundedWindowRegion(10575, 6225).boundingRect(),
+                 QRect(0, 0, 881, 519));
         QCOMPARE(browser::frame::roundHalfEven(2.5), 2);
         QCOMPARE(browser::frame::roundHalfEven(3.5), 4);
     }
@@ -174,12 +183,14 @@ class FrameTest : public QObject {
     void theRegionRoundsTheCorners() {
         const QRegion r = browser::frame::roundedRegion(705, 415, 24, 24);
         const std::pair<QPoint, bool> points[] = {
-            {{0, 0}, false},    {{704, 0}, false}, {{0, 414}, false}, {{704, 414}, false}, {{3, 3}, false},
-            {{9, 0}, true},     {{352, 0}, true},  {{0, 207}, true},  {{704, 207}, true},  {{4, 4}, true},
-            {{695, 414}, true}, {{705, 207}, false}, {{352, 415}, false},
+            {{0, 0}, false},     {{704, 0}, false}, {{0, 414}, false},  {{704, 414}, false},
+            {{3, 3}, false},     {{9, 0}, true},    {{352, 0}, true},   {{0, 207}, true},
+            {{704, 207}, true},  {{4, 4}, true},    {{695, 414}, true}, {{705, 207}, false},
+            {{352, 415}, false},
         };
         for (const auto& [point, inside] : points) {
-            QVERIFY2(r.contains(point) == inside, qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+            QVERIFY2(r.contains(point) == inside,
+                     qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
         }
     }
 
@@ -191,8 +202,10 @@ class FrameTest : public QObject {
         for (int i = 0; i < children.size(); ++i) {
             auto* w = qobject_cast<QWidget*>(children[i]);
             if (!w || w->objectName().isEmpty()) continue;
-            if (isFrame(w->objectName())) lastFrame = i;
-            else firstOther = std::min(firstOther, i);
+            if (isFrame(w->objectName()))
+                lastFrame = i;
+            else
+                firstOther = std::min(firstOther, i);
         }
         QVERIFY(lastFrame < firstOther);  // later siblings paint over earlier ones
         QCOMPARE(b.window().childAt(20, 10)->objectName(), QStringLiteral("lblTitle"));
@@ -215,7 +228,8 @@ class FrameTest : public QObject {
         QTest::newRow("left edge") << QByteArray("imgWindowLeft") << QPoint(3, 200) << false;
         QTest::newRow("right edge") << QByteArray("imgWindowRight") << QPoint(700, 200) << false;
         QTest::newRow("bottom edge") << QByteArray("imgWindowBottom") << QPoint(352, 410) << false;
-        QTest::newRow("lower left corner") << QByteArray("imgWindowBottomLeft") << QPoint(8, 405) << false;
+        QTest::newRow("lower left corner")
+            << QByteArray("imgWindowBottomLeft") << QPoint(8, 405) << false;
         QTest::newRow("help button") << QByteArray("imgTitleHelp") << QPoint(655, 14) << false;
         QTest::newRow("close button") << QByteArray("imgTitleClose") << QPoint(689, 14) << false;
     }
@@ -235,7 +249,8 @@ class FrameTest : public QObject {
         const QPoint local = target->mapFrom(&b.window(), at);
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
             QTest::mousePress(target, button, {}, local);
-            QTest::mouseRelease(target, button, {}, QPoint(-50, -50));  // released outside: no click
+            QTest::mouseRelease(target, button, {},
+                                QPoint(-50, -50));  // released outside: no click
         }
         QCOMPARE(moves, drags ? 1 : 0);  // the left button only: no move is left pending
         QVERIFY(b.window().isVisible());
@@ -299,8 +314,9 @@ class FrameTest : public QObject {
             QCOMPARE(image.size(), QSize(19, 30));
             QCOMPARE(image.pixelColor(p.at), p.colour);
         }
-        for (auto button : {browser::artwork::TitleButton::Help, browser::artwork::TitleButton::Minimize,
-                            browser::artwork::TitleButton::Close})
+        for (auto button :
+             {browser::artwork::TitleButton::Help, browser::artwork::TitleButton::Minimize,
+              browser::artwork::TitleButton::Close})
             QCOMPARE(browser::artwork::titleButton(button).size(), QSize(13, 13));
         QCOMPARE(browser::artwork::aboutBackground().size(), QSize(373, 264));
         QCOMPARE(browser::artwork::logo(QSize(150, 93)).size(), QSize(150, 93));

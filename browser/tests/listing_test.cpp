@@ -41,7 +41,8 @@ class ListingTest : public QObject {
         b.click("Command5");
         QCOMPARE(b.entries(), QStringList({"WinZip 8.0", "Ses Kaydedici", "Oyun: Kale"}));
         QCOMPARE(b.count(), QStringLiteral("3"));
-        QCOMPARE(b.get<ui::TextBox>("txtSearch")->text(), QStringLiteral("ses"));  // unchanged, no filter
+        QCOMPARE(b.get<ui::TextBox>("txtSearch")->text(),
+                 QStringLiteral("ses"));  // unchanged, no filter
         b.chooseIssue(QStringLiteral("13"));
         b.click("Command5");
         QCOMPARE(b.entries(), QStringList({"winamp", "Sesli Kitap"}));
@@ -80,7 +81,8 @@ class ListingTest : public QObject {
         Browser b(c.path());
         const QStringList before = b.entries();
         auto* combo = b.get<ui::ComboBox>("Combo1");
-        if (QTest::currentDataTag() == QByteArray("a text typed over a choice")) b.chooseIssue(QStringLiteral("13"));
+        if (QTest::currentDataTag() == QByteArray("a text typed over a choice"))
+            b.chooseIssue(QStringLiteral("13"));
         if (!typed.isNull()) combo->setEditText(typed);
         b.click("Command5");
         QCOMPARE(b.entries(), before);
@@ -124,9 +126,14 @@ class ListingTest : public QObject {
         QFETCH(QString, text);
         QFETCH(QStringList, result);
         Catalogue c;
-        c.issue(QStringLiteral("7.mdb"), {{"IŞIK Yazılım", "a"}, {"İstanbul Haritası", "b"}, {"ÖĞRENCİ Takvimi", "c"},
-                                          {"ÇİÇEK Sepeti", "d"}, {"ışık ölçer", "e"}, {"istanbul rehberi", "f"},
-                                          {"öğrenci notları", "g"}, {"çiçek bahçesi", "h"}});
+        c.issue(QStringLiteral("7.mdb"), {{"IŞIK Yazılım", "a"},
+                                          {"İstanbul Haritası", "b"},
+                                          {"ÖĞRENCİ Takvimi", "c"},
+                                          {"ÇİÇEK Sepeti", "d"},
+                                          {"ışık ölçer", "e"},
+                                          {"istanbul rehberi", "f"},
+                                          {"öğrenci notları", "g"},
+                                          {"çiçek bahçesi", "h"}});
         Browser b(c.path());
         b.search(text);
         QStringList got = b.entries();
@@ -138,25 +145,33 @@ class ListingTest : public QObject {
     void searches_data() {
         QTest::addColumn<QStringList>("texts");  // searched one after the other
         QTest::addColumn<QStringList>("result");
-        QTest::newRow("small letters find capitals") << QStringList{"winzip"} << QStringList{"WinZip 8.0-12"};
+        QTest::newRow("small letters find capitals")
+            << QStringList{"winzip"} << QStringList{"WinZip 8.0-12"};
         QTest::newRow("capitals find small letters, İ pairs with i")
             << QStringList{"WİN"} << QStringList{"WinZip 8.0-12", "winamp-13"};
-        QTest::newRow("I pairs with ı, not with i") << QStringList{"WIN"} << QStringList{"Bulunamadı."};
-        QTest::newRow("the issue part counts") << QStringList{"13"} << QStringList{"winamp-13", "Sesli Kitap-13"};
+        QTest::newRow("I pairs with ı, not with i")
+            << QStringList{"WIN"} << QStringList{"Bulunamadı."};
+        QTest::newRow("the issue part counts")
+            << QStringList{"13"} << QStringList{"winamp-13", "Sesli Kitap-13"};
         QTest::newRow("a dash keeps every combined entry")
-            << QStringList{"-"} << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",
-                                               "Sesli Kitap-13"};
-        QTest::newRow("a trailing space counts") << QStringList{"ses "} << QStringList{"Ses Kaydedici-12"};
-        QTest::newRow("no trimming of a leading space") << QStringList{" kale"} << QStringList{"Oyun: Kale-12"};
+            << QStringList{"-"}
+            << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",
+                           "Sesli Kitap-13"};
+        QTest::newRow("a trailing space counts")
+            << QStringList{"ses "} << QStringList{"Ses Kaydedici-12"};
+        QTest::newRow("no trimming of a leading space")
+            << QStringList{" kale"} << QStringList{"Oyun: Kale-12"};
         QTest::newRow("two searches narrow twice")
             << QStringList{"ses", "kitap"} << QStringList{"Sesli Kitap-13"};
         QTest::newRow("an empty text keeps the list")
-            << QStringList{""} << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",
-                                              "Sesli Kitap-13"};
+            << QStringList{""}
+            << QStringList{"WinZip 8.0-12", "Ses Kaydedici-12", "Oyun: Kale-12", "winamp-13",
+                           "Sesli Kitap-13"};
         QTest::newRow("no match") << QStringList{"xyz"} << QStringList{"Bulunamadı."};
         QTest::newRow("Bulunamadı. is searched like any entry")
             << QStringList{"xyz", "AMA"} << QStringList{"Bulunamadı."};
-        QTest::newRow("and found again or not") << QStringList{"xyz", "win"} << QStringList{"Bulunamadı."};
+        QTest::newRow("and found again or not")
+            << QStringList{"xyz", "win"} << QStringList{"Bulunamadı."};
         QTest::newRow("no wildcards") << QStringList{"win*"} << QStringList{"Bulunamadı."};
     }
     void searches() {
@@ -183,7 +198,8 @@ class ListingTest : public QObject {
                 QString name(30, QLatin1Char('.'));
                 names << QString(name).replace(at, stored.size(), stored);
                 QString nearMiss = stored;
-                nearMiss[nearMiss.size() / 2] = QLatin1Char('#');  // the middle or, for one unit, the only one
+                nearMiss[nearMiss.size() / 2] =
+                    QLatin1Char('#');  // the middle or, for one unit, the only one
                 names << name.replace(at, stored.size(), nearMiss);
             }
             // A near miss just before the text, both within one look.
@@ -249,7 +265,7 @@ class ListingTest : public QObject {
         b.search(QStringLiteral("e"));
         QCOMPARE(b.count(), QStringLiteral("3"));
         QCOMPARE(list->model()->rowCount(), 3);  // shown at once
-        QCOMPARE(resets, 1);  // the views hear of the kept entries once
+        QCOMPARE(resets, 1);                     // the views hear of the kept entries once
         QCOMPARE(inserts, 0);
         b.search(QStringLiteral("xyz"));  // nothing kept: cleared, then one entry
         QCOMPARE(resets, 2);

@@ -47,7 +47,8 @@ class SplashAboutTest : public QObject {
         auto* caption = splash.findChild<ui::Label*>(QStringLiteral("Label1"));
         const QRect label(QPoint(56, 360), caption->size());
         QCOMPARE(caption->size(), caption->sizeHint());  // sized to its text
-        const QRegion expected = QRegion(0, 0, 513, 385) + QRegion(0, -8, 521, 393) + QRegion(label);
+        const QRegion expected =
+            QRegion(0, 0, 513, 385) + QRegion(0, -8, 521, 393) + QRegion(label);
         QCOMPARE(splash.mask(), expected);
         for (int x : {0, 100, 515}) {
             QVERIFY(splash.mask().contains(QPoint(x, 384)));
@@ -91,7 +92,8 @@ class SplashAboutTest : public QObject {
         browser::Form2 splash;
         splash.showModeless();
         auto* caption = splash.findChild<ui::Label*>(QStringLiteral("Label1"));
-        QCOMPARE(caption->text(), QStringLiteral(" Bu Program ") + QString::fromUtf8(browser::buildtexts::kAuthorName) +
+        QCOMPARE(caption->text(), QStringLiteral(" Bu Program ") +
+                                      QString::fromUtf8(browser::buildtexts::kAuthorName) +
                                       QStringLiteral(" Tarafından Zarvo için yazılmıştır "));
         QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(0xE0, 0xE0, 0xE0));
         QTest::mouseClick(caption, Qt::LeftButton);
@@ -103,12 +105,15 @@ class SplashAboutTest : public QObject {
 
     void theCreditsText() {
         using namespace browser::buildtexts;
-        const QString expected = QString::fromUtf8(kMakerProductLine) + "\r\n\r\n" + QString::fromUtf8(kMakerRightsLine) +
-                                 "\r\n\r\n" + QString::fromUtf8(kMakerSite) + "\r\r\n" + "Mail: " +
-                                 QString::fromUtf8(kAuthorMail) + "\r\n\r\n" + "ICQ: " + QString::fromUtf8(kAuthorIcq) +
-                                 "\r\n\r\n" + QString::fromUtf8("Programcı [ ") + QString::fromUtf8(kAuthorName) + " ]";
+        const QString expected =
+            QString::fromUtf8(kMakerProductLine) + "\r\n\r\n" +
+            QString::fromUtf8(kMakerRightsLine) + "\r\n\r\n" + QString::fromUtf8(kMakerSite) +
+            "\r\r\n" + "Mail: " + QString::fromUtf8(kAuthorMail) + "\r\n\r\n" +
+            "ICQ: " + QString::fromUtf8(kAuthorIcq) + "\r\n\r\n" +
+            QString::fromUtf8("Programcı [ ") + QString::fromUtf8(kAuthorName) + " ]";
         QCOMPARE(browser::creditsText(), expected);
-        for (const char* text : {kAuthorName, kAuthorMail, kAuthorIcq, kMakerSite, kMakerProductLine, kMakerRightsLine})
+        for (const char* text : {kAuthorName, kAuthorMail, kAuthorIcq, kMakerSite,
+                                 kMakerProductLine, kMakerRightsLine})
             QVERIFY(!QString::fromUtf8(text).isEmpty());
     }
 
@@ -141,7 +146,9 @@ class SplashAboutTest : public QObject {
         QVERIFY(about.isVisible());
         QCOMPARE(about.pos(), QPoint(ui::twipsToWholePixelsX(ui::screenWidthTwips() / 4),
                                      ui::twipsToWholePixelsY(ui::screenHeightTwips() / 4)));
-        QCOMPARE(about.findChild<QWidget*>(QStringLiteral("Picture1"))->palette().color(QPalette::Window),
+        QCOMPARE(about.findChild<QWidget*>(QStringLiteral("Picture1"))
+                     ->palette()
+                     .color(QPalette::Window),
                  QColor(64, 64, 64));
         auto* credits = about.findChild<ui::Label*>(QStringLiteral("lbl"));
         QVERIFY(credits->text().contains(QString::fromUtf8(browser::buildtexts::kAuthorMail)));
@@ -149,7 +156,8 @@ class SplashAboutTest : public QObject {
         QTest::mouseClick(credits, Qt::LeftButton);  // pause
         QVERIFY(!scrolling(about));
         const double paused = about.stripTopTwips();
-        QTest::mouseClick(about.findChild<ui::Label*>(QStringLiteral("Label2")), Qt::LeftButton);  // nothing
+        QTest::mouseClick(about.findChild<ui::Label*>(QStringLiteral("Label2")),
+                          Qt::LeftButton);  // nothing
         QVERIFY(about.isVisible() && !scrolling(about));
         b.click("imgTitleHelp");  // shown again, not loaded again: as it was
         QCOMPARE(about.stripTopTwips(), paused);

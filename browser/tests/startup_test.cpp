@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QScreen>
-#include <memory>
 #include <QTest>
+#include <memory>
 
 #include "browser/form2.h"
 #include "browser/messages.h"
@@ -38,8 +38,8 @@ class StartupTest : public QObject {
         QVERIFY(!b.window().splash()->isVisible());
         QVERIFY(b.ends().empty());
         // Issue after issue in folder order, rows in engine order, duplicates kept.
-        QCOMPARE(b.entries(), QStringList({"WinZip-12", "WinZip-12", "Çizim Stüdyosu-13", "Ağ İzleyici-13",
-                                           "Sözlük-Özel"}));
+        QCOMPARE(b.entries(), QStringList({"WinZip-12", "WinZip-12", "Çizim Stüdyosu-13",
+                                           "Ağ İzleyici-13", "Sözlük-Özel"}));
         QCOMPARE(b.count(), QStringLiteral("5"));
         auto* combo = b.get<ui::ComboBox>("Combo1");
         QCOMPARE(combo->count(), 3);
@@ -74,7 +74,8 @@ class StartupTest : public QObject {
         QTest::addColumn<bool>("copier");
         QTest::addColumn<QStringList>("started");
         QTest::addColumn<int>("status");
-        QTest::newRow("empty folder, native copier") << QStringList{"diskaktar!"} << true << QStringList{"diskaktar"} << 0;
+        QTest::newRow("empty folder, native copier")
+            << QStringList{"diskaktar!"} << true << QStringList{"diskaktar"} << 0;
         QTest::newRow("the .exe first") << QStringList{"diskaktar!", "diskaktar.exe!"} << true
                                         << QStringList{"diskaktar.exe"} << 0;
         QTest::newRow("other files only") << QStringList{"notlar.txt", "DISKAKTAR.EXE!"} << true
@@ -82,8 +83,8 @@ class StartupTest : public QObject {
         QTest::newRow("no copier at all") << QStringList{} << true << QStringList{} << 1;
         QTest::newRow("a file named .mdb does not hide the others")
             << QStringList{".mdb", "12.mdb", "diskaktar!"} << false << QStringList{} << -1;
-        QTest::newRow("a file named .mdb is no issue") << QStringList{".mdb", "diskaktar!"} << true
-                                                        << QStringList{"diskaktar"} << 0;
+        QTest::newRow("a file named .mdb is no issue")
+            << QStringList{".mdb", "diskaktar!"} << true << QStringList{"diskaktar"} << 0;
     }
     void takesTheCopierPathOnlyWithoutAnyIssue() {
         QFETCH(QStringList, files);
@@ -92,9 +93,12 @@ class StartupTest : public QObject {
         QFETCH(int, status);
         Catalogue c;
         for (const QString& f : files) {
-            if (f.endsWith('!')) c.program(f.chopped(1), f.chopped(1));
-            else if (f.endsWith(".mdb")) c.issue(f);
-            else c.raw(f, "x");
+            if (f.endsWith('!'))
+                c.program(f.chopped(1), f.chopped(1));
+            else if (f.endsWith(".mdb"))
+                c.issue(f);
+            else
+                c.raw(f, "x");
         }
         Browser b(c.path());
         QVERIFY(b.splashClicked());
@@ -144,7 +148,8 @@ class StartupTest : public QObject {
     void unreadableIssuesGiveOneMessageAndTheOthersAreListed() {
         Catalogue c;
         c.issue(QStringLiteral("1.mdb"), {{"Birinci", "x"}});
-        c.raw(QStringLiteral("2.mdb"), QByteArray("no Jet file here, only some text bytes").repeated(20));
+        c.raw(QStringLiteral("2.mdb"),
+              QByteArray("no Jet file here, only some text bytes").repeated(20));
         c.raw(QStringLiteral("3.mdb"), {});
         c.table(QStringLiteral("4.mdb"), QStringLiteral("baska"), {"progad", "aciklama"});
         c.table(QStringLiteral("5.mdb"), QStringLiteral("tbldata"), {"ad", "aciklama"});
@@ -162,7 +167,8 @@ class StartupTest : public QObject {
         QVERIFY(b.ends().empty());
         const QStringList shown = browsertesting::messages();
         QCOMPARE(shown.size(), 1);
-        for (const char* name : {"2.mdb", "3.mdb", "4.mdb", "5.mdb", "7.mdb"}) QVERIFY2(shown[0].contains(name), name);
+        for (const char* name : {"2.mdb", "3.mdb", "4.mdb", "5.mdb", "7.mdb"})
+            QVERIFY2(shown[0].contains(name), name);
         QVERIFY(!shown[0].contains("1.mdb") && !shown[0].contains("6.mdb"));
 
         // Removed since start-up: list all lists the rest and names it.
@@ -179,7 +185,8 @@ class StartupTest : public QObject {
     void manyUnreadableIssuesGiveAMessageThatFitsTheScreen() {
         Catalogue c;
         c.issue(QStringLiteral("0.mdb"), {{"Birinci", "x"}});
-        for (int i = 1; i <= 60; ++i) c.raw(QStringLiteral("b%1.mdb").arg(i, 2, 10, QChar('0')), QByteArray("no Jet"));
+        for (int i = 1; i <= 60; ++i)
+            c.raw(QStringLiteral("b%1.mdb").arg(i, 2, 10, QChar('0')), QByteArray("no Jet"));
         ui::MessageBoxCall shown;
         ui::MessageBox::setResponder([&](const ui::MessageBoxCall& call) {
             shown = call;
@@ -203,10 +210,14 @@ class StartupTest : public QObject {
 
     // The message says what the failure took away: the list, one issue's list, the details.
     void theUnreadableMessageFitsTheAction() {
-        const std::vector<catalogue::LoadFailure> one = {{"/k/12.mdb", jet::ErrorCode::Corrupt, "corrupt: page 3", 0}};
-        const QString all = browser::unreadableIssuesMessage(one, browser::ReadingAction::ListAll).text;
-        const QString issue = browser::unreadableIssuesMessage(one, browser::ReadingAction::ListIssue).text;
-        const QString details = browser::unreadableIssuesMessage(one, browser::ReadingAction::Details).text;
+        const std::vector<catalogue::LoadFailure> one = {
+            {"/k/12.mdb", jet::ErrorCode::Corrupt, "corrupt: page 3", 0}};
+        const QString all =
+            browser::unreadableIssuesMessage(one, browser::ReadingAction::ListAll).text;
+        const QString issue =
+            browser::unreadableIssuesMessage(one, browser::ReadingAction::ListIssue).text;
+        const QString details =
+            browser::unreadableIssuesMessage(one, browser::ReadingAction::Details).text;
         QVERIFY(all != issue && issue != details && all != details);
         for (const QString& t : {all, issue, details}) {
             QVERIFY(t.contains("12.mdb: "));
@@ -252,9 +263,11 @@ class StartupTest : public QObject {
     void listsMoreThan32767Entries() {
         Catalogue c;
         Records records;
-        for (int i = 0; i < 1100; ++i) records.push_back({QStringLiteral("Program %1").arg(i), QStringLiteral("d")});
+        for (int i = 0; i < 1100; ++i)
+            records.push_back({QStringLiteral("Program %1").arg(i), QStringLiteral("d")});
         c.issue(QStringLiteral("1.mdb"), records);
-        for (int i = 2; i <= 30; ++i) c.copy(QStringLiteral("1.mdb"), QStringLiteral("%1.mdb").arg(i));
+        for (int i = 2; i <= 30; ++i)
+            c.copy(QStringLiteral("1.mdb"), QStringLiteral("%1.mdb").arg(i));
         Browser b(c.path());
         QCOMPARE(b.count(), QStringLiteral("33000"));
         auto* list = b.get<ui::ListBox>("lstdata");
@@ -271,7 +284,8 @@ class StartupTest : public QObject {
         QTest::addColumn<QByteArray>("control");
         QTest::addColumn<bool>("staysShown");
         QTest::newRow("Kapat ends at once") << QByteArray("Command1") << true;
-        QTest::newRow("the close button unloads, then ends") << QByteArray("imgTitleClose") << false;
+        QTest::newRow("the close button unloads, then ends")
+            << QByteArray("imgTitleClose") << false;
     }
     void closing() {
         QFETCH(QByteArray, control);

@@ -593,7 +593,8 @@ class EditingTest : public QObject {
     // A name whose index key the engine cannot build exactly (a letter whose sort code it does
     // not know) is refused before anything changes, naming the index as the reason.
     void aKeyTheEngineCannotBuildIsRefused() {
-        const QString corpus = QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-index-progad.mdb");
+        const QString corpus =
+            QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-index-progad.mdb");
         if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
         Folder folder;
         QVERIFY(QFile::copy(corpus, folder.file("12.mdb")));
@@ -605,7 +606,8 @@ class EditingTest : public QObject {
         w.type(QStringLiteral("\u0416ivago"), "kayıt");
         w.press("cmdsave");
         QCOMPARE(messages_->texts().size(), 1);
-        QVERIFY2(messages_->texts()[0].startsWith("Kayıt eklenemedi.") && messages_->texts()[0].contains("dizin") &&
+        QVERIFY2(messages_->texts()[0].startsWith("Kayıt eklenemedi.") &&
+                     messages_->texts()[0].contains("dizin") &&
                      !messages_->texts()[0].contains("Jet 3"),
                  qPrintable(messages_->texts()[0]));
         QCOMPARE(fileBytes(folder.file("12.mdb")), before);

@@ -232,7 +232,8 @@ class ManagerTest : public QObject {
         });
         QStringList texts = messages_->texts();
         QCOMPARE(texts.size(), 2);
-        QVERIFY2(texts[1].contains("başka bir pencerede ya da programda açık; önce kapatın."), qPrintable(texts[1]));
+        QVERIFY2(texts[1].contains("başka bir pencerede ya da programda açık; önce kapatın."),
+                 qPrintable(texts[1]));
         QVERIFY(!texts[1].contains("12.mdb:"));  // no English detail in the text
         QVERIFY(!messages_->calls()[1].details.isEmpty());
         second.select(0);
@@ -251,15 +252,17 @@ class ManagerTest : public QObject {
             setText(records, "txtProgad", "Yazılan");
             setText(records, "txtaciklama", "kaybolmamalı");
             click(records, "cmdsave");
-            QCOMPARE(text(records, "txtProgad"), QStringLiteral("Yazılan"));  // kept, nothing stored
+            QCOMPARE(text(records, "txtProgad"),
+                     QStringLiteral("Yazılan"));  // kept, nothing stored
             QVERIFY(enabled(records, "cmdsave"));
             click(records, "cmdcancel");
             click(records, "cmdend");
         });
         texts = messages_->texts();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].startsWith("Kayıt eklenemedi.") && texts[0].contains("silinmiş ya da yerine"),
-                 qPrintable(texts[0]));
+        QVERIFY2(
+            texts[0].startsWith("Kayıt eklenemedi.") && texts[0].contains("silinmiş ya da yerine"),
+            qPrintable(texts[0]));
         QVERIFY(!QFile::exists(folder.file("13.mdb")));
     }
 

@@ -19,8 +19,8 @@ namespace {
 // Clicks the centre of a widget with the X pointer and lets the program handle it.
 void xClick(QWidget* w) {
     const QPoint at = w->mapToGlobal(w->rect().center());
-    QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                                           "click", "1"}),
+    QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                           QString::number(at.y()), "click", "1"}),
              0);
     QTest::qWait(300);
 }
@@ -41,15 +41,18 @@ class RealXTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X display (xcb)");
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a real X display (xcb)");
         if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("xdotool is not installed");
-        if (QStandardPaths::findExecutable("mdb-export").isEmpty()) QSKIP("mdb-export is not installed");
+        if (QStandardPaths::findExecutable("mdb-export").isEmpty())
+            QSKIP("mdb-export is not installed");
     }
 
     void newRecordWithRealInput() {
         Messages messages;
         Folder folder;
-        folder.makeIssue("12.mdb", {{"Winamp", "MP3 çalar"}, {"Nero", "CD yazıcı"}, {"WinZip", "arşiv"}});
+        folder.makeIssue("12.mdb",
+                         {{"Winamp", "MP3 çalar"}, {"Nero", "CD yazıcı"}, {"WinZip", "arşiv"}});
         editor::Form1 form(folder.path());
         form.setIssueFileName("12.mdb");
         form.show();

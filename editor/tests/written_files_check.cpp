@@ -89,7 +89,8 @@ Table fromJson(const std::string& json, std::string* error) {
                 else if (v.isString())
                     row.emplace_back(v.toString());
                 else if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())))
-                    row.emplace_back(QString::number(qint64(v.toDouble())));  // an AutoNumber, as mdb-export writes it
+                    row.emplace_back(QString::number(
+                        qint64(v.toDouble())));  // an AutoNumber, as mdb-export writes it
                 else
                     row.emplace_back(QString::fromUtf8(
                         QJsonDocument(QJsonArray{v})

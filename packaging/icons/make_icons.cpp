@@ -15,7 +15,8 @@ namespace {
 bool writeIcons(const QString& folder, const QString& id, packaging::Program program) {
     for (int size : {48, 128, 256}) {
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
-        if (!QDir().mkpath(dir) || !packaging::programIcon(size, program).save(dir + QLatin1Char('/') + id + ".png"))
+        if (!QDir().mkpath(dir) ||
+            !packaging::programIcon(size, program).save(dir + QLatin1Char('/') + id + ".png"))
             return false;
     }
     const QString dir = folder + QStringLiteral("/scalable/apps");

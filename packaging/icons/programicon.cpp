@@ -99,8 +99,10 @@ void paintProgramIcon(QPainter& painter, double size, Program program) {
     painter.scale(size / kGrid, size / kGrid);
     paintBackground(painter);
     paintDisc(painter, QPointF(112, 112), 84);
-    if (program == Program::Browser) paintMagnifier(painter);
-    else paintPencil(painter);
+    if (program == Program::Browser)
+        paintMagnifier(painter);
+    else
+        paintPencil(painter);
     painter.restore();
 }
 

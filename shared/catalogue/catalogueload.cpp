@@ -63,7 +63,8 @@ LoadFailure currentFailure(const std::filesystem::path& file) {
     }
 }
 
-std::vector<LoadFailure> loadAllIssues(const std::vector<IssueFile>& issues, const EntrySink& sink) {
+std::vector<LoadFailure> loadAllIssues(const std::vector<IssueFile>& issues,
+                                       const EntrySink& sink) {
     std::vector<LoadFailure> failures;
     for (std::size_t i = 0; i < issues.size(); ++i) {
         try {

@@ -45,8 +45,8 @@ bool TextMatcher::matches(std::u16string_view foldedEntry) const {
     for (; at + 8 <= starts; at += 8) {
         const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + at));
         const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + at + n - 1));
-        unsigned candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(heads, first), _mm_cmpeq_epi16(tails, last))));
+        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi16(heads, first), _mm_cmpeq_epi16(tails, last))));
         while (candidates != 0) {  // two mask bits per unit
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(candidates));
             if (middleAt(at + bit / 2)) return true;
@@ -55,7 +55,8 @@ bool TextMatcher::matches(std::u16string_view foldedEntry) const {
     }
 #endif
     for (; at < starts; ++at)
-        if (entry[at] == needle[0] && entry[at + n - 1] == needle[n - 1] && middleAt(at)) return true;
+        if (entry[at] == needle[0] && entry[at + n - 1] == needle[n - 1] && middleAt(at))
+            return true;
     return false;
 }
 

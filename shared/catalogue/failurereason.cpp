@@ -33,19 +33,24 @@ std::string systemReason(int systemError) {
     }
 }
 
-std::string failureReason(std::optional<jet::ErrorCode> code, int systemError, FailureSubject subject) {
+std::string failureReason(std::optional<jet::ErrorCode> code, int systemError,
+                          FailureSubject subject) {
     using jet::ErrorCode;
     if (std::string reason = systemReason(systemError); !reason.empty()) return reason;
     if (!code) return "Dosya sistemi işlemi reddetti.";
     switch (*code) {
         case ErrorCode::NotFound:
-            if (subject == FailureSubject::Record) return "Kayıt artık yok; başka bir program silmiş olabilir.";
-            if (subject == FailureSubject::DeleteFile) return "Dosya artık yok; başka bir program silmiş olabilir.";
-            return "Dosya bulunamadı ya da içinde program kayıtlarının tablosu (tbldata) ya da alanları yok.";
+            if (subject == FailureSubject::Record)
+                return "Kayıt artık yok; başka bir program silmiş olabilir.";
+            if (subject == FailureSubject::DeleteFile)
+                return "Dosya artık yok; başka bir program silmiş olabilir.";
+            return "Dosya bulunamadı ya da içinde program kayıtlarının tablosu (tbldata) ya da "
+                   "alanları yok.";
         case ErrorCode::Corrupt:
             return "Dosya bozuk ya da bir Jet 4 veritabanı değil.";
         case ErrorCode::Unsupported:
-            return "Dosya bu programın açamadığı bir türde: Jet 3 (Access 97), Access 2007 ya da parola korumalı.";
+            return "Dosya bu programın açamadığı bir türde: Jet 3 (Access 97), Access 2007 ya da "
+                   "parola korumalı.";
         case ErrorCode::InvalidArgument:
             return "Veritabanı bu değeri kabul etmedi.";
         case ErrorCode::ReadOnly:
@@ -59,24 +64,30 @@ std::string failureReason(std::optional<jet::ErrorCode> code, int systemError, F
         case ErrorCode::NoCurrentRecord:
             return "Üzerinde çalışılacak bir kayıt gösterilmiyor.";
         case ErrorCode::Conflict:
-            return "Kayıt, gösterildikten sonra başka bir program tarafından değiştirilmiş ya da silinmiş. "
+            return "Kayıt, gösterildikten sonra başka bir program tarafından değiştirilmiş ya da "
+                   "silinmiş. "
                    "Kaydı listeden yeniden seçip tekrar deneyin.";
         case ErrorCode::Replaced:
-            return "Dergi veritabanı, açıldıktan sonra silinmiş ya da yerine başka bir dosya konmuş; "
+            return "Dergi veritabanı, açıldıktan sonra silinmiş ya da yerine başka bir dosya "
+                   "konmuş; "
                    "hiçbir şey kaydedilmedi. Pencereyi kapatıp dosyayı yeniden açın.";
         case ErrorCode::IndexNotKept:
-            return "Bu dergi veritabanının program tablosundaki bir dizini (indeks) bu sürüm tam olarak güncel "
-                   "tutamıyor (başka bir sıralama düzeni ya da sıralama kodunu bilmediği bir harf); hiçbir şey "
+            return "Bu dergi veritabanının program tablosundaki bir dizini (indeks) bu sürüm tam "
+                   "olarak güncel "
+                   "tutamıyor (başka bir sıralama düzeni ya da sıralama kodunu bilmediği bir "
+                   "harf); hiçbir şey "
                    "kaydedilmedi. Kayıtlar okunur ve aranır.";
         case ErrorCode::DuplicateKey:
-            return "Bu değer dosyada zaten var: tablonun tekrarsız dizini (birincil anahtar ya da tekrarsız "
+            return "Bu değer dosyada zaten var: tablonun tekrarsız dizini (birincil anahtar ya da "
+                   "tekrarsız "
                    "alan) aynı değeri ikinci kez kabul etmiyor; hiçbir şey kaydedilmedi.";
     }
     return "Beklenmeyen bir hata oluştu.";
 }
 
 FailureFacts failureFacts(const std::exception& error) {
-    if (const auto* e = dynamic_cast<const jet::Error*>(&error)) return {e->code(), e->systemError(), e->detail()};
+    if (const auto* e = dynamic_cast<const jet::Error*>(&error))
+        return {e->code(), e->systemError(), e->detail()};
     return {std::nullopt, 0, error.what()};
 }
 

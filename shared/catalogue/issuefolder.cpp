@@ -8,8 +8,12 @@ namespace catalogue {
 
 namespace fs = std::filesystem;
 
-fs::path toPath(const std::u16string& s) { return jet::utf8Path(jet::utf16ToUtf8(s)); }
-std::u16string fromPath(const fs::path& p) { return jet::utf8ToUtf16(jet::pathText(p)); }
+fs::path toPath(const std::u16string& s) {
+    return jet::utf8Path(jet::utf16ToUtf8(s));
+}
+std::u16string fromPath(const fs::path& p) {
+    return jet::utf8ToUtf16(jet::pathText(p));
+}
 
 std::u16string issueNameOf(const std::u16string& fileName) {
     return fileName.size() <= 4 ? std::u16string() : fileName.substr(0, fileName.size() - 4);
@@ -52,7 +56,8 @@ std::vector<std::u16string> listMdbFiles(const fs::path& folder) {
     std::vector<std::u16string> out;
     for (const fs::path& p : regularFiles(folder)) {
         std::u16string name = fromPath(p.filename());
-        if (name.size() >= 4 && name[name.size() - 4] == u'.' && endsWithMdb(name)) out.push_back(name);
+        if (name.size() >= 4 && name[name.size() - 4] == u'.' && endsWithMdb(name))
+            out.push_back(name);
     }
     return out;
 }

@@ -11,9 +11,11 @@ namespace {
 
 // Everything before the letters, in order.
 constexpr std::u16string_view kBeforeLetters =
-    u" _-\u2013\u2014,;:!?.\u2026\u00B7'\"\u00AB\u00BB()[]{}\u00A7@*/\\&#%`^\u00B0+\u00F7\u00D7<=>|~$\u00A3\u20AC"
+    u" _-\u2013\u2014,;:!?.\u2026\u00B7'\"\u00AB\u00BB()[]{}\u00A7@*/"
+    u"\\&#%`^\u00B0+\u00F7\u00D7<=>|~$\u00A3\u20AC"
     u"0123456789";
-constexpr std::u16string_view kLetters = u"abc\u00E7defg\u011Fh\u0131ijklmno\u00F6pqrs\u015Ftu\u00FCvwxyz";
+constexpr std::u16string_view kLetters =
+    u"abc\u00E7defg\u011Fh\u0131ijklmno\u00F6pqrs\u015Ftu\u00FCvwxyz";
 
 constexpr std::uint32_t kLetterBase = 1000;
 constexpr std::uint32_t kUnknownBase = 100000;  // after every letter, by code point
@@ -24,7 +26,17 @@ std::uint32_t letterWeight(char16_t letter) {
 }
 
 // Accents, in the order in which they count.
-enum Accent : std::uint32_t { None = 0, Acute, Grave, Circumflex, Ring, Diaeresis, Tilde, Stroke, Ligature };
+enum Accent : std::uint32_t {
+    None = 0,
+    Acute,
+    Grave,
+    Circumflex,
+    Ring,
+    Diaeresis,
+    Tilde,
+    Stroke,
+    Ligature
+};
 
 struct Weight {
     std::uint32_t primary;
@@ -39,16 +51,34 @@ bool decompose(char32_t c, char16_t& base, Accent& accent) {
         Accent accent;
     };
     static constexpr Row rows[] = {
-        {U'\u00E0', u'a', Grave}, {U'\u00E1', u'a', Acute}, {U'\u00E2', u'a', Circumflex},
-        {U'\u00E3', u'a', Tilde}, {U'\u00E4', u'a', Diaeresis}, {U'\u00E5', u'a', Ring},
-        {U'\u00E8', u'e', Grave}, {U'\u00E9', u'e', Acute}, {U'\u00EA', u'e', Circumflex},
-        {U'\u00EB', u'e', Diaeresis}, {U'\u00EC', u'i', Grave}, {U'\u00ED', u'i', Acute},
-        {U'\u00EE', u'i', Circumflex}, {U'\u00EF', u'i', Diaeresis}, {U'\u00F1', u'n', Tilde},
-        {U'\u00F2', u'o', Grave}, {U'\u00F3', u'o', Acute}, {U'\u00F4', u'o', Circumflex},
-        {U'\u00F5', u'o', Tilde}, {U'\u00F9', u'u', Grave}, {U'\u00FA', u'u', Acute},
-        {U'\u00FB', u'u', Circumflex}, {U'\u00FD', u'y', Acute}, {U'\u00FF', u'y', Diaeresis},
+        {U'\u00E0', u'a', Grave},
+        {U'\u00E1', u'a', Acute},
+        {U'\u00E2', u'a', Circumflex},
+        {U'\u00E3', u'a', Tilde},
+        {U'\u00E4', u'a', Diaeresis},
+        {U'\u00E5', u'a', Ring},
+        {U'\u00E8', u'e', Grave},
+        {U'\u00E9', u'e', Acute},
+        {U'\u00EA', u'e', Circumflex},
+        {U'\u00EB', u'e', Diaeresis},
+        {U'\u00EC', u'i', Grave},
+        {U'\u00ED', u'i', Acute},
+        {U'\u00EE', u'i', Circumflex},
+        {U'\u00EF', u'i', Diaeresis},
+        {U'\u00F1', u'n', Tilde},
+        {U'\u00F2', u'o', Grave},
+        {U'\u00F3', u'o', Acute},
+        {U'\u00F4', u'o', Circumflex},
+        {U'\u00F5', u'o', Tilde},
+        {U'\u00F9', u'u', Grave},
+        {U'\u00FA', u'u', Acute},
+        {U'\u00FB', u'u', Circumflex},
+        {U'\u00FD', u'y', Acute},
+        {U'\u00FF', u'y', Diaeresis},
         // The capital I with an accent is the dotless letter's capital.
-        {U'\u00CC', u'\u0131', Grave}, {U'\u00CD', u'\u0131', Acute}, {U'\u00CE', u'\u0131', Circumflex},
+        {U'\u00CC', u'\u0131', Grave},
+        {U'\u00CD', u'\u0131', Acute},
+        {U'\u00CE', u'\u0131', Circumflex},
         {U'\u00CF', u'\u0131', Diaeresis},
     };
     for (const Row& r : rows) {
@@ -66,7 +96,8 @@ char32_t toSmall(char32_t c) {
     if (c == U'I') return U'\u0131';
     if (c == U'\u0130') return U'i';
     if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c == U'\u00CC' || c == U'\u00CD' || c == U'\u00CE' || c == U'\u00CF') return c;  // see decompose
+    if (c == U'\u00CC' || c == U'\u00CD' || c == U'\u00CE' || c == U'\u00CF')
+        return c;  // see decompose
     return jet::foldCase(c);
 }
 
@@ -77,7 +108,8 @@ void appendWeights(char32_t c, std::vector<Weight>& out) {
     if (c <= 0xFFFF) {
         const std::size_t at = kBeforeLetters.find(char16_t(c));
         if (at != std::u16string_view::npos) return out.push_back({1 + std::uint32_t(at), None});
-        if (kLetters.find(char16_t(c)) != std::u16string_view::npos) return out.push_back({letterWeight(char16_t(c)), None});
+        if (kLetters.find(char16_t(c)) != std::u16string_view::npos)
+            return out.push_back({letterWeight(char16_t(c)), None});
     }
     if (decompose(c, base, accent)) return out.push_back({letterWeight(base), accent});
     // Letters that count as two ("ß" as "ss") or as a letter with a stroke.
@@ -86,11 +118,16 @@ void appendWeights(char32_t c, std::vector<Weight>& out) {
         out.push_back({letterWeight(second), Ligature});
     };
     switch (c) {
-        case U'\u00E6': return two(u'a', u'e');
-        case U'\u0153': return two(u'o', u'e');
-        case U'\u00DF': return two(u's', u's');
-        case U'\u00F8': return out.push_back({letterWeight(u'o'), Stroke});
-        default: return out.push_back({kUnknownBase + std::uint32_t(c), None});
+        case U'\u00E6':
+            return two(u'a', u'e');
+        case U'\u0153':
+            return two(u'o', u'e');
+        case U'\u00DF':
+            return two(u's', u's');
+        case U'\u00F8':
+            return out.push_back({letterWeight(u'o'), Stroke});
+        default:
+            return out.push_back({kUnknownBase + std::uint32_t(c), None});
     }
 }
 

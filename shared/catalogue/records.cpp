@@ -17,7 +17,8 @@ void createIssueDatabase(const std::filesystem::path& path) {
     jet::adox::createDatabase(path, {table});
 }
 
-void readNamesInto(jet::dao::Recordset& rs, std::u16string& names, std::vector<std::size_t>& lengths) {
+void readNamesInto(jet::dao::Recordset& rs, std::u16string& names,
+                   std::vector<std::size_t>& lengths) {
     names.clear();
     lengths.clear();
     if (rs.RecordCount() == 0) return;
@@ -64,7 +65,8 @@ std::unique_ptr<jet::dao::Recordset> IssueDatabase::lookup(const std::u16string&
 std::optional<Record> IssueDatabase::findByName(const std::u16string& name) {
     auto rs = lookup(name);
     if (rs->RecordCount() == 0) return std::nullopt;
-    return Record{rs->Fields(kNameColumn).Value().value_or(u""), rs->Fields(kDescriptionColumn).Value().value_or(u"")};
+    return Record{rs->Fields(kNameColumn).Value().value_or(u""),
+                  rs->Fields(kDescriptionColumn).Value().value_or(u"")};
 }
 
 std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string& prefix) {
@@ -75,15 +77,19 @@ std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string&
 void IssueDatabase::checkLengths(const Record& r) {
     for (const std::u16string* s : {&r.progad, &r.aciklama})
         if (s->size() > kMaxFieldChars)
-            jet::fail(jet::ErrorCode::InvalidArgument, "a text of " + std::to_string(s->size()) +
-                                                           " characters is longer than the 255 a field holds");
+            jet::fail(jet::ErrorCode::InvalidArgument,
+                      "a text of " + std::to_string(s->size()) +
+                          " characters is longer than the 255 a field holds");
 }
 
-void IssueDatabase::checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected, const std::string& where) {
+void IssueDatabase::checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected,
+                                  const std::string& where) {
     if (!expected) return;
-    Record now{rs.Fields(kNameColumn).Value().value_or(u""), rs.Fields(kDescriptionColumn).Value().value_or(u"")};
+    Record now{rs.Fields(kNameColumn).Value().value_or(u""),
+               rs.Fields(kDescriptionColumn).Value().value_or(u"")};
     if (now != *expected)
-        jet::fail(jet::ErrorCode::Conflict, where + ": the record was changed by another program since it was shown");
+        jet::fail(jet::ErrorCode::Conflict,
+                  where + ": the record was changed by another program since it was shown");
 }
 
 void IssueDatabase::add(const Record& record) {
@@ -95,11 +101,13 @@ void IssueDatabase::add(const Record& record) {
     rs->Update();
 }
 
-void IssueDatabase::change(const std::u16string& name, const Record& now, const std::optional<Record>& expected) {
+void IssueDatabase::change(const std::u16string& name, const Record& now,
+                           const std::optional<Record>& expected) {
     checkLengths(now);
     auto rs = lookup(name);
     if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " + jet::utf16ToUtf8(name) + " any more");
+        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " +
+                                                jet::utf16ToUtf8(name) + " any more");
     checkExpected(*rs, expected, jet::pathText(path_));
     rs->Edit();
     rs->Fields(kNameColumn).setValue(now.progad);
@@ -110,7 +118,8 @@ void IssueDatabase::change(const std::u16string& name, const Record& now, const 
 void IssueDatabase::remove(const std::u16string& name, const std::optional<Record>& expected) {
     auto rs = lookup(name);
     if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " + jet::utf16ToUtf8(name) + " any more");
+        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " +
+                                                jet::utf16ToUtf8(name) + " any more");
     checkExpected(*rs, expected, jet::pathText(path_));
     rs->Delete();
 }

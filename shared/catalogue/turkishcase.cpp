@@ -26,8 +26,9 @@ char32_t turkishUpper(char32_t c) {
     if (c == U'\u0131') return U'I';
     if (c < 0x80) return (c >= U'a' && c <= U'z') ? c - 32 : c;
     const auto* end = std::end(kUpperRuns);
-    const auto* it = std::upper_bound(std::begin(kUpperRuns), end, c,
-                                      [](char32_t value, const UpperRun& run) { return value < run.first; });
+    const auto* it =
+        std::upper_bound(std::begin(kUpperRuns), end, c,
+                         [](char32_t value, const UpperRun& run) { return value < run.first; });
     if (it == std::begin(kUpperRuns)) return c;
     const UpperRun& run = *(it - 1);
     if (c > run.last) return c;
@@ -51,7 +52,8 @@ using LatinTable = std::array<char16_t, 0x250>;
 const LatinTable& latinUpper() {
     static const LatinTable table = [] {
         LatinTable t{};
-        for (char32_t c = 0; c < t.size(); ++c) t[c] = char16_t(turkishUpper(c));  // stays in the plane
+        for (char32_t c = 0; c < t.size(); ++c)
+            t[c] = char16_t(turkishUpper(c));  // stays in the plane
         return t;
     }();
     return table;

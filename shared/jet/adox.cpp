@@ -68,19 +68,25 @@ std::filesystem::path dataSourceOf(const std::u16string& connection) {
     std::size_t p = findKey(connection, u"Provider=");
     std::size_t d = findKey(connection, u"Data Source=");
     if (p == std::u16string::npos || d == std::u16string::npos)
-        fail(ErrorCode::InvalidArgument, "the connection text names no provider or no data source: " + utf16ToUtf8(connection));
+        fail(ErrorCode::InvalidArgument,
+             "the connection text names no provider or no data source: " + utf16ToUtf8(connection));
     std::size_t pEnd = connection.find(u';', p);
-    std::u16string provider = trim(std::u16string_view(connection).substr(p + 9, (pEnd == std::u16string::npos ? connection.size() : pEnd) - p - 9));
+    std::u16string provider =
+        trim(std::u16string_view(connection)
+                 .substr(p + 9, (pEnd == std::u16string::npos ? connection.size() : pEnd) - p - 9));
     if (!textEquals(provider, kProvider))
-        fail(ErrorCode::InvalidArgument, "provider " + utf16ToUtf8(provider) + " is not supported; only " +
-                                             utf16ToUtf8(kProvider) + " creates Jet 4 databases");
+        fail(ErrorCode::InvalidArgument, "provider " + utf16ToUtf8(provider) +
+                                             " is not supported; only " + utf16ToUtf8(kProvider) +
+                                             " creates Jet 4 databases");
     // The data source runs to the end of the text (a file name may hold ';'), unless a
     // later key follows it after a quoted value.
     std::u16string source = std::u16string(std::u16string_view(connection).substr(d + 12));
     if (d < p && pEnd != std::u16string::npos) source = connection.substr(d + 12, p - d - 12);
     while (!source.empty() && source.back() == u';') source.pop_back();
-    if (source.size() >= 2 && source.front() == u'"' && source.back() == u'"') source = source.substr(1, source.size() - 2);
-    if (source.empty()) fail(ErrorCode::InvalidArgument, "the connection text has an empty data source");
+    if (source.size() >= 2 && source.front() == u'"' && source.back() == u'"')
+        source = source.substr(1, source.size() - 2);
+    if (source.empty())
+        fail(ErrorCode::InvalidArgument, "the connection text has an empty data source");
     return utf8Path(utf16ToUtf8(source));
 }
 
@@ -98,7 +104,9 @@ double jetNow() {
         const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
         return era * 146097 + long(doe) - 719468;
     };
-    long days = daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) + 25569;
+    long days =
+        daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) +
+        25569;
     double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
     return double(days) + seconds / 86400.0;
 }
@@ -106,15 +114,20 @@ double jetNow() {
 void Columns::Append(std::u16string name, int type, int definedSize) {
     if (name.empty()) fail(ErrorCode::InvalidArgument, "a column needs a name");
     for (const auto& c : items_)
-        if (textEquals(c.Name, name)) fail(ErrorCode::InvalidArgument, "column " + utf16ToUtf8(name) + " is defined twice");
-    if (type != adVarWChar) fail(ErrorCode::InvalidArgument, "column type " + std::to_string(type) + " is not supported");
+        if (textEquals(c.Name, name))
+            fail(ErrorCode::InvalidArgument, "column " + utf16ToUtf8(name) + " is defined twice");
+    if (type != adVarWChar)
+        fail(ErrorCode::InvalidArgument,
+             "column type " + std::to_string(type) + " is not supported");
     if (definedSize < 1 || definedSize > 255)
-        fail(ErrorCode::InvalidArgument, "a text column holds 1 to 255 characters, not " + std::to_string(definedSize));
+        fail(ErrorCode::InvalidArgument,
+             "a text column holds 1 to 255 characters, not " + std::to_string(definedSize));
     items_.push_back({std::move(name), adVarWChar, definedSize});
 }
 
 static std::vector<ColumnDef> columnDefs(const Table& table) {
-    if (table.columns.items().empty()) fail(ErrorCode::InvalidArgument, "table " + utf16ToUtf8(table.Name) + " has no columns");
+    if (table.columns.items().empty())
+        fail(ErrorCode::InvalidArgument, "table " + utf16ToUtf8(table.Name) + " has no columns");
     std::vector<ColumnDef> columns;
     for (const Column& c : table.columns.items()) {
         ColumnDef d;
@@ -141,7 +154,8 @@ void createDatabase(const std::filesystem::path& path, const std::vector<Table>&
     createDatabase(path, specs, jetNow());
 }
 
-void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables, double creationDate) {
+void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables,
+                    double creationDate) {
     std::vector<Page> pages = buildEmptyDatabase(creationDate);
     for (const TableSpec& t : tables) addUserTable(pages, t.name, t.columns, creationDate);
     // Nothing is made where it could not be made durable.
@@ -151,7 +165,8 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     // nothing behind. Where the file system has no anonymous files, a temporary name stands
     // in, and leftovers of processes that died are removed first.
     Env& env = Env::current();
-    const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     std::filesystem::path temp;
     Env::Handle file = Env::kNoHandle;
     int err = env.createAnonymous(folder, file);
@@ -173,7 +188,8 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     };
     std::uint64_t offset = 0;
     for (const Page& page : pages) {
-        if (int e = env.writeAt(file, offset, page.data(), page.size())) failWith("cannot write", e);
+        if (int e = env.writeAt(file, offset, page.data(), page.size()))
+            failWith("cannot write", e);
         offset += page.size();
     }
     syncPoint("create-written");
@@ -194,7 +210,9 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     syncFolderOf(path);
 }
 
-void Catalog::setActiveConnection(const std::u16string& connection) { path_ = dataSourceOf(connection); }
+void Catalog::setActiveConnection(const std::u16string& connection) {
+    path_ = dataSourceOf(connection);
+}
 
 void Catalog::AppendTable(const Table& table) {
     if (path_.empty()) fail(ErrorCode::NotFound, "the catalog has no active connection");
@@ -206,13 +224,16 @@ void Catalog::AppendTable(const Table& table) {
     {
         TableDef objects = readTableDef(file, sysdb::kObjectsTdef);
         TableDef aces = readTableDef(file, sysdb::kAcesTdef);
-        bool ours = objects.realIndexes.size() == 2 && aces.realIndexes.size() == 1 &&
-                    objects.realIndexes[sysdb::kObjectsParentIdNameIndex].rootPage == sysdb::kObjectsParentIdNameRoot &&
-                    objects.realIndexes[sysdb::kObjectsIdIndex].rootPage == sysdb::kObjectsIdRoot &&
-                    aces.realIndexes[sysdb::kAcesObjectIdIndex].rootPage == sysdb::kAcesObjectIdRoot &&
-                    objects.ownedMap.page == sysdb::kObjectsMaps && aces.ownedMap.page == sysdb::kAcesMaps;
+        bool ours =
+            objects.realIndexes.size() == 2 && aces.realIndexes.size() == 1 &&
+            objects.realIndexes[sysdb::kObjectsParentIdNameIndex].rootPage ==
+                sysdb::kObjectsParentIdNameRoot &&
+            objects.realIndexes[sysdb::kObjectsIdIndex].rootPage == sysdb::kObjectsIdRoot &&
+            aces.realIndexes[sysdb::kAcesObjectIdIndex].rootPage == sysdb::kAcesObjectIdRoot &&
+            objects.ownedMap.page == sysdb::kObjectsMaps && aces.ownedMap.page == sysdb::kAcesMaps;
         if (!ours)
-            fail(ErrorCode::Unsupported, pathText(path_) + ": tables can be added only to databases this program created");
+            fail(ErrorCode::Unsupported,
+                 pathText(path_) + ": tables can be added only to databases this program created");
     }
     std::vector<Page> pages(file.pageCount());
     for (std::uint32_t i = 0; i < pages.size(); ++i) {

@@ -8,9 +8,12 @@ namespace jet {
 
 std::string_view tableKindName(TableKind kind) {
     switch (kind) {
-        case TableKind::User: return "user";
-        case TableKind::System: return "system";
-        case TableKind::Linked: return "linked";
+        case TableKind::User:
+            return "user";
+        case TableKind::System:
+            return "system";
+        case TableKind::Linked:
+            return "linked";
     }
     return "user";
 }
@@ -18,8 +21,10 @@ std::string_view tableKindName(TableKind kind) {
 std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def) {
     auto column = [&](const char16_t* name) {
         const ColumnDef* c = def.findColumn(name);
-        if (!c) fail(ErrorCode::Corrupt, file.name() + ": the catalog MSysObjects has no column " +
-                                             std::string(name, name + std::char_traits<char16_t>::length(name)));
+        if (!c)
+            fail(ErrorCode::Corrupt,
+                 file.name() + ": the catalog MSysObjects has no column " +
+                     std::string(name, name + std::char_traits<char16_t>::length(name)));
         return c;
     };
     const ColumnDef* idCol = column(u"Id");
@@ -39,7 +44,9 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
         // Access keeps its own documents under types with the high bit set (a report is
         // 0x8004); only the plain table and link types name tables.
         std::int16_t t = std::int16_t(type.integer);
-        if (t != format::kObjTypeTable && t != format::kObjTypeLinkedOdbc && t != format::kObjTypeLinkedJet) continue;
+        if (t != format::kObjTypeTable && t != format::kObjTypeLinkedOdbc &&
+            t != format::kObjTypeLinkedJet)
+            continue;
         CatalogEntry e;
         e.type = std::int16_t(type.integer);
         e.id = std::int32_t(decodeValue(file, row, *idCol).integer);

@@ -23,7 +23,7 @@ namespace jet {
 namespace {
 
 class Checker {
-public:
+  public:
     explicit Checker(Database& db) : db_(db), file_(db.file()) {}
 
     CheckReport run() {
@@ -46,7 +46,7 @@ public:
         return report_;
     }
 
-private:
+  private:
     void problem(std::string text) { report_.problems.push_back(std::move(text)); }
     void note(std::string text) { report_.notes.push_back(std::move(text)); }
 
@@ -57,7 +57,8 @@ private:
         }
         auto [it, fresh] = owners_.emplace(page, owner);
         if (!fresh && !(shared && sharedPages_.count(page)))
-            problem("page " + std::to_string(page) + " belongs to both " + it->second + " and " + owner);
+            problem("page " + std::to_string(page) + " belongs to both " + it->second + " and " +
+                    owner);
         if (shared) sharedPages_.insert(page);
     }
 
@@ -77,7 +78,8 @@ private:
     }
 
     void checkDataPage(const TableDef& def, std::uint32_t page, std::size_t& visible) {
-        const std::string where = "table " + utf16ToUtf8(def.name) + " data page " + std::to_string(page);
+        const std::string where =
+            "table " + utf16ToUtf8(def.name) + " data page " + std::to_string(page);
         try {
             PageRef p = tableDataPage(file_, def, page);
             std::uint16_t n = slotCount(p.get(), where);
@@ -92,7 +94,8 @@ private:
             }
             std::size_t gap = lowest - (format::kDataRowTableOffset + 2u * n);
             if (readU16(p.get() + format::kDataFreeSpaceOffset) != gap)
-                problem(where + ": free space is " + std::to_string(readU16(p.get() + format::kDataFreeSpaceOffset)) +
+                problem(where + ": free space is " +
+                        std::to_string(readU16(p.get() + format::kDataFreeSpaceOffset)) +
                         ", the gap is " + std::to_string(gap));
         } catch (const Error& err) {
             problem(err.detail());
@@ -111,12 +114,13 @@ private:
         }
         for (std::uint32_t p : free)
             if (!std::binary_search(owned.begin(), owned.end(), p))
-                problem(name + ": free-space map lists page " + std::to_string(p) + " that the table does not own");
+                problem(name + ": free-space map lists page " + std::to_string(p) +
+                        " that the table does not own");
         // Jet itself leaves row counts stale in sound files (it mends them when it compacts):
         // the rows are the truth, and a count out of step is a note, not damage.
         if (visible != def.rowCount)
-            note(name + ": the definition counts " + std::to_string(def.rowCount) + " rows, the pages hold " +
-                 std::to_string(visible) + " (a stale count)");
+            note(name + ": the definition counts " + std::to_string(def.rowCount) +
+                 " rows, the pages hold " + std::to_string(visible) + " (a stale count)");
         std::set<std::uint32_t> longValuePages;
         for (const LongValueMaps& lv : def.longValueMaps) {
             // A column that never held a long value may have no maps at all.
@@ -156,8 +160,9 @@ private:
                     const std::uint8_t* p;
                     std::size_t n;
                     if (!scan.row().bytes(*c, &p, &n)) continue;
-                    const std::string where = name + " row at page " + std::to_string(scan.position().page) + " slot " +
-                                              std::to_string(scan.position().row) + " column " + utf16ToUtf8(c->name);
+                    const std::string where =
+                        name + " row at page " + std::to_string(scan.position().page) + " slot " +
+                        std::to_string(scan.position().row) + " column " + utf16ToUtf8(c->name);
                     if (n < format::kLongValueHeader) {
                         bad(where + ": a long-value header of " + std::to_string(n) + " bytes");
                         continue;
@@ -165,31 +170,39 @@ private:
                     std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
                     if (kind == format::kLongValueInline) continue;
                     std::size_t total = readU32(p) & format::kLongValueLengthMask;
-                    RowPointer at = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
+                    RowPointer at =
+                        RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
                     std::size_t have = 0;
                     for (std::size_t hop = 0;; ++hop) {
                         if (hop > file_.pageCount()) {
                             bad(where + ": its chain loops");
                             break;
                         }
-                        if (!mapped.count(at.page)) bad(where + ": names page " + std::to_string(at.page) + ", which no long-value map of the table lists");
+                        if (!mapped.count(at.page))
+                            bad(where + ": names page " + std::to_string(at.page) +
+                                ", which no long-value map of the table lists");
                         if (at.page >= pageCount_) break;
                         PageRef page = file_.page(at.page);
-                        if (page[0] != format::kPageData || readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner) {
-                            bad(where + ": page " + std::to_string(at.page) + " is not a long-value page");
+                        if (page[0] != format::kPageData ||
+                            readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner) {
+                            bad(where + ": page " + std::to_string(at.page) +
+                                " is not a long-value page");
                             break;
                         }
                         const std::string pw = "long-value page " + std::to_string(at.page);
                         if (at.row >= slotCount(page.get(), pw)) {
-                            bad(where + ": page " + std::to_string(at.page) + " has no row " + std::to_string(at.row));
+                            bad(where + ": page " + std::to_string(at.page) + " has no row " +
+                                std::to_string(at.row));
                             break;
                         }
                         RowSlot s = readSlot(page.get(), at.row, pw);
                         if (s.deleted()) {
-                            bad(where + ": its row " + std::to_string(at.row) + " on page " + std::to_string(at.page) + " is deleted");
+                            bad(where + ": its row " + std::to_string(at.row) + " on page " +
+                                std::to_string(at.page) + " is deleted");
                             break;
                         }
-                        if (!used.insert(at.encode()).second) bad(where + ": shares a long-value row with another value");
+                        if (!used.insert(at.encode()).second)
+                            bad(where + ": shares a long-value row with another value");
                         std::size_t length = s.end - s.start;
                         if (kind == format::kLongValueSingle) {
                             have = length;
@@ -205,13 +218,15 @@ private:
                         at = RowPointer::decode(next);
                     }
                     if (have < total)
-                        bad(where + ": holds " + std::to_string(have) + " of its " + std::to_string(total) + " bytes");
+                        bad(where + ": holds " + std::to_string(have) + " of its " +
+                            std::to_string(total) + " bytes");
                 }
             }
         } catch (const Error& err) {
             problem(name + ": " + err.detail());
         }
-        if (reported > 20) problem(name + ": " + std::to_string(reported - 20) + " more long-value problems");
+        if (reported > 20)
+            problem(name + ": " + std::to_string(reported - 20) + " more long-value problems");
     }
 
     // Where an index entry points for each visible row: the row's first slot, which a row
@@ -240,8 +255,9 @@ private:
         std::map<std::uint32_t, IndexPage> read;
     };
 
-    bool walkIndex(const TableDef& def, const std::string& name, std::uint32_t page, std::size_t depth,
-                   const IndexEntry* low, const IndexEntry* high, TreeWalk& walk, IndexEntry& maxOut) {
+    bool walkIndex(const TableDef& def, const std::string& name, std::uint32_t page,
+                   std::size_t depth, const IndexEntry* low, const IndexEntry* high, TreeWalk& walk,
+                   IndexEntry& maxOut) {
         const std::string where = name + " page " + std::to_string(page);
         if (depth > 16) {
             problem(name + ": the tree is deeper than 16 levels");
@@ -263,7 +279,8 @@ private:
             problem(where + ": " + err.detail());
             return false;
         }
-        if (ip.owner != def.page) problem(where + ": names table definition " + std::to_string(ip.owner));
+        if (ip.owner != def.page)
+            problem(where + ": names table definition " + std::to_string(ip.owner));
         if (walk.levels.size() <= depth) walk.levels.resize(depth + 1);
         walk.levels[depth].push_back(page);
         walk.read[page] = ip;
@@ -284,8 +301,8 @@ private:
             } else {
                 IndexEntry childMax;
                 std::optional<IndexEntry> childLow = previous;
-                if (!walkIndex(def, name, nodeEntryChild(ip.entries[i]), depth + 1, childLow ? &*childLow : nullptr,
-                               &bound, walk, childMax))
+                if (!walkIndex(def, name, nodeEntryChild(ip.entries[i]), depth + 1,
+                               childLow ? &*childLow : nullptr, &bound, walk, childMax))
                     return false;
             }
             previous = bound;
@@ -300,7 +317,9 @@ private:
             return false;
         }
         IndexEntry tailMax;
-        if (!walkIndex(def, name, ip.tail, depth + 1, previous ? &*previous : nullptr, high, walk, tailMax)) return false;
+        if (!walkIndex(def, name, ip.tail, depth + 1, previous ? &*previous : nullptr, high, walk,
+                       tailMax))
+            return false;
         maxOut = tailMax;
         return true;
     }
@@ -308,7 +327,8 @@ private:
     // Compares an index, all its pages, with the entries its table's rows call for.
     void checkIndex(const TableDef& def, const RealIndexDef& idx, std::size_t number,
                     const std::vector<std::uint32_t>& mapped) {
-        const std::string name = "table " + utf16ToUtf8(def.name) + " index " + std::to_string(number);
+        const std::string name =
+            "table " + utf16ToUtf8(def.name) + " index " + std::to_string(number);
         if (idx.rootPage == 0 || idx.rootPage >= pageCount_) {
             problem(name + ": root page past the end of the file");
             return;
@@ -318,9 +338,12 @@ private:
         if (!walkIndex(def, name, idx.rootPage, 0, nullptr, nullptr, walk, max)) return;
         for (std::uint32_t p : walk.pages)
             if (!std::binary_search(mapped.begin(), mapped.end(), p))
-                problem(name + ": page " + std::to_string(p) + " is in the tree but not in the index's usage map");
+                problem(name + ": page " + std::to_string(p) +
+                        " is in the tree but not in the index's usage map");
         for (std::uint32_t p : mapped)
-            if (!walk.pages.count(p)) problem(name + ": usage map lists page " + std::to_string(p) + " that the tree does not reach");
+            if (!walk.pages.count(p))
+                problem(name + ": usage map lists page " + std::to_string(p) +
+                        " that the tree does not reach");
         for (std::size_t level = 0; level < walk.levels.size(); ++level) {
             const auto& pages = walk.levels[level];
             for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -328,8 +351,9 @@ private:
                 std::uint32_t wantPrev = i > 0 ? pages[i - 1] : 0;
                 std::uint32_t wantNext = i + 1 < pages.size() ? pages[i + 1] : 0;
                 if (ip.prev != wantPrev || ip.next != wantNext)
-                    problem(name + " page " + std::to_string(pages[i]) + ": links to " + std::to_string(ip.prev) + " and " +
-                            std::to_string(ip.next) + ", its neighbours at level " + std::to_string(level) + " are " +
+                    problem(name + " page " + std::to_string(pages[i]) + ": links to " +
+                            std::to_string(ip.prev) + " and " + std::to_string(ip.next) +
+                            ", its neighbours at level " + std::to_string(level) + " are " +
                             std::to_string(wantPrev) + " and " + std::to_string(wantNext));
             }
         }
@@ -351,7 +375,8 @@ private:
             TableScan scan(file_, def);
             std::vector<Value> values(def.columns.size());
             while (scan.next()) {
-                for (std::size_t c = 0; c < def.columns.size(); ++c) values[c] = decodeValue(file_, scan.row(), def.columns[c]);
+                for (std::size_t c = 0; c < def.columns.size(); ++c)
+                    values[c] = decodeValue(file_, scan.row(), def.columns[c]);
                 std::optional<IndexEntry> key = indexKeyOf(def, idx, values);
                 if (!key) continue;
                 RowPointer at = scan.position();
@@ -369,18 +394,20 @@ private:
         }
         std::sort(want.begin(), want.end());
         std::vector<IndexEntry> missing, extra;
-        std::set_difference(want.begin(), want.end(), walk.leafEntries.begin(), walk.leafEntries.end(),
-                            std::back_inserter(missing));
-        std::set_difference(walk.leafEntries.begin(), walk.leafEntries.end(), want.begin(), want.end(),
-                            std::back_inserter(extra));
+        std::set_difference(want.begin(), want.end(), walk.leafEntries.begin(),
+                            walk.leafEntries.end(), std::back_inserter(missing));
+        std::set_difference(walk.leafEntries.begin(), walk.leafEntries.end(), want.begin(),
+                            want.end(), std::back_inserter(extra));
         auto rowText = [](const IndexEntry& e) {
             RowPointer r = entryRow(e);
             return "page " + std::to_string(r.page) + " row " + std::to_string(r.row);
         };
         if (!missing.empty())
-            problem(name + ": " + std::to_string(missing.size()) + " rows have no entry (the first at " + rowText(missing.front()) + ")");
+            problem(name + ": " + std::to_string(missing.size()) +
+                    " rows have no entry (the first at " + rowText(missing.front()) + ")");
         if (!extra.empty())
-            problem(name + ": " + std::to_string(extra.size()) + " entries match no row (the first names " + rowText(extra.front()) + ")");
+            problem(name + ": " + std::to_string(extra.size()) +
+                    " entries match no row (the first names " + rowText(extra.front()) + ")");
     }
 
     void checkGlobalMap() {
@@ -391,7 +418,8 @@ private:
             problem(err.detail());
             return;
         }
-        if (row.empty() || row[0] != format::kMapInline || row.size() < format::kMapInlineBitmapOffset) {
+        if (row.empty() || row[0] != format::kMapInline ||
+            row.size() < format::kMapInlineBitmapOffset) {
             note("the global usage map is not an inline map, not checked");
             return;
         }
@@ -402,18 +430,26 @@ private:
         // the next change could take it.
         std::vector<std::uint32_t> leaked;
         for (std::uint32_t page = 0; page < pageCount_; ++page) {
-            bool inMap = page >= start && (page - start) / 8 + format::kMapInlineBitmapOffset < row.size();
-            bool free = inMap ? (row[format::kMapInlineBitmapOffset + (page - start) / 8] >> ((page - start) % 8)) & 1 : true;
+            bool inMap =
+                page >= start && (page - start) / 8 + format::kMapInlineBitmapOffset < row.size();
+            bool free = inMap ? (row[format::kMapInlineBitmapOffset + (page - start) / 8] >>
+                                 ((page - start) % 8)) &
+                                    1
+                              : true;
             bool used = owners_.count(page) > 0;
-            if (used && free) problem("page " + std::to_string(page) + " is in use but the global map marks it free");
+            if (used && free)
+                problem("page " + std::to_string(page) +
+                        " is in use but the global map marks it free");
             if (!used && !free) leaked.push_back(page);
         }
         if (!leaked.empty()) {
             std::string list;
-            for (std::size_t i = 0; i < leaked.size() && i < 8; ++i) list += (i ? ", " : "") + std::to_string(leaked[i]);
+            for (std::size_t i = 0; i < leaked.size() && i < 8; ++i)
+                list += (i ? ", " : "") + std::to_string(leaked[i]);
             if (leaked.size() > 8) list += ", ...";
             note(std::to_string(leaked.size()) + (leaked.size() == 1 ? " page is" : " pages are") +
-                 " marked in use but nothing refers to them (" + list + "): unused space, not damage");
+                 " marked in use but nothing refers to them (" + list +
+                 "): unused space, not damage");
         }
     }
 

@@ -19,10 +19,15 @@ struct FoldRun {
 };
 
 constexpr FoldRun single(char32_t upper, char32_t lower) {
-    return {upper, upper, static_cast<std::int32_t>(lower) - static_cast<std::int32_t>(upper), false};
+    return {upper, upper, static_cast<std::int32_t>(lower) - static_cast<std::int32_t>(upper),
+            false};
 }
-constexpr FoldRun span(char32_t first, char32_t last, std::int32_t delta) { return {first, last, delta, false}; }
-constexpr FoldRun pairs(char32_t first, char32_t last) { return {first, last, 1, true}; }
+constexpr FoldRun span(char32_t first, char32_t last, std::int32_t delta) {
+    return {first, last, delta, false};
+}
+constexpr FoldRun pairs(char32_t first, char32_t last) {
+    return {first, last, 1, true};
+}
 
 // Sorted by code point, no overlaps. U+0130 and U+0131 are deliberately absent.
 constexpr std::array foldRuns{
@@ -133,8 +138,9 @@ static_assert(runsAreSorted(), "fold runs must be sorted and disjoint");
 char32_t foldCase(char32_t c) {
     if (c < 0x80) return (c >= U'A' && c <= U'Z') ? c + 32 : c;
     if (c > foldRuns.back().last) return c;
-    auto it = std::upper_bound(foldRuns.begin(), foldRuns.end(), c,
-                               [](char32_t value, const FoldRun& run) { return value < run.first; });
+    auto it =
+        std::upper_bound(foldRuns.begin(), foldRuns.end(), c,
+                         [](char32_t value, const FoldRun& run) { return value < run.first; });
     if (it == foldRuns.begin()) return c;
     const FoldRun& run = *(it - 1);
     if (c > run.last) return c;
@@ -175,6 +181,8 @@ int textCompare(std::u16string_view a, std::u16string_view b) {
     return 0;
 }
 
-bool textEquals(std::u16string_view a, std::u16string_view b) { return textCompare(a, b) == 0; }
+bool textEquals(std::u16string_view a, std::u16string_view b) {
+    return textCompare(a, b) == 0;
+}
 
 }  // namespace jet

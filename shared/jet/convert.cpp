@@ -152,7 +152,8 @@ std::string currencyToString(std::int64_t scaled) {
 std::string numericToString(const std::uint8_t* bytes17, int /*precision*/, int scale) {
     const std::array<std::uint32_t, 4> words = {readLe32(bytes17 + 1), readLe32(bytes17 + 5),
                                                 readLe32(bytes17 + 9), readLe32(bytes17 + 13)};
-    return formatScaled(wordsToDecimal(words), 40, scale, (bytes17[0] & format::kNumericSignBit) != 0);
+    return formatScaled(wordsToDecimal(words), 40, scale,
+                        (bytes17[0] & format::kNumericSignBit) != 0);
 }
 
 std::optional<std::int64_t> jetDateToUnixMillis(double days) {
@@ -189,7 +190,7 @@ std::string doubleText(double v) {
 }
 
 std::string guidToString(const std::uint8_t* b) {
-    const std::uint8_t ordered[16] = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+    const std::uint8_t ordered[16] = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
                                       b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
     std::string out;
     out.reserve(36);

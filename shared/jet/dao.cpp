@@ -17,8 +17,9 @@ namespace jet::dao {
 
 // What a Database and its row sets share; row sets keep it alive after the Database goes.
 class DatabaseHandle {
-public:
-    explicit DatabaseHandle(const std::filesystem::path& p) : db(std::make_unique<jet::Database>(p)), path(p) {}
+  public:
+    explicit DatabaseHandle(const std::filesystem::path& p)
+        : db(std::make_unique<jet::Database>(p)), path(p) {}
     std::unique_ptr<jet::Database> db;
     std::filesystem::path path;
 };
@@ -29,14 +30,24 @@ std::u16string textOf(const jet::Value& v) {
     if (v.type == format::kTypeText || v.type == format::kTypeMemo) return v.text;
     std::string s;
     switch (v.type) {
-        case format::kTypeBoolean: s = v.integer ? "True" : "False"; break;
+        case format::kTypeBoolean:
+            s = v.integer ? "True" : "False";
+            break;
         case format::kTypeByte:
         case format::kTypeInteger:
-        case format::kTypeLong: s = std::to_string(v.integer); break;
-        case format::kTypeCurrency: s = currencyToString(v.integer); break;
+        case format::kTypeLong:
+            s = std::to_string(v.integer);
+            break;
+        case format::kTypeCurrency:
+            s = currencyToString(v.integer);
+            break;
         case format::kTypeSingle:
-        case format::kTypeDouble: s = doubleText(v.real); break;
-        case format::kTypeDateTime: s = dateTimeText(v.real); break;
+        case format::kTypeDouble:
+            s = doubleText(v.real);
+            break;
+        case format::kTypeDateTime:
+            s = dateTimeText(v.real);
+            break;
         case format::kTypeGuid:
             if (v.bytes.size() == format::kGuidSize) s = "{" + guidToString(v.bytes.data()) + "}";
             break;
@@ -73,17 +84,26 @@ void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& 
 
 }  // namespace
 
-Database::Database(const std::filesystem::path& path) : handle_(std::make_shared<DatabaseHandle>(path)) {}
+Database::Database(const std::filesystem::path& path)
+    : handle_(std::make_shared<DatabaseHandle>(path)) {}
 
 Database::~Database() = default;
 
-bool Database::readOnly() const { return open(handle_).readOnly(); }
+bool Database::readOnly() const {
+    return open(handle_).readOnly();
+}
 
-const std::filesystem::path& Database::path() const { return handle_->path; }
+const std::filesystem::path& Database::path() const {
+    return handle_->path;
+}
 
-bool Database::isOpen() const { return handle_->db != nullptr; }
+bool Database::isOpen() const {
+    return handle_->db != nullptr;
+}
 
-void Database::Close() { handle_->db.reset(); }
+void Database::Close() {
+    handle_->db.reset();
+}
 
 std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     jet::Database& db = open(handle_);
@@ -103,7 +123,9 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     std::shared_ptr<const TableDef> shared = db.sharedTableDef(sel.table);
     const TableDef& def = *shared;
     const ColumnDef* col = def.findColumn(sel.column);
-    if (!col) fail(ErrorCode::NotFound, db.name() + ": table " + utf16ToUtf8(sel.table) + " has no column " + utf16ToUtf8(sel.column));
+    if (!col)
+        fail(ErrorCode::NotFound, db.name() + ": table " + utf16ToUtf8(sel.table) +
+                                      " has no column " + utf16ToUtf8(sel.column));
     std::optional<LikePattern> pattern;
     if (sel.compare == Selection::Compare::Like) pattern.emplace(sel.value);
     std::vector<RowPointer> rows;
@@ -124,14 +146,20 @@ std::unique_ptr<Database> Workspace::OpenDatabase(const std::filesystem::path& p
 }
 
 Workspace& DBEngine::Workspaces(int index) {
-    if (index != 0) fail(ErrorCode::InvalidArgument, "workspace " + std::to_string(index) + " does not exist");
+    if (index != 0)
+        fail(ErrorCode::InvalidArgument, "workspace " + std::to_string(index) + " does not exist");
     static Workspace workspace;
     return workspace;
 }
 
-Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def, RecordsetType type,
-                     std::vector<RowPointer> rows, std::unordered_map<std::uint32_t, PageRef> pages)
-    : db_(std::move(db)), def_(std::move(def)), type_(type), rows_(std::move(rows)), pages_(std::move(pages)) {
+Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def,
+                     RecordsetType type, std::vector<RowPointer> rows,
+                     std::unordered_map<std::uint32_t, PageRef> pages)
+    : db_(std::move(db)),
+      def_(std::move(def)),
+      type_(type),
+      rows_(std::move(rows)),
+      pages_(std::move(pages)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
     where_ = pathText(db_->path) + ": table " + utf16ToUtf8(def_->name);
@@ -140,24 +168,32 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const T
 Recordset::~Recordset() = default;
 
 void Recordset::requireOpen() const {
-    if (!db_->db) fail(ErrorCode::InvalidArgument, pathText(db_->path) + ": the database of this row set is closed");
+    if (!db_->db)
+        fail(ErrorCode::InvalidArgument,
+             pathText(db_->path) + ": the database of this row set is closed");
 }
 
 void Recordset::requireCurrent(const char* operation) const {
     requireOpen();
     if (position_ >= rows_.size() || deleted_[position_])
-        fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " + utf16ToUtf8(def_->name) +
-                                             " of " + pathText(db_->path));
+        fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " +
+                                             utf16ToUtf8(def_->name) + " of " +
+                                             pathText(db_->path));
 }
 
 long Recordset::RecordCount() const {
     if (type_ == RecordsetType::Table) return long(rows_.size() - deletedCount_);
-    std::size_t deletedBefore = std::count(deleted_.begin(), deleted_.begin() + std::ptrdiff_t(reached_), true);
+    std::size_t deletedBefore =
+        std::count(deleted_.begin(), deleted_.begin() + std::ptrdiff_t(reached_), true);
     return long(reached_ - deletedBefore);
 }
 
-bool Recordset::EOF_() const { return position_ >= rows_.size(); }
-bool Recordset::BOF() const { return rows_.size() == deletedCount_; }
+bool Recordset::EOF_() const {
+    return position_ >= rows_.size();
+}
+bool Recordset::BOF() const {
+    return rows_.size() == deletedCount_;
+}
 
 void Recordset::skipDeleted() {
     while (position_ < rows_.size() && deleted_[position_]) ++position_;
@@ -199,7 +235,9 @@ Field Recordset::Fields(std::u16string_view column) {
     // A reading loop asks for the same column at every row: the last answer is kept.
     if (lastField_ && column == lastFieldName_) return Field(this, lastField_);
     const ColumnDef* col = def_->findColumn(column);
-    if (!col) fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) + " has no column " + utf16ToUtf8(column));
+    if (!col)
+        fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) +
+                                      " has no column " + utf16ToUtf8(column));
     lastFieldName_.assign(column);
     lastField_ = col;
     return Field(this, col);
@@ -231,8 +269,8 @@ RowView Recordset::currentRowView() {
     requireCurrent("Fields");
     std::optional<RowBytes> bytes = snapshotRow(position_);
     if (!bytes)
-        fail(ErrorCode::NoCurrentRecord, pathText(db_->path) + ": the current record of table " + utf16ToUtf8(def_->name) +
-                                             " has been deleted");
+        fail(ErrorCode::NoCurrentRecord, pathText(db_->path) + ": the current record of table " +
+                                             utf16ToUtf8(def_->name) + " has been deleted");
     return RowView(bytes->data, bytes->length, *def_, where_);
 }
 
@@ -255,7 +293,8 @@ std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
 }
 
 bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
-    if (mode_ != EditMode::None || (col.type != format::kTypeText && col.type != format::kTypeMemo)) {
+    if (mode_ != EditMode::None ||
+        (col.type != format::kTypeText && col.type != format::kTypeMemo)) {
         std::optional<std::u16string> v = readField(col);
         out.assign(v ? *v : std::u16string());
         return v.has_value();
@@ -266,19 +305,26 @@ bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
 
 void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> value) {
     if (mode_ == EditMode::None)
-        fail(ErrorCode::InvalidArgument, "a field is set without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
+        fail(ErrorCode::InvalidArgument,
+             "a field is set without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
     if (col.type != format::kTypeText && col.type != format::kTypeMemo)
-        fail(ErrorCode::InvalidArgument, "column " + utf16ToUtf8(col.name) + " does not take text values");
+        fail(ErrorCode::InvalidArgument,
+             "column " + utf16ToUtf8(col.name) + " does not take text values");
     jet::Value& v = pending_[std::size_t(&col - def_->columns.data())];
     v.type = col.type;
     v.isNull = !value.has_value();
     v.text = value.value_or(std::u16string());
 }
 
-
-void Field::setValue(std::optional<std::u16string> value) { owner_->setField(*column_, std::move(value)); }
-std::optional<std::u16string> Field::Value() const { return owner_->readField(*column_); }
-bool Field::valueInto(std::u16string& out) const { return owner_->readFieldInto(*column_, out); }
+void Field::setValue(std::optional<std::u16string> value) {
+    owner_->setField(*column_, std::move(value));
+}
+std::optional<std::u16string> Field::Value() const {
+    return owner_->readField(*column_);
+}
+bool Field::valueInto(std::u16string& out) const {
+    return owner_->readFieldInto(*column_, out);
+}
 
 void Recordset::AddNew() {
     requireOpen();
@@ -291,7 +337,8 @@ void Recordset::Edit() {
     requireCurrent("Edit");
     jet::Database& db = open(db_);
     std::optional<RowBytes> bytes = snapshotRow(position_);
-    if (!bytes) fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record has been deleted");
+    if (!bytes)
+        fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record has been deleted");
     RowView row(bytes->data, bytes->length, *def_, where_);
     pending_.clear();
     for (const ColumnDef& col : def_->columns) pending_.push_back(decodeValue(db.file(), row, col));
@@ -312,9 +359,11 @@ void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
 
 void Recordset::Update() {
     if (mode_ == EditMode::None)
-        fail(ErrorCode::NoCurrentRecord, "Update without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
+        fail(ErrorCode::NoCurrentRecord,
+             "Update without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
     jet::Database& db = open(db_);
-    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
+    if (db.readOnly())
+        fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
     if (mode_ == EditMode::Adding) {
         RowPointer at;
         {
@@ -338,7 +387,10 @@ void Recordset::Update() {
             TableWriter writer(tx, def_->page);
             std::optional<std::vector<std::uint8_t>> now = writer.rowBytes(old);
             if (!seen || !now || *seen != *now)
-                fail(ErrorCode::Conflict, db.name() + ": the record was changed or deleted by another program since it was read");
+                fail(
+                    ErrorCode::Conflict,
+                    db.name() +
+                        ": the record was changed or deleted by another program since it was read");
             at = writer.update(old, pending_);
             tx.commit();
         }
@@ -352,7 +404,8 @@ void Recordset::Update() {
 void Recordset::Delete() {
     requireCurrent("Delete");
     jet::Database& db = open(db_);
-    if (db.readOnly()) fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
+    if (db.readOnly())
+        fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
     RowPointer old = rows_[position_];
     std::optional<RowBytes> seenRow = snapshotRow(position_);
     std::optional<std::vector<std::uint8_t>> seen;
@@ -362,7 +415,9 @@ void Recordset::Delete() {
         TableWriter writer(tx, def_->page);
         std::optional<std::vector<std::uint8_t>> now = writer.rowBytes(old);
         if (!seen || !now || *seen != *now)
-            fail(ErrorCode::Conflict, db.name() + ": the record was changed or deleted by another program since it was read");
+            fail(ErrorCode::Conflict,
+                 db.name() +
+                     ": the record was changed or deleted by another program since it was read");
         writer.remove(old);
         tx.commit();
     }

@@ -15,9 +15,12 @@ namespace jet {
 
 namespace {
 
-bool sameName(std::u16string_view a, std::u16string_view b) { return textEquals(a, b); }
+bool sameName(std::u16string_view a, std::u16string_view b) {
+    return textEquals(a, b);
+}
 
-std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access, std::string& readOnlyReason) {
+std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access,
+                                   std::string& readOnlyReason) {
     if (access == Database::Access::ReadOnly) {
         readOnlyReason = pathText(path) + " was opened for reading only";
         return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
@@ -28,7 +31,9 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
         if (locksAvailable(*file)) return file;
         // Without locks two writers would damage the file: it is only read.
-        readOnlyReason = pathText(path) + ": the file system offers no locks, so the file is opened for reading only";
+        readOnlyReason =
+            pathText(path) +
+            ": the file system offers no locks, so the file is opened for reading only";
     } catch (const Error& e) {
         if (e.code() != ErrorCode::ReadOnly) throw;
         readOnlyReason = e.detail();
@@ -38,12 +43,20 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
 
 }  // namespace
 
-void EndRead::operator()(FileLock* lock) const { delete lock; }
+void EndRead::operator()(FileLock* lock) const {
+    delete lock;
+}
 
 Database::~Database() = default;
-const std::filesystem::path& Database::path() const { return file_->path(); }
-std::string Database::name() const { return file_->name(); }
-std::uint32_t Database::pageCount() const { return file_->pageCount(); }
+const std::filesystem::path& Database::path() const {
+    return file_->path();
+}
+std::string Database::name() const {
+    return file_->name();
+}
+std::uint32_t Database::pageCount() const {
+    return file_->pageCount();
+}
 
 ReadLock Database::beginRead(bool dropCache) {
     auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
@@ -88,7 +101,9 @@ const CatalogEntry* Database::findTable(std::u16string_view tableName) {
     return nullptr;
 }
 
-const TableDef& Database::tableDef(std::u16string_view tableName) { return *sharedTableDef(tableName); }
+const TableDef& Database::tableDef(std::u16string_view tableName) {
+    return *sharedTableDef(tableName);
+}
 
 std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tableName) {
     for (const auto& d : defs_)
@@ -96,8 +111,11 @@ std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tab
     const CatalogEntry* e = findTable(tableName);
     if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + utf16ToUtf8(tableName));
     if (e->kind == TableKind::Linked)
-        fail(ErrorCode::Unsupported, name() + ": table " + utf16ToUtf8(tableName) + " is a linked table (its rows live in " +
-                                         (e->database.empty() ? std::string("another database") : utf16ToUtf8(e->database)) + ")");
+        fail(
+            ErrorCode::Unsupported,
+            name() + ": table " + utf16ToUtf8(tableName) + " is a linked table (its rows live in " +
+                (e->database.empty() ? std::string("another database") : utf16ToUtf8(e->database)) +
+                ")");
     auto def = std::make_shared<TableDef>(readTableDef(*file_, e->tdefPage()));
     def->name = e->name;
     defs_.push_back(def);
@@ -118,7 +136,8 @@ void removeDatabaseFile(const std::filesystem::path& path) {
         fail(ErrorCode::InvalidArgument, pathText(path) + " is a folder, not a database file");
     auto removeName = [&](const std::filesystem::path& name) {
         if (int err = env.remove(name))
-            fail(err == EACCES || err == EPERM || err == EROFS ? ErrorCode::ReadOnly : ErrorCode::IOError,
+            fail(err == EACCES || err == EPERM || err == EROFS ? ErrorCode::ReadOnly
+                                                               : ErrorCode::IOError,
                  "cannot remove " + pathText(name) + ": " + env.describe(err), err);
     };
     if (status.type() == std::filesystem::file_type::symlink) {
@@ -144,8 +163,8 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     removeName(path);
     int err = env.remove(journal);
     if (err != 0 && err != ENOENT)
-        fail(ErrorCode::IOError, "removed " + pathText(path) + " but not its journal " + pathText(journal) + ": " +
-                                     env.describe(err));
+        fail(ErrorCode::IOError, "removed " + pathText(path) + " but not its journal " +
+                                     pathText(journal) + ": " + env.describe(err));
     syncFolderOf(path);
 }
 

@@ -16,14 +16,17 @@ RowSlot readSlot(const std::uint8_t* page, std::uint16_t index, const std::strin
     RowSlot s;
     s.raw = readU16(page + format::kDataRowTableOffset + 2 * index);
     s.start = s.raw & format::kRowOffsetMask;
-    s.end = index == 0 ? std::uint16_t(format::kPageSize)
-                       : std::uint16_t(readU16(page + format::kDataRowTableOffset + 2 * (index - 1)) &
-                                       format::kRowOffsetMask);
-    std::uint16_t slotsEnd = std::uint16_t(format::kDataRowTableOffset + 2 * readU16(page + format::kDataRowCountOffset));
+    s.end = index == 0
+                ? std::uint16_t(format::kPageSize)
+                : std::uint16_t(readU16(page + format::kDataRowTableOffset + 2 * (index - 1)) &
+                                format::kRowOffsetMask);
+    std::uint16_t slotsEnd = std::uint16_t(format::kDataRowTableOffset +
+                                           2 * readU16(page + format::kDataRowCountOffset));
     if (s.start > format::kPageSize || s.end > format::kPageSize || s.start > s.end ||
         (s.start < slotsEnd && s.start != s.end))
-        fail(ErrorCode::Corrupt, where + ": row " + std::to_string(index) + " has impossible bounds " +
-                                     std::to_string(s.start) + ".." + std::to_string(s.end));
+        fail(ErrorCode::Corrupt, where + ": row " + std::to_string(index) +
+                                     " has impossible bounds " + std::to_string(s.start) + ".." +
+                                     std::to_string(s.end));
     return s;
 }
 

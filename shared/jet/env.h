@@ -25,7 +25,7 @@
 namespace jet {
 
 class Env {
-public:
+  public:
     // An open file: a descriptor on POSIX, a handle (with its access) on Windows.
     using Handle = std::intptr_t;
     static constexpr Handle kNoHandle = -1;
@@ -72,8 +72,10 @@ public:
     // Positional reads and writes; neither moves a shared file position. readAt reads until
     // `length` bytes or the end of the file and sets `done` to the count read; writeAt
     // writes all `length` bytes or fails.
-    virtual int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& done) = 0;
-    virtual int writeAt(Handle file, std::uint64_t offset, const void* data, std::size_t length) = 0;
+    virtual int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length,
+                       std::size_t& done) = 0;
+    virtual int writeAt(Handle file, std::uint64_t offset, const void* data,
+                        std::size_t length) = 0;
     // Cuts or extends the file to `size` bytes.
     virtual int truncate(Handle file, std::uint64_t size) = 0;
     // Makes what was written durable.
@@ -87,7 +89,8 @@ public:
     // until the lock is granted; without, it fails with EAGAIN when another open holds a
     // conflicting lock. An exclusive lock on a file opened for reading gives EBADF. An open
     // holds at most one lock on a range at a time: unlock before taking another mode.
-    virtual int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode, bool wait) = 0;
+    virtual int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode,
+                     bool wait) = 0;
     virtual int unlock(Handle file, std::uint64_t offset, std::uint64_t length) = 0;
 
     // Gives the file `from` the name `to`, atomically, failing with EEXIST when `to` exists

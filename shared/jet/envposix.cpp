@@ -16,7 +16,9 @@ namespace {
 
 Env::Info infoOf(const struct stat& st) {
     Env::Info info;
-    info.kind = S_ISREG(st.st_mode) ? Env::Kind::Regular : S_ISDIR(st.st_mode) ? Env::Kind::Directory : Env::Kind::Other;
+    info.kind = S_ISREG(st.st_mode)   ? Env::Kind::Regular
+                : S_ISDIR(st.st_mode) ? Env::Kind::Directory
+                                      : Env::Kind::Other;
     info.size = std::uint64_t(st.st_size);
     info.device = std::uint64_t(st.st_dev);
     info.node = std::uint64_t(st.st_ino);
@@ -39,16 +41,24 @@ int lockCommand(int fd, short type, std::uint64_t offset, std::uint64_t length, 
 }
 
 class PosixEnv final : public Env {
-public:
+  public:
     int open(const std::filesystem::path& path, Open how, Handle& out) override {
         // O_NONBLOCK keeps a FIFO or device from stalling the open; callers check that they
         // opened a regular file, and regular files ignore the flag.
         int flags = O_CLOEXEC;
         switch (how) {
-            case Open::Read: flags |= O_RDONLY | O_NONBLOCK; break;
-            case Open::ReadWrite: flags |= O_RDWR | O_NONBLOCK; break;
-            case Open::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
-            case Open::CreateOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+            case Open::Read:
+                flags |= O_RDONLY | O_NONBLOCK;
+                break;
+            case Open::ReadWrite:
+                flags |= O_RDWR | O_NONBLOCK;
+                break;
+            case Open::CreateNew:
+                flags |= O_WRONLY | O_CREAT | O_EXCL;
+                break;
+            case Open::CreateOrTruncate:
+                flags |= O_WRONLY | O_CREAT | O_TRUNC;
+                break;
         }
         int fd = ::open(path.c_str(), flags, 0644);
         if (fd < 0) return errno;
@@ -74,7 +84,8 @@ public:
         return 0;
     }
 
-    int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& done) override {
+    int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length,
+               std::size_t& done) override {
         done = 0;
         auto* bytes = static_cast<std::uint8_t*>(buffer);
         while (done < length) {
@@ -120,8 +131,10 @@ public:
         return r;
     }
 
-    int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode, bool wait) override {
-        return lockCommand(int(file), mode == LockMode::Shared ? F_RDLCK : F_WRLCK, offset, length, wait);
+    int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode,
+             bool wait) override {
+        return lockCommand(int(file), mode == LockMode::Shared ? F_RDLCK : F_WRLCK, offset, length,
+                           wait);
     }
 
     int unlock(Handle file, std::uint64_t offset, std::uint64_t length) override {
@@ -148,7 +161,8 @@ public:
             return 0;
         }
         // Kernels and file systems without anonymous files answer in several ways.
-        if (errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOENT) return EOPNOTSUPP;
+        if (errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOENT)
+            return EOPNOTSUPP;
         return errno;
 #else
         (void)folder;
@@ -159,7 +173,9 @@ public:
 
     int linkAnonymous(Handle file, const std::filesystem::path& to) override {
         const std::string self = "/proc/self/fd/" + std::to_string(file);
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
     }
 
     long nameLimit(const std::filesystem::path& folder) override {
@@ -167,11 +183,17 @@ public:
         return limit > 0 ? limit : 255;
     }
 
-    bool processAlive(long pid) override { return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
+    bool processAlive(long pid) override {
+        return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+    }
 
-    long processId() override { return long(::getpid()); }
+    long processId() override {
+        return long(::getpid());
+    }
 
-    std::string describe(int error) override { return std::strerror(error); }
+    std::string describe(int error) override {
+        return std::strerror(error);
+    }
 };
 
 }  // namespace

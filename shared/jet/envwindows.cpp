@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "jet/env.h"
 
@@ -28,7 +28,9 @@ struct WinFile {
     bool writable;
 };
 
-WinFile* fileOf(Env::Handle h) { return reinterpret_cast<WinFile*>(h); }
+WinFile* fileOf(Env::Handle h) {
+    return reinterpret_cast<WinFile*>(h);
+}
 
 int errnoOf(DWORD error) {
     switch (error) {
@@ -69,7 +71,9 @@ int errnoOf(DWORD error) {
     }
 }
 
-int lastError() { return errnoOf(GetLastError()); }
+int lastError() {
+    return errnoOf(GetLastError());
+}
 
 OVERLAPPED at(std::uint64_t offset) {
     OVERLAPPED o{};
@@ -85,8 +89,10 @@ bool isDirectory(const std::filesystem::path& path) {
 
 Env::Info infoOf(const BY_HANDLE_FILE_INFORMATION& fi, DWORD type) {
     Env::Info info;
-    if (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) info.kind = Env::Kind::Directory;
-    else info.kind = type == FILE_TYPE_DISK ? Env::Kind::Regular : Env::Kind::Other;
+    if (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        info.kind = Env::Kind::Directory;
+    else
+        info.kind = type == FILE_TYPE_DISK ? Env::Kind::Regular : Env::Kind::Other;
     info.size = (std::uint64_t(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
     info.device = fi.dwVolumeSerialNumber;
     info.node = (std::uint64_t(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow;
@@ -95,18 +101,28 @@ Env::Info infoOf(const BY_HANDLE_FILE_INFORMATION& fi, DWORD type) {
 }
 
 class WindowsEnv final : public Env {
-public:
+  public:
     int open(const std::filesystem::path& path, Open how, Handle& out) override {
         DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
         switch (how) {
-            case Open::Read: break;
-            case Open::ReadWrite: access |= GENERIC_WRITE; break;
-            case Open::CreateNew: access |= GENERIC_WRITE; disposition = CREATE_NEW; break;
-            case Open::CreateOrTruncate: access |= GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+            case Open::Read:
+                break;
+            case Open::ReadWrite:
+                access |= GENERIC_WRITE;
+                break;
+            case Open::CreateNew:
+                access |= GENERIC_WRITE;
+                disposition = CREATE_NEW;
+                break;
+            case Open::CreateOrTruncate:
+                access |= GENERIC_WRITE;
+                disposition = CREATE_ALWAYS;
+                break;
         }
         // Other programs may read, write, rename and remove the file while it is open, as on
         // POSIX; the byte-range locks, not sharing modes, keep them in step.
-        HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        HANDLE h = CreateFileW(path.c_str(), access,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
@@ -134,8 +150,9 @@ public:
 
     int pathInfo(const std::filesystem::path& path, Info& out) override {
         // No access asked, so that any file (and a folder: backup semantics) can be examined.
-        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE h =
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return lastError();
         BY_HANDLE_FILE_INFORMATION fi{};
         int r = GetFileInformationByHandle(h, &fi) ? 0 : lastError();
@@ -143,13 +160,16 @@ public:
         // A file deleted while another program holds it open keeps its name until the last
         // handle goes; it is gone all the same.
         FILE_STANDARD_INFO standard{};
-        if (r == 0 && GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending)
+        if (r == 0 &&
+            GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) &&
+            standard.DeletePending)
             r = ENOENT;
         CloseHandle(h);
         return r;
     }
 
-    int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& done) override {
+    int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length,
+               std::size_t& done) override {
         done = 0;
         auto* bytes = static_cast<std::uint8_t*>(buffer);
         while (done < length) {
@@ -184,7 +204,9 @@ public:
     int truncate(Handle file, std::uint64_t size) override {
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = LONGLONG(size);
-        return SetFileInformationByHandle(fileOf(file)->handle, FileEndOfFileInfo, &end, sizeof end) ? 0 : lastError();
+        return SetFileInformationByHandle(fileOf(file)->handle, FileEndOfFileInfo, &end, sizeof end)
+                   ? 0
+                   : lastError();
     }
 
     int sync(Handle file, Sync) override {
@@ -196,19 +218,24 @@ public:
     // by the file system's own journal.
     int syncFolder(const std::filesystem::path&) override { return 0; }
 
-    int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode, bool wait) override {
+    int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode,
+             bool wait) override {
         WinFile* f = fileOf(file);
         if (mode == LockMode::Exclusive && !f->writable) return EBADF;
-        DWORD flags = (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+        DWORD flags = (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
+                      (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
         OVERLAPPED o = at(offset);
-        if (LockFileEx(f->handle, flags, 0, DWORD(length & 0xFFFFFFFFu), DWORD(length >> 32), &o)) return 0;
+        if (LockFileEx(f->handle, flags, 0, DWORD(length & 0xFFFFFFFFu), DWORD(length >> 32), &o))
+            return 0;
         return lastError();
     }
 
     int unlock(Handle file, std::uint64_t offset, std::uint64_t length) override {
         OVERLAPPED o = at(offset);
-        return UnlockFileEx(fileOf(file)->handle, 0, DWORD(length & 0xFFFFFFFFu), DWORD(length >> 32), &o) ? 0
-                                                                                                            : lastError();
+        return UnlockFileEx(fileOf(file)->handle, 0, DWORD(length & 0xFFFFFFFFu),
+                            DWORD(length >> 32), &o)
+                   ? 0
+                   : lastError();
     }
 
     int linkNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
@@ -218,11 +245,15 @@ public:
     }
 
     int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+        if (MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
         return lastError();
     }
 
-    int remove(const std::filesystem::path& path) override { return DeleteFileW(path.c_str()) ? 0 : lastError(); }
+    int remove(const std::filesystem::path& path) override {
+        return DeleteFileW(path.c_str()) ? 0 : lastError();
+    }
 
     // Windows has no file without a name; a hidden one that is marked for deletion stands in:
     // a process killed before linkAnonymous leaves nothing, since closing the handle deletes it.
@@ -232,8 +263,9 @@ public:
             const std::filesystem::path temp =
                 folder / (L".dergi-anonymous-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                           std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(serial++));
-            HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+            HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_HIDDEN, nullptr);
             if (h == INVALID_HANDLE_VALUE) {
                 if (GetLastError() == ERROR_FILE_EXISTS) continue;
                 return lastError();
@@ -255,7 +287,8 @@ public:
         HANDLE h = fileOf(file)->handle;
         FILE_DISPOSITION_INFO keep{};
         keep.DeleteFile = FALSE;
-        if (!SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep)) return lastError();
+        if (!SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep))
+            return lastError();
         const std::wstring name = std::filesystem::absolute(to).wstring();
         std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
         auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -263,7 +296,9 @@ public:
         rename->RootDirectory = nullptr;
         rename->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
         std::memcpy(rename->FileName, name.c_str(), name.size() * sizeof(wchar_t));
-        int r = SetFileInformationByHandle(h, FileRenameInfo, rename, DWORD(buffer.size())) ? 0 : lastError();
+        int r = SetFileInformationByHandle(h, FileRenameInfo, rename, DWORD(buffer.size()))
+                    ? 0
+                    : lastError();
         if (r != 0) {
             FILE_DISPOSITION_INFO dispose{};
             dispose.DeleteFile = TRUE;  // back to nameless: gone at close
@@ -282,7 +317,8 @@ public:
         if (root.empty()) return 255;
         if (root.back() != L'\\' && root.back() != L'/') root += L'\\';
         DWORD limit = 0;
-        if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &limit, nullptr, nullptr, 0)) return 255;
+        if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &limit, nullptr, nullptr, 0))
+            return 255;
         return long(limit);
     }
 

@@ -4,26 +4,42 @@ namespace jet {
 
 std::string_view errorCodeName(ErrorCode code) {
     switch (code) {
-        case ErrorCode::NotFound: return "not found";
-        case ErrorCode::Corrupt: return "corrupt";
-        case ErrorCode::Unsupported: return "unsupported";
-        case ErrorCode::InvalidArgument: return "invalid argument";
-        case ErrorCode::ReadOnly: return "read-only";
-        case ErrorCode::Locked: return "locked";
-        case ErrorCode::IOError: return "I/O error";
-        case ErrorCode::NoCurrentRecord: return "no current record";
-        case ErrorCode::Conflict: return "conflict";
-        case ErrorCode::Replaced: return "replaced";
-        case ErrorCode::IndexNotKept: return "index not kept";
-        case ErrorCode::DuplicateKey: return "duplicate key";
+        case ErrorCode::NotFound:
+            return "not found";
+        case ErrorCode::Corrupt:
+            return "corrupt";
+        case ErrorCode::Unsupported:
+            return "unsupported";
+        case ErrorCode::InvalidArgument:
+            return "invalid argument";
+        case ErrorCode::ReadOnly:
+            return "read-only";
+        case ErrorCode::Locked:
+            return "locked";
+        case ErrorCode::IOError:
+            return "I/O error";
+        case ErrorCode::NoCurrentRecord:
+            return "no current record";
+        case ErrorCode::Conflict:
+            return "conflict";
+        case ErrorCode::Replaced:
+            return "replaced";
+        case ErrorCode::IndexNotKept:
+            return "index not kept";
+        case ErrorCode::DuplicateKey:
+            return "duplicate key";
     }
     return "error";
 }
 
 Error::Error(ErrorCode code, std::string detail, int systemError)
-    : code_(code), systemError_(systemError), detail_(std::move(detail)),
+    : code_(code),
+      systemError_(systemError),
+      detail_(std::move(detail)),
       what_(std::string(errorCodeName(code)) + ": " + detail_) {}
 
-void fail(ErrorCode code, std::string detail, int systemError) { throw Error(code, std::move(detail), systemError); }
+void fail(ErrorCode code, std::string detail, int systemError) {
+    throw Error(code, std::move(detail), systemError);
+}
 
 }  // namespace jet

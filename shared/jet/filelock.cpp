@@ -15,11 +15,14 @@ std::atomic<long long> timeoutMs{5000};
 
 using Clock = std::chrono::steady_clock;
 
-bool noLocks(int err) { return err == ENOLCK || err == EINVAL; }
+bool noLocks(int err) {
+    return err == ENOLCK || err == EINVAL;
+}
 
 // Takes a lock on one byte, waiting until `deadline` at most. Returns 0 or an error number
 // (EAGAIN when the time ran out).
-int acquire(Env& env, Env::Handle file, std::int64_t offset, Env::LockMode mode, Clock::time_point deadline) {
+int acquire(Env& env, Env::Handle file, std::int64_t offset, Env::LockMode mode,
+            Clock::time_point deadline) {
     auto pause = std::chrono::microseconds(100);
     while (true) {
         int err = env.lock(file, std::uint64_t(offset), 1, mode, false);
@@ -33,11 +36,14 @@ int acquire(Env& env, Env::Handle file, std::int64_t offset, Env::LockMode mode,
 [[noreturn]] void lockFailed(Env& env, int err, FileLock::Mode mode, const std::string& fileName) {
     if (err == EAGAIN)
         fail(ErrorCode::Locked, fileName + " is in use by another program: the lock for " +
-                                    (mode == FileLock::Mode::Shared ? "reading" : "writing") + " was not granted within " +
+                                    (mode == FileLock::Mode::Shared ? "reading" : "writing") +
+                                    " was not granted within " +
                                     std::to_string(lockTimeout().count()) + " ms");
-    if (err == EBADF && mode == FileLock::Mode::Exclusive) fail(ErrorCode::ReadOnly, fileName + " is open for reading only");
+    if (err == EBADF && mode == FileLock::Mode::Exclusive)
+        fail(ErrorCode::ReadOnly, fileName + " is open for reading only");
     if (noLocks(err))
-        fail(ErrorCode::ReadOnly, fileName + ": the file system offers no locks, so the file cannot be written safely");
+        fail(ErrorCode::ReadOnly,
+             fileName + ": the file system offers no locks, so the file cannot be written safely");
     fail(ErrorCode::IOError, "cannot lock " + fileName + ": " + env.describe(err), err);
 }
 
@@ -48,8 +54,12 @@ SyncPointHook& hook() {
 
 }  // namespace
 
-std::chrono::milliseconds lockTimeout() { return std::chrono::milliseconds(timeoutMs.load()); }
-void setLockTimeout(std::chrono::milliseconds timeout) { timeoutMs = timeout.count() < 0 ? 0 : timeout.count(); }
+std::chrono::milliseconds lockTimeout() {
+    return std::chrono::milliseconds(timeoutMs.load());
+}
+void setLockTimeout(std::chrono::milliseconds timeout) {
+    timeoutMs = timeout.count() < 0 ? 0 : timeout.count();
+}
 
 bool locksAvailable(const PageFile& file) {
     // A momentary shared lock on the PENDING byte, as every reader takes: EAGAIN (a writer
@@ -62,13 +72,16 @@ bool locksAvailable(const PageFile& file) {
 
 OpenLock::OpenLock(const PageFile& file, Mode mode) : env_(file.env()), file_(file.handle()) {
     int err = mode == Mode::Shared
-                  ? acquire(env_, file_, kOpenByteOffset, Env::LockMode::Shared, Clock::now() + lockTimeout())
+                  ? acquire(env_, file_, kOpenByteOffset, Env::LockMode::Shared,
+                            Clock::now() + lockTimeout())
                   : env_.lock(file_, kOpenByteOffset, 1, Env::LockMode::Exclusive, false);
     if (noLocks(err)) return;
     if (err == EAGAIN)
-        fail(ErrorCode::Locked, file.name() + (mode == Mode::Shared ? " is being deleted by another program"
-                                                                    : " is open in another window or program"));
-    if (err) fail(ErrorCode::IOError, "cannot lock " + file.name() + ": " + env_.describe(err), err);
+        fail(ErrorCode::Locked,
+             file.name() + (mode == Mode::Shared ? " is being deleted by another program"
+                                                 : " is open in another window or program"));
+    if (err)
+        fail(ErrorCode::IOError, "cannot lock " + file.name() + ": " + env_.describe(err), err);
     held_ = true;
 }
 
@@ -76,7 +89,8 @@ OpenLock::~OpenLock() {
     if (held_) env_.unlock(file_, kOpenByteOffset, 1);
 }
 
-FileLock::FileLock(const PageFile& file, Mode mode) : env_(file.env()), file_(file.handle()), mode_(mode) {
+FileLock::FileLock(const PageFile& file, Mode mode)
+    : env_(file.env()), file_(file.handle()), mode_(mode) {
     const Clock::time_point deadline = Clock::now() + lockTimeout();
     if (mode == Mode::Shared) {
         // Past a waiting writer's PENDING byte first, then the SHARED byte; PENDING goes
@@ -101,7 +115,9 @@ FileLock::FileLock(const PageFile& file, Mode mode) : env_(file.env()), file_(fi
     held_ = true;
 }
 
-FileLock::~FileLock() { release(); }
+FileLock::~FileLock() {
+    release();
+}
 
 void FileLock::release() {
     if (held_) env_.unlock(file_, kLockByteOffset, 1);
@@ -109,7 +125,9 @@ void FileLock::release() {
     held_ = pending_ = false;
 }
 
-void setSyncPointHook(SyncPointHook h) { hook() = std::move(h); }
+void setSyncPointHook(SyncPointHook h) {
+    hook() = std::move(h);
+}
 
 void syncPoint(const char* point) {
     if (hook()) hook()(point);

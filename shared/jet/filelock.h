@@ -80,7 +80,7 @@ std::chrono::milliseconds lockTimeout();
 void setLockTimeout(std::chrono::milliseconds timeout);
 
 class FileLock {
-public:
+  public:
     enum class Mode { Shared, Exclusive };
     // Locks `file` for reading (Shared) or for a change (Exclusive), waiting at most
     // lockTimeout(). Throws Locked when the lock is not granted in that time, ReadOnly for an
@@ -97,7 +97,7 @@ public:
     // Gives up the lock early (the destructor then does nothing).
     void release();
 
-private:
+  private:
     Env& env_;
     Env::Handle file_;
     Mode mode_;
@@ -111,14 +111,14 @@ private:
 // any open of the file, in this process or another, holds it shared. On a file system
 // without locks nothing is held and nothing fails.
 class OpenLock {
-public:
+  public:
     enum class Mode { Shared, Exclusive };
     OpenLock(const PageFile& file, Mode mode);
     ~OpenLock();
     OpenLock(const OpenLock&) = delete;
     OpenLock& operator=(const OpenLock&) = delete;
 
-private:
+  private:
     Env& env_;
     Env::Handle file_;
     bool held_ = false;

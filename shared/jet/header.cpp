@@ -43,19 +43,23 @@ DbHeader readHeader(PageFile& file) {
     const std::string name = file.name();
     if (n == 0) fail(ErrorCode::Corrupt, name + ": the file is empty, not a Jet database");
     if (n < format::kHdrSignatureBytes ||
-        std::memcmp(h.page.data() + format::kHdrMagicOffset, format::kMagicPrefix, format::kMagicPrefixLength) != 0) {
+        std::memcmp(h.page.data() + format::kHdrMagicOffset, format::kMagicPrefix,
+                    format::kMagicPrefixLength) != 0) {
         if (n >= 4 && readU32(h.page.data()) == format::kCompoundFileSignature)
-            fail(ErrorCode::Unsupported, name + ": an encrypted Office file (an ACE database with a password)");
+            fail(ErrorCode::Unsupported,
+                 name + ": an encrypted Office file (an ACE database with a password)");
         fail(ErrorCode::Corrupt, name + ": not a Jet database (no Jet signature)");
     }
     const char* magic = reinterpret_cast<const char*>(h.page.data() + format::kHdrMagicOffset);
     h.version = h.page[format::kHdrVersionOffset];
     if (std::memcmp(magic, format::kAceMagic, format::kMagicLength) == 0)
-        fail(ErrorCode::Unsupported, name + ": an ACE (Access 2007 or later, .accdb) database; only Jet 4 files are read");
+        fail(ErrorCode::Unsupported,
+             name + ": an ACE (Access 2007 or later, .accdb) database; only Jet 4 files are read");
     if (std::memcmp(magic, format::kJetMagic, format::kMagicLength) != 0)
         fail(ErrorCode::Corrupt, name + ": not a Jet database (unknown signature)");
     if (h.version == format::kVersionJet3)
-        fail(ErrorCode::Unsupported, name + ": a Jet 3 (Access 97) database; only Jet 4 files are read");
+        fail(ErrorCode::Unsupported,
+             name + ": a Jet 3 (Access 97) database; only Jet 4 files are read");
     if (h.version != format::kVersionJet4)
         fail(ErrorCode::Unsupported, name + ": unknown Jet version " + std::to_string(h.version));
     if (n < format::kPageSize) fail(ErrorCode::Corrupt, name + ": the header page is cut short");

@@ -1,13 +1,13 @@
 #include "jet/indexkey.h"
 
-#include "jet/convert.h"
-#include "jet/error.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "jet/convert.h"
+#include "jet/error.h"
 
 namespace jet {
 
@@ -59,7 +59,8 @@ constexpr std::array<TextCode, 0x7F - 0x20> makeTextCodes() {
     set('}', 0x2B, 0x0D);
     set('~', 0x2B, 0x0F);
     // Digits take every second code from 0x36.
-    for (int d = 0; d < 10; ++d) set(static_cast<char>('0' + d), static_cast<std::uint8_t>(0x36 + 2 * d));
+    for (int d = 0; d < 10; ++d)
+        set(static_cast<char>('0' + d), static_cast<std::uint8_t>(0x36 + 2 * d));
     // Letters: the steps between codes are irregular, so they are listed.
     constexpr std::uint8_t letterCodes[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
                                               0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
@@ -107,8 +108,8 @@ constexpr AccentCode accentCodes[] = {
     {u'\u00EB', u'\u00CB', 'e', 0x13},  // e diaeresis
     {u'\u011F', u'\u011E', 'g', 0x15},  // g breve
     {u'\u00ED', u'\u00CD', 'i', 0x0E},  // i acute
-    {u'\u0131', 0, 'i', 0x03},           // dotless small i
-    {u'\u0130', 0, 'i', 0x10},           // dotted capital I
+    {u'\u0131', 0, 'i', 0x03},          // dotless small i
+    {u'\u0130', 0, 'i', 0x10},          // dotted capital I
     {u'\u00F1', u'\u00D1', 'n', 0x19},  // n tilde
     {u'\u00F3', u'\u00D3', 'o', 0x0E},  // o acute
     {u'\u00F4', u'\u00D4', 'o', 0x12},  // o circumflex
@@ -139,7 +140,8 @@ void appendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t bits, int byt
 // values are inverted whole, so that byte order is numeric order.
 void appendFloatBits(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
     const std::uint64_t sign = std::uint64_t(1) << (8 * bytes - 1);
-    const std::uint64_t all = bytes == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
+    const std::uint64_t all =
+        bytes == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
     bits = (bits & sign) ? (~bits & all) : (bits | sign);
     appendBigEndian(out, bits, bytes);
 }
@@ -158,7 +160,9 @@ void appendGroupedBytes(std::vector<std::uint8_t>& out, const std::vector<std::u
 
 }  // namespace
 
-void appendNullKey(std::vector<std::uint8_t>& out) { out.push_back(0x00); }
+void appendNullKey(std::vector<std::uint8_t>& out) {
+    out.push_back(0x00);
+}
 
 void appendLongKey(std::vector<std::uint8_t>& out, std::int32_t value) {
     std::uint32_t bits = static_cast<std::uint32_t>(value) ^ 0x80000000u;
@@ -229,7 +233,9 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
         const ColumnDef* column = nullptr;
         for (const ColumnDef& c : table.columns)
             if (c.number == ic.column) column = &c;
-        if (!column) return "it names column number " + std::to_string(ic.column) + ", which the table does not have";
+        if (!column)
+            return "it names column number " + std::to_string(ic.column) +
+                   ", which the table does not have";
         const std::string label = "column '" + utf16ToUtf8(column->name) + "'";
         switch (column->type) {
             case format::kTypeText:
@@ -249,14 +255,16 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
             case format::kTypeGuid:
                 break;
             default:
-                return label + " has type " + std::to_string(column->type) + ", whose index keys this engine does not build";
+                return label + " has type " + std::to_string(column->type) +
+                       ", whose index keys this engine does not build";
         }
     }
     if (index.columns.empty()) return std::string("it has no columns");
     return std::nullopt;
 }
 
-void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, const Value& value, bool ascending) {
+void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, const Value& value,
+                     bool ascending) {
     using namespace format;
     const std::size_t start = out.size();
     if (column.type == kTypeBoolean) {
@@ -267,10 +275,18 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
     } else {
         out.push_back(0x7F);
         switch (column.type) {
-            case kTypeByte: out.push_back(static_cast<std::uint8_t>(value.integer)); break;
-            case kTypeInteger: appendBigEndian(out, std::uint64_t(value.integer) ^ 0x8000u, 2); break;
-            case kTypeLong: appendBigEndian(out, std::uint64_t(value.integer) ^ 0x80000000u, 4); break;
-            case kTypeCurrency: appendBigEndian(out, std::uint64_t(value.integer) ^ (std::uint64_t(1) << 63), 8); break;
+            case kTypeByte:
+                out.push_back(static_cast<std::uint8_t>(value.integer));
+                break;
+            case kTypeInteger:
+                appendBigEndian(out, std::uint64_t(value.integer) ^ 0x8000u, 2);
+                break;
+            case kTypeLong:
+                appendBigEndian(out, std::uint64_t(value.integer) ^ 0x80000000u, 4);
+                break;
+            case kTypeCurrency:
+                appendBigEndian(out, std::uint64_t(value.integer) ^ (std::uint64_t(1) << 63), 8);
+                break;
             case kTypeSingle: {
                 float f = static_cast<float>(value.real);
                 std::uint32_t bits;
@@ -285,7 +301,9 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
                 appendFloatBits(out, bits, 8);
                 break;
             }
-            case kTypeGuid: appendGroupedBytes(out, value.bytes); break;
+            case kTypeGuid:
+                appendGroupedBytes(out, value.bytes);
+                break;
             case kTypeText: {
                 std::vector<std::uint8_t> text;
                 appendTextKey(text, value.text);
@@ -293,7 +311,8 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
                 break;
             }
             default:
-                fail(ErrorCode::Unsupported, "no index key for column '" + utf16ToUtf8(column.name) + "' of type " +
+                fail(ErrorCode::Unsupported, "no index key for column '" +
+                                                 utf16ToUtf8(column.name) + "' of type " +
                                                  std::to_string(column.type));
         }
     }
@@ -301,11 +320,13 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
         if (column.type == kTypeText && !value.isNull)
             fail(ErrorCode::Unsupported, "descending text index keys are not built by this engine");
         // Descending: the flag becomes 0x80 (0xFF for null) and the value bytes are inverted.
-        for (std::size_t i = start; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+        for (std::size_t i = start; i < out.size(); ++i)
+            out[i] = static_cast<std::uint8_t>(~out[i]);
     }
 }
 
-std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table, const RealIndexDef& index,
+std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table,
+                                                    const RealIndexDef& index,
                                                     std::span<const Value> values) {
     std::vector<std::uint8_t> key;
     bool allNull = true;
@@ -314,8 +335,9 @@ std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table, const
         for (std::size_t i = 0; i < table.columns.size(); ++i)
             if (table.columns[i].number == ic.column) at = i;
         if (at == table.columns.size() || at >= values.size())
-            fail(ErrorCode::Corrupt, table.fileName + ": an index names column number " + std::to_string(ic.column) +
-                                         ", which table '" + utf16ToUtf8(table.name) + "' does not have");
+            fail(ErrorCode::Corrupt, table.fileName + ": an index names column number " +
+                                         std::to_string(ic.column) + ", which table '" +
+                                         utf16ToUtf8(table.name) + "' does not have");
         const Value& v = values[at];
         if (!v.isNull || table.columns[at].type == format::kTypeBoolean) allNull = false;
         appendColumnKey(key, table.columns[at], v, ic.ascending);

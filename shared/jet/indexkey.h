@@ -42,11 +42,13 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
 // Byte as is, Integer/Long/Currency big-endian with the sign bit flipped, Single/Double/Date
 // as ordered IEEE bits, GUID in 8-byte groups, Text as appendTextKey. Throws Unsupported for
 // other types and for a text value with a character whose code is not known.
-void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, const Value& value, bool ascending);
+void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, const Value& value,
+                     bool ascending);
 
 // The key of a row for an index; `values` holds one value per entry of `table.columns`.
 // Nothing when the index ignores nulls and every key column is null.
-std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table, const RealIndexDef& index,
+std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table,
+                                                    const RealIndexDef& index,
                                                     std::span<const Value> values);
 
 }  // namespace jet

@@ -28,7 +28,8 @@ std::size_t commonPrefix(std::span<const IndexEntry> entries) {
 
 IndexPage readIndexPage(ConstPageSpan page) {
     if (page[0] != kPageIndexLeaf && page[0] != kPageIndexNode)
-        fail(ErrorCode::Corrupt, "page is not an index page (type " + std::to_string(page[0]) + ")");
+        fail(ErrorCode::Corrupt,
+             "page is not an index page (type " + std::to_string(page[0]) + ")");
     IndexPage out;
     out.leaf = page[0] == kPageIndexLeaf;
     out.owner = readU32(page.data() + kIdxOwnerOffset);
@@ -36,7 +37,8 @@ IndexPage readIndexPage(ConstPageSpan page) {
     out.next = readU32(page.data() + kIdxNextPageOffset);
     out.tail = readU32(page.data() + kIdxTailPageOffset);
     std::size_t freeSpace = readU16(page.data() + kIdxFreeSpaceOffset);
-    if (freeSpace > kIdxMaxEntryBytes) fail(ErrorCode::Corrupt, "index page free space " + std::to_string(freeSpace));
+    if (freeSpace > kIdxMaxEntryBytes)
+        fail(ErrorCode::Corrupt, "index page free space " + std::to_string(freeSpace));
     std::size_t used = kIdxMaxEntryBytes - freeSpace;
     std::size_t prefix = readU16(page.data() + kIdxPrefixLengthOffset);
     std::size_t start = 0;
@@ -45,31 +47,40 @@ IndexPage readIndexPage(ConstPageSpan page) {
         if (!(page[kIdxBitmapOffset + pos / 8] & (1u << (pos % 8)))) continue;
         IndexEntry entry;
         if (!out.entries.empty()) {
-            if (out.entries.front().size() < prefix) fail(ErrorCode::Corrupt, "index page prefix longer than its first entry");
-            entry.assign(out.entries.front().begin(), out.entries.front().begin() + std::ptrdiff_t(prefix));
+            if (out.entries.front().size() < prefix)
+                fail(ErrorCode::Corrupt, "index page prefix longer than its first entry");
+            entry.assign(out.entries.front().begin(),
+                         out.entries.front().begin() + std::ptrdiff_t(prefix));
         }
         entry.insert(entry.end(), page.begin() + std::ptrdiff_t(kIdxEntriesOffset + start),
                      page.begin() + std::ptrdiff_t(kIdxEntriesOffset + pos));
-        if (entry.size() < minimum) fail(ErrorCode::Corrupt, "index page entry of " + std::to_string(entry.size()) + " bytes");
+        if (entry.size() < minimum)
+            fail(ErrorCode::Corrupt,
+                 "index page entry of " + std::to_string(entry.size()) + " bytes");
         out.entries.push_back(std::move(entry));
         start = pos;
     }
-    if (start != used) fail(ErrorCode::Corrupt, "index page bitmap does not end at the stored entry bytes");
+    if (start != used)
+        fail(ErrorCode::Corrupt, "index page bitmap does not end at the stored entry bytes");
     return out;
 }
 
 std::size_t indexStoredBytes(std::span<const IndexEntry> entries) {
     std::size_t prefix = commonPrefix(entries);
     std::size_t total = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) total += entries[i].size() - (i > 0 ? prefix : 0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        total += entries[i].size() - (i > 0 ? prefix : 0);
     return total;
 }
 
-bool indexPageFits(std::span<const IndexEntry> entries) { return indexStoredBytes(entries) <= kIdxMaxEntryBytes; }
+bool indexPageFits(std::span<const IndexEntry> entries) {
+    return indexStoredBytes(entries) <= kIdxMaxEntryBytes;
+}
 
 Page buildIndexPage(const IndexPage& in) {
     if (!indexPageFits(in.entries))
-        fail(ErrorCode::InvalidArgument, "index entries take more than the " + std::to_string(kIdxMaxEntryBytes) +
+        fail(ErrorCode::InvalidArgument, "index entries take more than the " +
+                                             std::to_string(kIdxMaxEntryBytes) +
                                              " bytes of an index page");
     Page page{};
     page[0] = in.leaf ? kPageIndexLeaf : kPageIndexNode;
@@ -84,7 +95,8 @@ Page buildIndexPage(const IndexPage& in) {
     for (std::size_t i = 0; i < in.entries.size(); ++i) {
         const IndexEntry& e = in.entries[i];
         const std::size_t skip = i > 0 ? prefix : 0;
-        std::copy(e.begin() + std::ptrdiff_t(skip), e.end(), page.begin() + std::ptrdiff_t(kIdxEntriesOffset + used));
+        std::copy(e.begin() + std::ptrdiff_t(skip), e.end(),
+                  page.begin() + std::ptrdiff_t(kIdxEntriesOffset + used));
         used += e.size() - skip;
         page[kIdxBitmapOffset + used / 8] |= std::uint8_t(1u << (used % 8));
     }
@@ -94,10 +106,13 @@ Page buildIndexPage(const IndexPage& in) {
 
 std::uint32_t nodeEntryChild(const IndexEntry& e) {
     const std::size_t n = e.size();
-    return (std::uint32_t(e[n - 4]) << 24) | (std::uint32_t(e[n - 3]) << 16) | (std::uint32_t(e[n - 2]) << 8) | e[n - 1];
+    return (std::uint32_t(e[n - 4]) << 24) | (std::uint32_t(e[n - 3]) << 16) |
+           (std::uint32_t(e[n - 2]) << 8) | e[n - 1];
 }
 
-IndexEntry nodeEntryBound(const IndexEntry& e) { return IndexEntry(e.begin(), e.end() - 4); }
+IndexEntry nodeEntryBound(const IndexEntry& e) {
+    return IndexEntry(e.begin(), e.end() - 4);
+}
 
 IndexEntry makeNodeEntry(const IndexEntry& bound, std::uint32_t child) {
     IndexEntry e = bound;

@@ -24,8 +24,8 @@ IndexEntry boundOf(const IndexPage& page, std::size_t i) {
 
 }  // namespace
 
-IndexWriter::IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index, IndexPageSource& pages,
-                         std::string name)
+IndexWriter::IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index,
+                         IndexPageSource& pages, std::string name)
     : tx_(tx), table_(table), index_(index), pages_(pages), name_(std::move(name)) {}
 
 void IndexWriter::corrupt(const std::string& what) const {
@@ -33,7 +33,8 @@ void IndexWriter::corrupt(const std::string& what) const {
 }
 
 IndexPage IndexWriter::load(std::uint32_t page) {
-    if (page == 0 || page >= tx_.file().pageCount()) corrupt("names page " + std::to_string(page) + " past the end of the file");
+    if (page == 0 || page >= tx_.file().pageCount())
+        corrupt("names page " + std::to_string(page) + " past the end of the file");
     PageRef p = tx_.file().page(page);
     IndexPage data;
     try {
@@ -41,7 +42,8 @@ IndexPage IndexWriter::load(std::uint32_t page) {
     } catch (const Error& e) {
         corrupt("page " + std::to_string(page) + ": " + e.detail());
     }
-    if (data.owner != table_.page) corrupt("page " + std::to_string(page) + " belongs to another table");
+    if (data.owner != table_.page)
+        corrupt("page " + std::to_string(page) + " belongs to another table");
     return data;
 }
 
@@ -55,14 +57,17 @@ IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
     std::set<std::uint32_t> seen;
     std::uint32_t page = index_.rootPage;
     while (true) {
-        if (path.size() > kMaxDepth || !seen.insert(page).second) corrupt("the tree loops or is too deep");
+        if (path.size() > kMaxDepth || !seen.insert(page).second)
+            corrupt("the tree loops or is too deep");
         Step step{page, load(page), 0};
         const IndexPage& d = step.data;
         std::size_t i = 0;
         while (i < d.entries.size() && boundOf(d, i) < target) ++i;
         step.child = i;
         const bool leaf = d.leaf;
-        const std::uint32_t next = leaf ? 0 : i < d.entries.size() ? nodeEntryChild(d.entries[i]) : d.tail;
+        const std::uint32_t next = leaf                   ? 0
+                                   : i < d.entries.size() ? nodeEntryChild(d.entries[i])
+                                                          : d.tail;
         path.push_back(std::move(step));
         if (leaf) return path;
         if (next == 0) corrupt("a node page has no tail page");
@@ -94,13 +99,15 @@ bool IndexWriter::insert(const IndexEntry& entry) {
     if (pos < es.size() && es[pos] == entry) corrupt("already holds the entry being added");
     // The key is new unless a neighbour, on this page or the next one over, has it too.
     bool seen = false;
-    if (pos > 0) seen = sameKey(es[pos - 1], entry);
+    if (pos > 0)
+        seen = sameKey(es[pos - 1], entry);
     else if (leaf.data.prev != 0) {
         IndexPage prev = load(leaf.data.prev);
         seen = !prev.entries.empty() && sameKey(prev.entries.back(), entry);
     }
     if (!seen) {
-        if (pos < es.size()) seen = sameKey(es[pos], entry);
+        if (pos < es.size())
+            seen = sameKey(es[pos], entry);
         else if (leaf.data.next != 0) {
             IndexPage next = load(leaf.data.next);
             seen = !next.entries.empty() && sameKey(next.entries.front(), entry);
@@ -142,7 +149,8 @@ void IndexWriter::nestRoot(Path& path) {
     path.insert(path.begin() + 1, std::move(moved));
 }
 
-std::size_t IndexWriter::splitPoint(const std::vector<IndexEntry>& es, bool leaf, bool lastAtLevel) const {
+std::size_t IndexWriter::splitPoint(const std::vector<IndexEntry>& es, bool leaf,
+                                    bool lastAtLevel) const {
     const std::size_t n = es.size();
     auto fits = [&](std::size_t from, std::size_t to) {
         return indexPageFits(std::span<const IndexEntry>(es.data() + from, to - from));
@@ -197,7 +205,8 @@ void IndexWriter::split(Path& path, std::size_t level) {
     write(left, l);
     write(s.page, s.data);
     Step& parent = path[level - 1];
-    parent.data.entries.insert(parent.data.entries.begin() + std::ptrdiff_t(parent.child), makeNodeEntry(separator, left));
+    parent.data.entries.insert(parent.data.entries.begin() + std::ptrdiff_t(parent.child),
+                               makeNodeEntry(separator, left));
     ++parent.child;
     store(path, level - 1);
 }

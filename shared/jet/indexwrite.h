@@ -19,7 +19,7 @@ class Transaction;
 
 // Pages for an index, taken from and given back to the file through one usage map.
 class IndexPageSource {
-public:
+  public:
     virtual ~IndexPageSource() = default;
     // A new zero page, marked in use in the database's page map and in `map`.
     virtual std::uint32_t allocatePage(RowPointer map) = 0;
@@ -28,9 +28,9 @@ public:
 };
 
 class IndexWriter {
-public:
-    IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index, IndexPageSource& pages,
-                std::string name);
+  public:
+    IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index,
+                IndexPageSource& pages, std::string name);
 
     // Whether an entry with exactly this key (any row) is in the index.
     bool containsKey(const IndexEntry& key);
@@ -40,11 +40,12 @@ public:
     // Removes a leaf entry. Throws Corrupt when it is not in the index.
     void remove(const IndexEntry& entry);
 
-private:
+  private:
     struct Step {
         std::uint32_t page = 0;
         IndexPage data;
-        std::size_t child = 0;  // node: the entry followed (entries.size() = the tail); leaf: the position
+        std::size_t child =
+            0;  // node: the entry followed (entries.size() = the tail); leaf: the position
     };
     using Path = std::vector<Step>;
 
@@ -57,7 +58,8 @@ private:
     void updateBound(Path& path, std::size_t level, const IndexEntry& newMax);
     void removePage(Path& path, std::size_t level);
     void collapseRoot();
-    std::size_t splitPoint(const std::vector<IndexEntry>& entries, bool leaf, bool lastAtLevel) const;
+    std::size_t splitPoint(const std::vector<IndexEntry>& entries, bool leaf,
+                           bool lastAtLevel) const;
     [[noreturn]] void corrupt(const std::string& what) const;
 
     Transaction& tx_;

@@ -22,7 +22,8 @@ constexpr std::size_t kHeaderSize = 32;
 constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kSector = 512;
 
-std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n, std::uint64_t h = 1469598103934665603ull) {
+std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n,
+                    std::uint64_t h = 1469598103934665603ull) {
     for (std::size_t i = 0; i < n; ++i) {
         h ^= data[i];
         h *= 1099511628211ull;
@@ -57,7 +58,8 @@ std::string hex64(std::uint64_t v) {
 bool samePage0(const PageImage& now, const JournalIdentity& id) {
     for (std::size_t at = 0; at < format::kPageSize; at += kSector) {
         bool before = std::memcmp(now.data() + at, id.page0Before.data() + at, kSector) == 0;
-        bool after = id.page0After && std::memcmp(now.data() + at, id.page0After->data() + at, kSector) == 0;
+        bool after =
+            id.page0After && std::memcmp(now.data() + at, id.page0After->data() + at, kSector) == 0;
         if (!before && !after) return false;
     }
     return true;
@@ -68,8 +70,9 @@ bool samePage0(const PageImage& now, const JournalIdentity& id) {
 std::filesystem::path setAside(const std::filesystem::path& journal) {
     Env& env = Env::current();
     const std::string stamp = std::to_string(std::time(nullptr));
-    const std::string hash = hex64(fnv1a(reinterpret_cast<const std::uint8_t*>(journal.native().data()),
-                                         journal.native().size() * sizeof(journal.native()[0])));
+    const std::string hash =
+        hex64(fnv1a(reinterpret_cast<const std::uint8_t*>(journal.native().data()),
+                    journal.native().size() * sizeof(journal.native()[0])));
     int err = 0;
     for (int n = 0; n < 100; ++n) {
         const std::string suffix = "-set-aside-" + stamp + (n ? "-" + std::to_string(n) : "");
@@ -91,7 +94,9 @@ std::filesystem::path setAside(const std::filesystem::path& journal) {
 
 }  // namespace
 
-void setWarningSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
+void setWarningSink(std::function<void(const std::string&)> s) {
+    sink() = std::move(s);
+}
 
 void warn(const std::string& text) {
     if (sink()) sink()(text);
@@ -99,13 +104,16 @@ void warn(const std::string& text) {
 
 void syncFolderOf(const std::filesystem::path& file) {
     if (int err = Env::current().syncFolder(folderOf(file)))
-        fail(ErrorCode::IOError, failure("cannot make the entries durable of the folder", folderOf(file), err));
+        fail(ErrorCode::IOError,
+             failure("cannot make the entries durable of the folder", folderOf(file), err));
 }
 
 void requireFolderSync(const std::filesystem::path& file) {
     if (int err = Env::current().syncFolder(folderOf(file)))
-        fail(err == EACCES || err == EROFS || err == EPERM ? ErrorCode::ReadOnly : ErrorCode::IOError,
-             "the folder " + pathText(folderOf(file)) + " cannot be opened to make a change there durable (" +
+        fail(err == EACCES || err == EROFS || err == EPERM ? ErrorCode::ReadOnly
+                                                           : ErrorCode::IOError,
+             "the folder " + pathText(folderOf(file)) +
+                 " cannot be opened to make a change there durable (" +
                  Env::current().describe(err) + "), so nothing is written",
              err);
 }
@@ -121,7 +129,8 @@ std::filesystem::path journalPath(const std::filesystem::path& database) {
     if (long(name.size()) <= limit) return plain;
     // Too long: a prefix of the name, and a hash of the whole path to keep it apart.
     const auto& text = resolved.native();
-    const std::string hash = hex64(fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * sizeof(text[0])));
+    const std::string hash = hex64(
+        fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * sizeof(text[0])));
     std::filesystem::path shorter = resolved.parent_path();
     shorter /= resolved.filename().native().substr(0, 64);
     shorter += "-" + hash + "-journal";
@@ -136,8 +145,11 @@ bool journalExists(const std::filesystem::path& journal) {
 void removeStaleJournal(const std::filesystem::path& database) {
     const std::filesystem::path journal = journalPath(database);
     int err = Env::current().remove(journal);
-    if (err == 0) warn("removed the journal " + pathText(journal) + " that a database of the same name left behind");
-    else if (err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
+    if (err == 0)
+        warn("removed the journal " + pathText(journal) +
+             " that a database of the same name left behind");
+    else if (err != ENOENT)
+        fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
 }
 
 void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
@@ -193,7 +205,8 @@ void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
 
 void removeJournal(const std::filesystem::path& path) {
     int err = Env::current().remove(path);
-    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
+    if (err != 0 && err != ENOENT)
+        fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
     syncPoint("journal-removed");
     syncFolderOf(path);
 }
@@ -208,7 +221,8 @@ Recovery rollBackJournal(PageFile& file) {
         Env::Info info;
         // A journal holds at most every page of a 2 GB file: anything larger is no journal.
         if (env.info(journal, info) == 0 && info.kind == Env::Kind::Regular &&
-            info.size <= (std::uint64_t(format::kMaxPages) + 2) * (4 + format::kPageSize) + kHeaderSize + 8) {
+            info.size <= (std::uint64_t(format::kMaxPages) + 2) * (4 + format::kPageSize) +
+                             kHeaderSize + 8) {
             bytes.resize(std::size_t(info.size));
             std::size_t done = 0;
             if (env.readAt(journal, 0, bytes.data(), bytes.size(), done) != 0) done = 0;
@@ -217,7 +231,8 @@ Recovery rollBackJournal(PageFile& file) {
     }
     env.close(journal);
     const bool ours = bytes.size() >= 12 && std::memcmp(bytes.data(), kMagic, 8) == 0;
-    bool whole = ours && bytes.size() >= kHeaderSize + format::kPageSize + 8 && readU32(bytes.data() + 8) == kVersion &&
+    bool whole = ours && bytes.size() >= kHeaderSize + format::kPageSize + 8 &&
+                 readU32(bytes.data() + 8) == kVersion &&
                  readU32(bytes.data() + 12) == format::kPageSize;
     std::uint32_t entries = whole ? readU32(bytes.data() + 20) : 0;
     const bool hasAfter = whole && readU32(bytes.data() + 28) == 1;
@@ -225,16 +240,19 @@ Recovery rollBackJournal(PageFile& file) {
     if (whole)
         whole = bytes.size() == kHeaderSize + identityPages * format::kPageSize +
                                     std::size_t(entries) * (4 + format::kPageSize) + 8;
-    if (whole) whole = readU64(bytes.data() + bytes.size() - 8) == fnv1a(bytes.data(), bytes.size() - 8);
+    if (whole)
+        whole = readU64(bytes.data() + bytes.size() - 8) == fnv1a(bytes.data(), bytes.size() - 8);
     if (ours && !whole && bytes.size() >= 12 && readU32(bytes.data() + 8) != kVersion) {
         // Whole or not, a journal of another layout cannot be told to belong here.
         std::filesystem::path aside = setAside(path);
-        warn(file.name() + ": a journal of an unknown version was set aside as " + pathText(aside) + ", not applied");
+        warn(file.name() + ": a journal of an unknown version was set aside as " + pathText(aside) +
+             ", not applied");
         return Recovery::SetAside;
     }
     if (!whole) {
         int err = env.remove(path);
-        if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
+        if (err != 0 && err != ENOENT)
+            fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
         syncFolderOf(path);
         return Recovery::Discarded;
     }
@@ -255,26 +273,33 @@ Recovery rollBackJournal(PageFile& file) {
     PageImage now{};
     bool belongs = file.readRaw(0, now.data(), now.size()) == now.size() && samePage0(now, id);
     const std::uint64_t size = file.fileSize();
-    const std::uint64_t low = std::uint64_t(std::min(id.pagesBefore, id.pagesAfter)) * format::kPageSize;
-    const std::uint64_t high = std::uint64_t(std::max(id.pagesBefore, id.pagesAfter)) * format::kPageSize;
+    const std::uint64_t low =
+        std::uint64_t(std::min(id.pagesBefore, id.pagesAfter)) * format::kPageSize;
+    const std::uint64_t high =
+        std::uint64_t(std::max(id.pagesBefore, id.pagesAfter)) * format::kPageSize;
     belongs = belongs && size >= low && size <= high;
     if (!belongs) {
         std::filesystem::path aside = setAside(path);
         syncFolderOf(path);
-        warn(file.name() + ": the journal beside it was written for another database of that name; it was set aside as " +
+        warn(file.name() +
+             ": the journal beside it was written for another database of that name; it was set "
+             "aside as " +
              pathText(aside) + " and not applied");
         return Recovery::SetAside;
     }
     if (file.mode() != PageFile::Mode::ReadWrite)
-        fail(ErrorCode::ReadOnly, file.name() + " has an unfinished change to roll back, but cannot be written");
+        fail(ErrorCode::ReadOnly,
+             file.name() + " has an unfinished change to roll back, but cannot be written");
     for (std::uint32_t i = 0; i < entries; ++i, p += 4 + format::kPageSize) {
         std::uint32_t number = readU32(p);
-        if (number < id.pagesBefore && number <= file.storedPageCount()) file.writeRawPage(number, p + 4);
+        if (number < id.pagesBefore && number <= file.storedPageCount())
+            file.writeRawPage(number, p + 4);
     }
     file.truncatePages(id.pagesBefore);
     file.sync();
     int err = env.remove(path);
-    if (err != 0 && err != ENOENT) fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
+    if (err != 0 && err != ENOENT)
+        fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
     syncFolderOf(path);
     file.refresh();
     return Recovery::RolledBack;

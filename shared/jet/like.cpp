@@ -62,7 +62,8 @@ LikePattern::LikePattern(std::u16string_view pattern) {
         if (unit == u'*') {
             ++pos;
             // A run of stars is one star.
-            if (tokens_.empty() || tokens_.back().kind != Kind::AnyRun) tokens_.push_back(Token{Kind::AnyRun});
+            if (tokens_.empty() || tokens_.back().kind != Kind::AnyRun)
+                tokens_.push_back(Token{Kind::AnyRun});
             continue;
         }
         if (unit == u'?') {
@@ -83,9 +84,12 @@ LikePattern::LikePattern(std::u16string_view pattern) {
 
 bool LikePattern::tokenMatches(const Token& token, char32_t folded) const {
     switch (token.kind) {
-        case Kind::Literal: return folded == token.literal;
-        case Kind::AnyChar: return true;
-        case Kind::Digit: return folded >= U'0' && folded <= U'9';
+        case Kind::Literal:
+            return folded == token.literal;
+        case Kind::AnyChar:
+            return true;
+        case Kind::Digit:
+            return folded >= U'0' && folded <= U'9';
         case Kind::Group: {
             bool inside = false;
             for (std::size_t i = token.firstRange; i < token.firstRange + token.rangeCount; ++i) {
@@ -96,7 +100,8 @@ bool LikePattern::tokenMatches(const Token& token, char32_t folded) const {
             }
             return inside != token.negated;
         }
-        case Kind::AnyRun: break;
+        case Kind::AnyRun:
+            break;
     }
     return false;
 }

@@ -9,7 +9,7 @@
 namespace jet {
 
 class LikePattern {
-public:
+  public:
     // Compiles the pattern once; a malformed pattern (an unclosed `[`, a descending range
     // such as `[z-a]`) compiles to an invalid pattern, which matches nothing.
     explicit LikePattern(std::u16string_view pattern);
@@ -17,7 +17,7 @@ public:
     bool valid() const { return valid_; }
     bool matches(std::u16string_view text) const;
 
-private:
+  private:
     enum class Kind { Literal, AnyChar, Digit, AnyRun, Group };
 
     struct Range {
@@ -27,8 +27,8 @@ private:
 
     struct Token {
         Kind kind;
-        char32_t literal = 0;   // folded, for Literal
-        bool negated = false;   // for Group
+        char32_t literal = 0;        // folded, for Literal
+        bool negated = false;        // for Group
         std::size_t firstRange = 0;  // Group: ranges_[firstRange, firstRange + rangeCount)
         std::size_t rangeCount = 0;
     };

@@ -152,7 +152,8 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
         fail(ErrorCode::InvalidArgument,
              "table name '" + utf16ToUtf8(name) + "' must have 1 to 64 characters");
     if (given.empty() || given.size() > kMaxColumns)
-        fail(ErrorCode::InvalidArgument, "table '" + utf16ToUtf8(name) + "' needs 1 to 255 columns");
+        fail(ErrorCode::InvalidArgument,
+             "table '" + utf16ToUtf8(name) + "' needs 1 to 255 columns");
     TableDef t;
     t.name = name;
     t.page = tdefPage;
@@ -160,7 +161,8 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
     std::uint16_t fixedOffset = 0;
     for (std::size_t i = 0; i < given.size(); ++i) {
         ColumnDef c = given[i];
-        std::string what = "column '" + utf16ToUtf8(c.name) + "' of table '" + utf16ToUtf8(name) + "'";
+        std::string what =
+            "column '" + utf16ToUtf8(c.name) + "' of table '" + utf16ToUtf8(name) + "'";
         if (c.name.empty() || c.name.size() > kMaxNameChars)
             fail(ErrorCode::InvalidArgument, what + ": a column name has 1 to 64 characters");
         for (std::size_t j = 0; j < i; ++j)
@@ -277,7 +279,8 @@ std::uint32_t addUserTable(std::vector<Page>& pages, std::u16string_view name,
     RowPointer where = placeRow(work, kObjectsTdef, buildRow(objects, values));
     if (!insertIndexEntry(work[kObjectsParentIdNameRoot],
                           indexLeafEntry(key, where.page, where.row), kObjectsParentIdNameRoot))
-        fail(ErrorCode::InvalidArgument, "a table named '" + utf16ToUtf8(name) + "' already exists");
+        fail(ErrorCode::InvalidArgument,
+             "a table named '" + utf16ToUtf8(name) + "' already exists");
     std::vector<std::uint8_t> idKey;  // the table's id: key of the Id and ObjectId indexes
     appendLongKey(idKey, std::int32_t(tdefPage));
     insertIndexEntry(work[kObjectsIdRoot], indexLeafEntry(idKey, where.page, where.row),

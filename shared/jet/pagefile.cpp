@@ -22,15 +22,20 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 
 }  // namespace
 
-PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), name_(pathText(path)), mode_(mode), env_(Env::current()) {
+PageFile::PageFile(const std::filesystem::path& path, Mode mode)
+    : path_(path), name_(pathText(path)), mode_(mode), env_(Env::current()) {
     Env& env = env_;
-    if (int err = env.open(path, mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read, file_)) {
+    if (int err = env.open(path, mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read,
+                           file_)) {
         const std::string text = pathText(path);
         if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + text);
-        if (err == EISDIR) fail(ErrorCode::InvalidArgument, text + " is a directory, not a database file");
-        if (mode == Mode::ReadWrite && (err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY))
+        if (err == EISDIR)
+            fail(ErrorCode::InvalidArgument, text + " is a directory, not a database file");
+        if (mode == Mode::ReadWrite &&
+            (err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY))
             fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err), err);
-        if (err == EACCES || err == EPERM) fail(ErrorCode::IOError, systemError("no permission to read", path, err), err);
+        if (err == EACCES || err == EPERM)
+            fail(ErrorCode::IOError, systemError("no permission to read", path, err), err);
         fail(ErrorCode::IOError, systemError("cannot open", path, err), err);
     }
     Env::Info info;
@@ -38,13 +43,16 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode) : path_(path), 
         bool dir = info.kind == Env::Kind::Directory;
         env.close(file_);
         file_ = Env::kNoHandle;
-        fail(ErrorCode::InvalidArgument, pathText(path) + (dir ? " is a directory, not a database file" : " is not a regular file"));
+        fail(ErrorCode::InvalidArgument,
+             pathText(path) +
+                 (dir ? " is a directory, not a database file" : " is not a regular file"));
     }
     if (mode == Mode::ReadWrite && info.links > 1) {
         env.close(file_);
         file_ = Env::kNoHandle;
         fail(ErrorCode::ReadOnly, pathText(path) + " has " + std::to_string(info.links) +
-                                      " names (hard links), so a change could not be rolled back from each of them; it is "
+                                      " names (hard links), so a change could not be rolled back "
+                                      "from each of them; it is "
                                       "not written");
     }
     fileSize_ = info.size;
@@ -59,7 +67,8 @@ PageFile::~PageFile() {
 
 void PageFile::refresh() {
     Env::Info info;
-    if (int err = env_.info(file_, info)) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+    if (int err = env_.info(file_, info))
+        fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
@@ -69,16 +78,19 @@ void PageFile::refresh() {
 
 void PageFile::requireStillNamed() const {
     Env::Info opened, named;
-    if (int err = env_.info(file_, opened)) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+    if (int err = env_.info(file_, opened))
+        fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
     const int err = env_.pathInfo(path_, named);
     if (err == ENOENT || err == ENOTDIR)
         fail(ErrorCode::Replaced, name() + " was deleted since it was opened; nothing is written");
     if (err) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
     if (named.device != opened.device || named.node != opened.node)
-        fail(ErrorCode::Replaced, name() + " now names another file than the one opened; nothing is written");
+        fail(ErrorCode::Replaced,
+             name() + " now names another file than the one opened; nothing is written");
 }
 
-std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const {
+std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer,
+                              std::size_t length) const {
     std::size_t done = 0;
     if (int err = env_.readAt(file_, offset, buffer, length, done))
         fail(ErrorCode::IOError, systemError("cannot read", path_, err), err);
@@ -89,7 +101,8 @@ namespace {
 
 void applyPageKey(std::uint32_t pageKey, std::uint32_t number, std::uint8_t* data) {
     std::uint32_t k = pageKey ^ number;
-    std::uint8_t key[4] = {std::uint8_t(k), std::uint8_t(k >> 8), std::uint8_t(k >> 16), std::uint8_t(k >> 24)};
+    std::uint8_t key[4] = {std::uint8_t(k), std::uint8_t(k >> 8), std::uint8_t(k >> 16),
+                           std::uint8_t(k >> 24)};
     rc4Apply(key, 4, data, format::kPageSize);
 }
 
@@ -111,10 +124,14 @@ void PageFile::writePage(std::uint32_t number, const std::uint8_t* data) {
 
 void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
     if (mode_ != Mode::ReadWrite) fail(ErrorCode::ReadOnly, name() + " is open for reading only");
-    if (number > pageCount_) fail(ErrorCode::InvalidArgument, name() + ": page " + std::to_string(number) + " would leave a gap");
+    if (number > pageCount_)
+        fail(ErrorCode::InvalidArgument,
+             name() + ": page " + std::to_string(number) + " would leave a gap");
     cache_.erase(number);
-    if (int err = env_.writeAt(file_, std::uint64_t(number) * format::kPageSize, out, format::kPageSize)) {
-        if (err == EROFS || err == EBADF) fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err), err);
+    if (int err = env_.writeAt(file_, std::uint64_t(number) * format::kPageSize, out,
+                               format::kPageSize)) {
+        if (err == EROFS || err == EBADF)
+            fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err), err);
         fail(ErrorCode::IOError, systemError("cannot write", path_, err), err);
     }
     if (number == pageCount_) {
@@ -130,7 +147,8 @@ void PageFile::truncatePages(std::uint32_t pages) {
 }
 
 void PageFile::sync() {
-    if (int err = env_.sync(file_, Env::Sync::Data)) fail(ErrorCode::IOError, systemError("cannot sync", path_, err), err);
+    if (int err = env_.sync(file_, Env::Sync::Data))
+        fail(ErrorCode::IOError, systemError("cannot sync", path_, err), err);
 }
 
 std::uint8_t* PageFile::changePage(std::uint32_t number) {
@@ -144,7 +162,8 @@ std::uint8_t* PageFile::changePage(std::uint32_t number) {
 }
 
 std::uint32_t PageFile::appendPage() {
-    if (pageCount() >= format::kMaxPages) fail(ErrorCode::InvalidArgument, name() + " has reached the 2 GB limit of Jet files");
+    if (pageCount() >= format::kMaxPages)
+        fail(ErrorCode::InvalidArgument, name() + " has reached the 2 GB limit of Jet files");
     std::uint32_t number = pageCount();
     std::shared_ptr<std::uint8_t[]> page(new std::uint8_t[format::kPageSize]());
     changed_.emplace(number, page);
@@ -165,10 +184,13 @@ PageRef PageFile::page(std::uint32_t number) {
     auto it = cache_.find(number);
     if (it != cache_.end()) return it->second;
     if (number >= pageCount_)
-        fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " lies past the end of the file (" +
+        fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) +
+                                     " lies past the end of the file (" +
                                      std::to_string(pageCount_) + " pages)");
-    auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(format::kPageSize);  // one allocation
-    std::size_t n = readRaw(std::uint64_t(number) * format::kPageSize, buffer.get(), format::kPageSize);
+    auto buffer =
+        std::make_shared_for_overwrite<std::uint8_t[]>(format::kPageSize);  // one allocation
+    std::size_t n =
+        readRaw(std::uint64_t(number) * format::kPageSize, buffer.get(), format::kPageSize);
     if (n != format::kPageSize)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " is cut short");
     if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, buffer.get());
@@ -184,7 +206,9 @@ void PageFile::cachePage(std::uint32_t number, PageRef page) {
 }
 
 void PageFile::prefetch(const std::vector<std::uint32_t>& numbers) {
-    auto wanted = [&](std::uint32_t n) { return n < pageCount_ && !changed_.count(n) && !cache_.count(n); };
+    auto wanted = [&](std::uint32_t n) {
+        return n < pageCount_ && !changed_.count(n) && !cache_.count(n);
+    };
     std::size_t i = 0;
     while (i < numbers.size()) {
         const std::uint32_t first = numbers[i];
@@ -200,8 +224,9 @@ void PageFile::prefetch(const std::vector<std::uint32_t>& numbers) {
         if (run == 1) continue;  // a lone page gains nothing: page() reads it when asked
         // One buffer for the run; each cached page shares its ownership.
         auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(run * format::kPageSize);
-        const std::size_t got =
-            readRaw(std::uint64_t(first) * format::kPageSize, buffer.get(), run * format::kPageSize) / format::kPageSize;
+        const std::size_t got = readRaw(std::uint64_t(first) * format::kPageSize, buffer.get(),
+                                        run * format::kPageSize) /
+                                format::kPageSize;
         for (std::size_t k = 0; k < got; ++k) {
             const std::uint32_t number = first + std::uint32_t(k);
             std::uint8_t* data = buffer.get() + k * format::kPageSize;

@@ -19,7 +19,7 @@ namespace jet {
 using PageRef = std::shared_ptr<const std::uint8_t[]>;
 
 class PageFile {
-public:
+  public:
     enum class Mode { ReadOnly, ReadWrite };
 
     // Opens `path`. Throws NotFound for a missing file, InvalidArgument for a directory or
@@ -79,7 +79,9 @@ public:
     // place of the file's until the change is written or dropped (see Transaction).
     std::uint8_t* changePage(std::uint32_t number);  // copy-on-write of an existing page
     std::uint32_t appendPage();                      // a new zero page past the end
-    const std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>>& changedPages() const { return changed_; }
+    const std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>>& changedPages() const {
+        return changed_;
+    }
     std::uint32_t storedPageCount() const { return pageCount_; }
     void dropChanges();
 
@@ -87,7 +89,7 @@ public:
     // file is known to be Jet). Returns the count read.
     std::size_t readRaw(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const;
 
-private:
+  private:
     static constexpr std::size_t kCachePages = 512;
     static constexpr std::size_t kMaxRunPages = 64;  // 256 KiB: the largest single read
     void cachePage(std::uint32_t number, PageRef page);

@@ -154,12 +154,12 @@ std::vector<std::uint8_t> variableField(const TableDef& table, const ColumnDef& 
 
 }  // namespace
 
-
 std::vector<std::uint8_t> encodeText(std::u16string_view text, bool compressible) {
     std::vector<std::uint8_t> out;
-    bool compress =
-        compressible && text.size() > 2 && text.size() <= format::kMaxCompressedChars &&
-        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= format::kCompressibleFirst && c <= format::kCompressibleLast; });
+    bool compress = compressible && text.size() > 2 && text.size() <= format::kMaxCompressedChars &&
+                    std::all_of(text.begin(), text.end(), [](char16_t c) {
+                        return c >= format::kCompressibleFirst && c <= format::kCompressibleLast;
+                    });
     if (compress) {
         out.reserve(2 + text.size());
         out.push_back(format::kCompressedTextMarker[0]);

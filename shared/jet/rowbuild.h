@@ -52,5 +52,4 @@ std::vector<std::uint8_t> buildRow(const TableDef& table, std::span<const Value>
 // are counted as their 12-byte header).
 std::size_t rowSize(const TableDef& table, std::span<const Value> values);
 
-
 }  // namespace jet

@@ -11,22 +11,30 @@
 
 namespace jet {
 
-RowView::RowView(const std::uint8_t* data, std::size_t length, const TableDef& def, const std::string& where)
+RowView::RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
+                 const std::string& where)
     : data_(data), length_(length), def_(def), where_(where) {
-    if (length < 3) fail(ErrorCode::Corrupt, where + ": a row of " + std::to_string(length) + " bytes is too short");
+    if (length < 3)
+        fail(ErrorCode::Corrupt,
+             where + ": a row of " + std::to_string(length) + " bytes is too short");
     columnCount_ = readU16(data);
     std::size_t maskLength = (std::size_t(columnCount_) + 7) / 8;
-    if (2 + maskLength > length) fail(ErrorCode::Corrupt, where + ": the row's null mask does not fit in it");
+    if (2 + maskLength > length)
+        fail(ErrorCode::Corrupt, where + ": the row's null mask does not fit in it");
     nullMask_ = length - maskLength;
     if (def.numVarCols > 0) {
-        if (nullMask_ < 4) fail(ErrorCode::Corrupt, where + ": the row has no room for its variable offsets");
+        if (nullMask_ < 4)
+            fail(ErrorCode::Corrupt, where + ": the row has no room for its variable offsets");
         varCount_ = readU16(data + nullMask_ - 2);
         std::size_t tableBytes = 2 + 2 * std::size_t(varCount_) + 2;
-        if (tableBytes + 2 > nullMask_) fail(ErrorCode::Corrupt, where + ": the row's variable offset table does not fit");
+        if (tableBytes + 2 > nullMask_)
+            fail(ErrorCode::Corrupt, where + ": the row's variable offset table does not fit");
         varTable_ = nullMask_ - 4;
         eod_ = readU16(data + nullMask_ - 4 - 2 * std::size_t(varCount_));
         std::size_t tableStart = nullMask_ - tableBytes;
-        if (eod_ > tableStart) fail(ErrorCode::Corrupt, where + ": the row's variable data ends past its offset table");
+        if (eod_ > tableStart)
+            fail(ErrorCode::Corrupt,
+                 where + ": the row's variable data ends past its offset table");
     }
 }
 
@@ -35,21 +43,24 @@ bool RowView::isNull(const ColumnDef& col) const {
     return !(data_[nullMask_ + col.number / 8] & (1 << (col.number % 8)));
 }
 
-
 bool RowView::bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const {
     if (isNull(col)) return false;
     if (col.isFixed()) {
         std::size_t size = fixedColumnSize(col.type, col.length);
         std::size_t start = 2 + std::size_t(col.fixedOffset);
-        if (start + size > length_) fail(ErrorCode::Corrupt, where_ + ": fixed column lies past the row's end");
+        if (start + size > length_)
+            fail(ErrorCode::Corrupt, where_ + ": fixed column lies past the row's end");
         *data = data_ + start;
         *length = size;
         return true;
     }
     if (col.varIndex >= varCount_) return false;
     std::uint16_t start = readU16(data_ + varTable_ - 2 * std::size_t(col.varIndex));
-    std::uint16_t end = col.varIndex + 1 < varCount_ ? readU16(data_ + varTable_ - 2 * (std::size_t(col.varIndex) + 1)) : eod_;
-    if (start > end || end > eod_) fail(ErrorCode::Corrupt, where_ + ": variable column has impossible bounds");
+    std::uint16_t end = col.varIndex + 1 < varCount_
+                            ? readU16(data_ + varTable_ - 2 * (std::size_t(col.varIndex) + 1))
+                            : eod_;
+    if (start > end || end > eod_)
+        fail(ErrorCode::Corrupt, where_ + ": variable column has impossible bounds");
     *data = data_ + start;
     *length = std::size_t(end - start);
     return true;
@@ -57,7 +68,8 @@ bool RowView::bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t
 
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out) {
     const std::size_t base = out.size();
-    if (length > 2 && data[0] == format::kCompressedTextMarker[0] && data[1] == format::kCompressedTextMarker[1]) {
+    if (length > 2 && data[0] == format::kCompressedTextMarker[0] &&
+        data[1] == format::kCompressedTextMarker[1]) {
         // At most one character per stored byte: size the text once, then trim it.
         out.resize(base + (length - 2));
         char16_t* w = out.data() + base;
@@ -85,7 +97,8 @@ void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& ou
         // The stored form is the host's own. An empty value may come without a buffer.
         if (count != 0) std::memcpy(w, data, 2 * count);
     } else {
-        for (std::size_t k = 0; k < count; ++k) w[k] = char16_t(data[2 * k] | (data[2 * k + 1] << 8));
+        for (std::size_t k = 0; k < count; ++k)
+            w[k] = char16_t(data[2 * k] | (data[2 * k + 1] << 8));
     }
 }
 
@@ -94,31 +107,38 @@ namespace {
 // The bytes of a long value, from the 12-byte header stored in the row.
 std::vector<std::uint8_t> readLongValue(PageFile& file, const std::uint8_t* p, std::size_t n) {
     if (n < format::kLongValueHeader)
-        fail(ErrorCode::Corrupt, file.name() + ": a long value's header is " + std::to_string(n) + " bytes");
+        fail(ErrorCode::Corrupt,
+             file.name() + ": a long value's header is " + std::to_string(n) + " bytes");
     std::uint32_t word = readU32(p);
     std::size_t total = word & format::kLongValueLengthMask;
     std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
     std::vector<std::uint8_t> out;
     if (kind == format::kLongValueInline) {
         std::size_t avail = n - format::kLongValueHeader;
-        if (total > avail) fail(ErrorCode::Corrupt, file.name() + ": an inline long value runs past its row");
+        if (total > avail)
+            fail(ErrorCode::Corrupt, file.name() + ": an inline long value runs past its row");
         out.assign(p + format::kLongValueHeader, p + format::kLongValueHeader + total);
         return out;
     }
-    if (total > file.fileSize()) fail(ErrorCode::Corrupt, file.name() + ": a long value claims more bytes than the file holds");
+    if (total > file.fileSize())
+        fail(ErrorCode::Corrupt,
+             file.name() + ": a long value claims more bytes than the file holds");
     RowPointer ptr = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
     if (kind == format::kLongValueSingle) {
         out = readRowBytes(file, ptr, "long value");
         if (out.size() > total) out.resize(total);
         return out;
     }
-    if (kind != format::kLongValueChain) fail(ErrorCode::Corrupt, file.name() + ": a long value has an unknown storage kind");
+    if (kind != format::kLongValueChain)
+        fail(ErrorCode::Corrupt, file.name() + ": a long value has an unknown storage kind");
     std::unordered_set<std::uint32_t> seen;
     out.reserve(total);
     while (out.size() < total) {
-        if (!seen.insert(ptr.encode()).second) fail(ErrorCode::Corrupt, file.name() + ": a long-value chain loops");
+        if (!seen.insert(ptr.encode()).second)
+            fail(ErrorCode::Corrupt, file.name() + ": a long-value chain loops");
         std::vector<std::uint8_t> chunk = readRowBytes(file, ptr, "long value");
-        if (chunk.size() < 4) fail(ErrorCode::Corrupt, file.name() + ": a long-value chunk is too short");
+        if (chunk.size() < 4)
+            fail(ErrorCode::Corrupt, file.name() + ": a long-value chunk is too short");
         std::size_t take = std::min(chunk.size() - 4, total - out.size());
         out.insert(out.end(), chunk.begin() + 4, chunk.begin() + 4 + std::ptrdiff_t(take));
         std::uint32_t next = readU32(chunk.data());
@@ -130,7 +150,8 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const std::uint8_t* p, s
 
 }  // namespace
 
-bool decodeTextColumn(PageFile& file, const RowView& row, const ColumnDef& col, std::u16string& out) {
+bool decodeTextColumn(PageFile& file, const RowView& row, const ColumnDef& col,
+                      std::u16string& out) {
     const std::uint8_t* p;
     std::size_t n;
     out.clear();
@@ -160,23 +181,53 @@ Value decodeValue(PageFile& file, const RowView& row, const ColumnDef& col) {
         if (n < size) fail(ErrorCode::Corrupt, file.name() + ": a value is shorter than its type");
     };
     switch (col.type) {
-        case format::kTypeByte: need(1); v.integer = p[0]; break;
-        case format::kTypeInteger: need(2); v.integer = readI16(p); break;
-        case format::kTypeLong: need(4); v.integer = readI32(p); break;
-        case format::kTypeCurrency: need(8); v.integer = std::int64_t(readU64(p)); break;
-        case format::kTypeSingle: need(4); v.real = double(readF32(p)); break;
+        case format::kTypeByte:
+            need(1);
+            v.integer = p[0];
+            break;
+        case format::kTypeInteger:
+            need(2);
+            v.integer = readI16(p);
+            break;
+        case format::kTypeLong:
+            need(4);
+            v.integer = readI32(p);
+            break;
+        case format::kTypeCurrency:
+            need(8);
+            v.integer = std::int64_t(readU64(p));
+            break;
+        case format::kTypeSingle:
+            need(4);
+            v.real = double(readF32(p));
+            break;
         case format::kTypeDouble:
-        case format::kTypeDateTime: need(8); v.real = readF64(p); break;
-        case format::kTypeText: decodeText(p, n, v.text); break;
+        case format::kTypeDateTime:
+            need(8);
+            v.real = readF64(p);
+            break;
+        case format::kTypeText:
+            decodeText(p, n, v.text);
+            break;
         case format::kTypeMemo: {
             std::vector<std::uint8_t> lv = readLongValue(file, p, n);
             decodeText(lv.data(), lv.size(), v.text);
             break;
         }
-        case format::kTypeOle: v.bytes = readLongValue(file, p, n); break;
-        case format::kTypeGuid: need(format::kGuidSize); v.bytes.assign(p, p + format::kGuidSize); break;
-        case format::kTypeNumeric: need(format::kNumericSize); v.bytes.assign(p, p + format::kNumericSize); break;
-        default: v.bytes.assign(p, p + n); break;
+        case format::kTypeOle:
+            v.bytes = readLongValue(file, p, n);
+            break;
+        case format::kTypeGuid:
+            need(format::kGuidSize);
+            v.bytes.assign(p, p + format::kGuidSize);
+            break;
+        case format::kTypeNumeric:
+            need(format::kNumericSize);
+            v.bytes.assign(p, p + format::kNumericSize);
+            break;
+        default:
+            v.bytes.assign(p, p + n);
+            break;
     }
     return v;
 }

@@ -14,10 +14,11 @@ class PageFile;
 
 // A view of one stored row's bytes, checked once so that column reads cannot overrun it.
 class RowView {
-public:
+  public:
     // Throws Corrupt, naming `where`, when the row is too short for its own column count,
     // null mask or variable offsets.
-    RowView(const std::uint8_t* data, std::size_t length, const TableDef& def, const std::string& where);
+    RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
+            const std::string& where);
 
     // True when the column holds no value (booleans: when false).
     bool isNull(const ColumnDef& col) const;
@@ -27,7 +28,7 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::size_t length() const { return length_; }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t length_;
     const TableDef& def_;
@@ -47,6 +48,7 @@ void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& ou
 Value decodeValue(PageFile& file, const RowView& row, const ColumnDef& col);
 
 // The text of a text or memo column, without building a Value; false when null.
-bool decodeTextColumn(PageFile& file, const RowView& row, const ColumnDef& col, std::u16string& out);
+bool decodeTextColumn(PageFile& file, const RowView& row, const ColumnDef& col,
+                      std::u16string& out);
 
 }  // namespace jet

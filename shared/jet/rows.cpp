@@ -8,20 +8,28 @@
 
 namespace jet {
 
-RowReader::RowReader(Database& db, const TableDef& def) : db_(db), scan_(std::make_unique<TableScan>(db.file(), def)) {}
+RowReader::RowReader(Database& db, const TableDef& def)
+    : db_(db), scan_(std::make_unique<TableScan>(db.file(), def)) {}
 RowReader::~RowReader() = default;
 
-bool RowReader::next() { return scan_->next(); }
+bool RowReader::next() {
+    return scan_->next();
+}
 
-Value RowReader::value(const ColumnDef& column) const { return decodeValue(db_.file(), scan_->row(), column); }
+Value RowReader::value(const ColumnDef& column) const {
+    return decodeValue(db_.file(), scan_->row(), column);
+}
 
 bool RowReader::text(const ColumnDef& column, std::u16string& out) const {
     return decodeTextColumn(db_.file(), scan_->row(), column, out);
 }
 
-const std::vector<std::uint32_t>& RowReader::pages() const { return scan_->pages(); }
+const std::vector<std::uint32_t>& RowReader::pages() const {
+    return scan_->pages();
+}
 
-void appendRows(Database& db, std::u16string_view table, const std::vector<std::vector<Value>>& rows) {
+void appendRows(Database& db, std::u16string_view table,
+                const std::vector<std::vector<Value>>& rows) {
     std::size_t i = 0;
     appendRows(db, table, [&](std::vector<Value>& row) {
         if (i == rows.size()) return false;
@@ -30,7 +38,8 @@ void appendRows(Database& db, std::u16string_view table, const std::vector<std::
     });
 }
 
-std::size_t appendRows(Database& db, std::u16string_view table, const std::function<bool(std::vector<Value>&)>& next) {
+std::size_t appendRows(Database& db, std::u16string_view table,
+                       const std::function<bool(std::vector<Value>&)>& next) {
     const std::uint32_t tdefPage = db.tableDef(table).page;
     Transaction tx(db.file());
     TableWriter writer(tx, tdefPage);

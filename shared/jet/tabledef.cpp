@@ -13,11 +13,12 @@ namespace {
 
 // Walks a TDEF stream with bounds checks; every overrun is a Corrupt error.
 class Cursor {
-public:
+  public:
     Cursor(const std::vector<std::uint8_t>& bytes, std::size_t limit, const std::string& where)
         : bytes_(bytes), limit_(limit), where_(where) {}
     const std::uint8_t* take(std::size_t n, const char* what) {
-        if (pos_ + n > limit_) fail(ErrorCode::Corrupt, where_ + ": the " + what + " run past the definition's end");
+        if (pos_ + n > limit_)
+            fail(ErrorCode::Corrupt, where_ + ": the " + what + " run past the definition's end");
         const std::uint8_t* p = bytes_.data() + pos_;
         pos_ += n;
         return p;
@@ -25,7 +26,7 @@ public:
     std::size_t pos() const { return pos_; }
     void seek(std::size_t p) { pos_ = p; }
 
-private:
+  private:
     const std::vector<std::uint8_t>& bytes_;
     std::size_t limit_;
     std::string where_;
@@ -75,36 +76,45 @@ const ColumnDef* TableDef::findColumn(std::u16string_view columnName) const {
     for (const auto& col : columns) {
         if (col.name.size() != columnName.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < columnName.size() && same; ++i) same = lower(col.name[i]) == lower(columnName[i]);
+        for (std::size_t i = 0; i < columnName.size() && same; ++i)
+            same = lower(col.name[i]) == lower(columnName[i]);
         if (same) return &col;
     }
     return nullptr;
 }
 
-std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page, std::vector<std::uint32_t>* chain) {
+std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
+                                             std::vector<std::uint32_t>* chain) {
     std::vector<std::uint8_t> bytes;
     std::unordered_set<std::uint32_t> seen;
     std::uint32_t current = page;
     std::uint32_t wanted = 0;
     while (true) {
-        const std::string where = file.name() + ": table definition page " + std::to_string(current);
-        if (!seen.insert(current).second) fail(ErrorCode::Corrupt, where + " continues into itself");
+        const std::string where =
+            file.name() + ": table definition page " + std::to_string(current);
+        if (!seen.insert(current).second)
+            fail(ErrorCode::Corrupt, where + " continues into itself");
         PageRef p = file.page(current);
-        if (p[0] != format::kPageTableDef) fail(ErrorCode::Corrupt, where + " is not a table definition page");
+        if (p[0] != format::kPageTableDef)
+            fail(ErrorCode::Corrupt, where + " is not a table definition page");
         if (bytes.empty()) {
             bytes.assign(p.get(), p.get() + format::kPageSize);
             wanted = readU32(p.get() + format::kTdefLengthOffset);
             if (wanted < format::kTdefHeaderLength + 2)
-                fail(ErrorCode::Corrupt, where + " has an impossible length " + std::to_string(wanted));
+                fail(ErrorCode::Corrupt,
+                     where + " has an impossible length " + std::to_string(wanted));
             if (std::uint64_t(wanted) > std::uint64_t(file.pageCount()) * format::kPageSize)
                 fail(ErrorCode::Corrupt, where + " claims more bytes than the file holds");
         } else {
-            bytes.insert(bytes.end(), p.get() + format::kTdefContinuationHeader, p.get() + format::kPageSize);
+            bytes.insert(bytes.end(), p.get() + format::kTdefContinuationHeader,
+                         p.get() + format::kPageSize);
         }
         if (chain) chain->push_back(current);
         if (bytes.size() >= wanted) break;
         std::uint32_t next = readU32(p.get() + format::kTdefNextPageOffset);
-        if (next == 0) fail(ErrorCode::Corrupt, where + " ends before the definition's " + std::to_string(wanted) + " bytes");
+        if (next == 0)
+            fail(ErrorCode::Corrupt,
+                 where + " ends before the definition's " + std::to_string(wanted) + " bytes");
         current = next;
     }
     bytes.resize(wanted);
@@ -130,7 +140,8 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     std::uint32_t numRealIdx = readU32(b + format::kTdefNumRealIdxOffset);
     def.ownedMap = RowPointer::decode(readU32(b + format::kTdefOwnedMapOffset));
     def.freeMap = RowPointer::decode(readU32(b + format::kTdefFreeMapOffset));
-    if (numIdx > 1000 || numRealIdx > 1000) fail(ErrorCode::Corrupt, where + " has an impossible index count");
+    if (numIdx > 1000 || numRealIdx > 1000)
+        fail(ErrorCode::Corrupt, where + " has an impossible index count");
 
     Cursor c(bytes, bytes.size(), where);
     c.seek(format::kTdefHeaderLength);
@@ -161,7 +172,8 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
         for (std::size_t s = 0; s < format::kRealIdxColumnSlots; ++s) {
             std::uint16_t colNum = readU16(p + format::kRealIdxColumns + 3 * s);
             if (colNum == format::kRealIdxUnusedColumn) continue;
-            idx.columns.push_back({colNum, p[format::kRealIdxColumns + 3 * s + 2] == format::kRealIdxAscending});
+            idx.columns.push_back(
+                {colNum, p[format::kRealIdxColumns + 3 * s + 2] == format::kRealIdxAscending});
         }
         idx.usageMap = RowPointer::decode(readU32(p + format::kRealIdxUsageMap));
         idx.rootPage = readU32(p + format::kRealIdxRootPage);
@@ -180,7 +192,8 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
         std::uint16_t colNum = readU16(c.take(2, "long-value maps"));
         if (colNum == format::kTdefEnd) break;
         const std::uint8_t* p = c.take(8, "long-value maps");
-        def.longValueMaps.push_back({colNum, RowPointer::decode(readU32(p)), RowPointer::decode(readU32(p + 4))});
+        def.longValueMaps.push_back(
+            {colNum, RowPointer::decode(readU32(p)), RowPointer::decode(readU32(p + 4))});
     }
     // Jet lists its own tables' columns by name; readers want them by number.
     auto byNumber = [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; };

@@ -23,7 +23,8 @@ PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page) {
     PageRef p = file.page(page);
     if (p[0] != format::kPageData || readU32(p.get() + format::kDataOwnerOffset) != def.page)
         fail(ErrorCode::Corrupt, file.name() + ": page " + std::to_string(page) + " of table " +
-                                     std::to_string(def.page) + "'s usage map is not one of its data pages");
+                                     std::to_string(def.page) +
+                                     "'s usage map is not one of its data pages");
     return p;
 }
 
@@ -66,7 +67,8 @@ bool TableScan::next() {
     }
 }
 
-std::optional<RowView> rowAt(PageFile& file, const TableDef& def, RowPointer ptr, PageRef& holder, std::string& where) {
+std::optional<RowView> rowAt(PageFile& file, const TableDef& def, RowPointer ptr, PageRef& holder,
+                             std::string& where) {
     holder = tableDataPage(file, def, ptr.page);
     describeDataPage(where, file, ptr.page);
     if (ptr.row >= slotCount(holder.get(), where)) return std::nullopt;

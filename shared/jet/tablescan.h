@@ -14,7 +14,7 @@
 namespace jet {
 
 class TableScan {
-public:
+  public:
     // Reads the table's owned-pages map. Throws Corrupt when it cannot be read.
     TableScan(PageFile& file, const TableDef& def);
 
@@ -30,7 +30,7 @@ public:
     // The data page the current row lies on.
     const PageRef& currentPage() const { return page_; }
 
-private:
+  private:
     bool loadPage();
 
     PageFile& file_;

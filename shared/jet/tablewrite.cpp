@@ -34,7 +34,8 @@ std::string pageWhere(const PageFile& file, std::uint32_t page) {
 constexpr std::size_t kLongValueRowMax = 4076;
 
 std::string tableLabel(const TableDef& def) {
-    return def.name.empty() ? "the table at page " + std::to_string(def.page) : "table '" + utf16ToUtf8(def.name) + "'";
+    return def.name.empty() ? "the table at page " + std::to_string(def.page)
+                            : "table '" + utf16ToUtf8(def.name) + "'";
 }
 
 std::string indexLabel(const TableDef& def, std::size_t real) {
@@ -43,11 +44,13 @@ std::string indexLabel(const TableDef& def, std::size_t real) {
     return "index " + std::to_string(real);
 }
 
-TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def_(readTableDef(tx.file(), tdefPage)) {
+TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage)
+    : tx_(tx), def_(readTableDef(tx.file(), tdefPage)) {
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
         if (std::optional<std::string> why = unkeyableReason(def_, def_.realIndexes[i]))
-            fail(ErrorCode::IndexNotKept, tx.file().name() + ": table at page " + std::to_string(tdefPage) + " has " +
-                                              indexLabel(def_, i) + ", which this engine cannot keep exactly: " + *why);
+            fail(ErrorCode::IndexNotKept,
+                 tx.file().name() + ": table at page " + std::to_string(tdefPage) + " has " +
+                     indexLabel(def_, i) + ", which this engine cannot keep exactly: " + *why);
     // The maps that every change reads must be sound rows on sound pages, whether or not
     // this change rewrites them.
     for (RowPointer map : {def_.ownedMap, def_.freeMap}) {
@@ -64,12 +67,15 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : tx_(tx), def
         if (e.kind != TableKind::Linked) others.push_back(e.tdefPage());
     for (std::uint32_t other : others) {
         if (other == def_.page) continue;
-        const TableDef d = other == format::kCatalogTdefPage ? catalog : readTableDef(tx.file(), other);
+        const TableDef d =
+            other == format::kCatalogTdefPage ? catalog : readTableDef(tx.file(), other);
         for (RowPointer mine : {def_.ownedMap, def_.freeMap})
             for (RowPointer theirs : {d.ownedMap, d.freeMap})
                 if (mine == theirs)
-                    fail(ErrorCode::Corrupt, tx.file().name() + ": the table at page " + std::to_string(def_.page) +
-                                                 " shares a usage map row with the table at page " + std::to_string(other));
+                    fail(ErrorCode::Corrupt, tx.file().name() + ": the table at page " +
+                                                 std::to_string(def_.page) +
+                                                 " shares a usage map row with the table at page " +
+                                                 std::to_string(other));
     }
 }
 
@@ -95,7 +101,8 @@ std::vector<Value> TableWriter::decodeStored(const std::vector<std::uint8_t>& ro
     return values;
 }
 
-std::vector<std::optional<std::vector<std::uint8_t>>> TableWriter::keysOf(std::span<const Value> values) {
+std::vector<std::optional<std::vector<std::uint8_t>>> TableWriter::keysOf(
+    std::span<const Value> values) {
     std::vector<std::optional<std::vector<std::uint8_t>>> keys;
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i) {
         try {
@@ -104,20 +111,22 @@ std::vector<std::optional<std::vector<std::uint8_t>>> TableWriter::keysOf(std::s
             // A value whose key the engine cannot build (a character without a known sort
             // code): the index could not be kept exactly, so nothing is written.
             if (e.code() != ErrorCode::Unsupported) throw;
-            fail(ErrorCode::IndexNotKept, tx_.file().name() + ": " + tableLabel(def_) + " " + indexLabel(def_, i) + ": " +
-                                              e.detail());
+            fail(ErrorCode::IndexNotKept, tx_.file().name() + ": " + tableLabel(def_) + " " +
+                                              indexLabel(def_, i) + ": " + e.detail());
         }
     }
     return keys;
 }
 
 IndexWriter TableWriter::indexWriter(std::size_t i) {
-    return IndexWriter(tx_, def_, def_.realIndexes[i], *this, tableLabel(def_) + " " + indexLabel(def_, i));
+    return IndexWriter(tx_, def_, def_.realIndexes[i], *this,
+                       tableLabel(def_) + " " + indexLabel(def_, i));
 }
 
-void TableWriter::refuseDuplicates(std::span<const Value> values,
-                                   const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
-                                   const std::vector<std::optional<std::vector<std::uint8_t>>>* old) {
+void TableWriter::refuseDuplicates(
+    std::span<const Value> values,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>* old) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const RealIndexDef& idx = def_.realIndexes[i];
         if (!(idx.flags & format::kIdxFlagUnique) || !keys[i]) continue;
@@ -126,30 +135,35 @@ void TableWriter::refuseDuplicates(std::span<const Value> values,
         bool allNull = true;
         for (const IndexColumn& ic : idx.columns)
             for (std::size_t c = 0; c < def_.columns.size(); ++c)
-                if (def_.columns[c].number == ic.column && (!values[c].isNull || def_.columns[c].type == format::kTypeBoolean))
+                if (def_.columns[c].number == ic.column &&
+                    (!values[c].isNull || def_.columns[c].type == format::kTypeBoolean))
                     allNull = false;
         if (allNull) continue;
         if (indexWriter(i).containsKey(*keys[i]))
-            fail(ErrorCode::DuplicateKey, tx_.file().name() + ": " + tableLabel(def_) + " " + indexLabel(def_, i) +
-                                              " allows each key once, and a row with this key exists");
+            fail(ErrorCode::DuplicateKey,
+                 tx_.file().name() + ": " + tableLabel(def_) + " " + indexLabel(def_, i) +
+                     " allows each key once, and a row with this key exists");
     }
 }
 
-void TableWriter::addIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
-                                  const std::vector<std::optional<std::vector<std::uint8_t>>>* old) {
+void TableWriter::addIndexEntries(
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>* old) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (!keys[i] || (old && (*old)[i] == keys[i])) continue;
         if (indexWriter(i).insert(indexLeafEntry(*keys[i], id.page, id.row))) {
             // The count of distinct keys ever added; it never goes down.
             std::uint8_t* p = tx_.modify(def_.page);
-            std::uint8_t* counter = p + format::kTdefHeaderLength + format::kRealIdxCounterLength * i + 4;
+            std::uint8_t* counter =
+                p + format::kTdefHeaderLength + format::kRealIdxCounterLength * i + 4;
             writeU32(counter, readU32(counter) + 1);
         }
     }
 }
 
-void TableWriter::removeIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
-                                     const std::vector<std::optional<std::vector<std::uint8_t>>>* now) {
+void TableWriter::removeIndexEntries(
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>* now) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (!keys[i] || (now && (*now)[i] == keys[i])) continue;
         indexWriter(i).remove(indexLeafEntry(*keys[i], id.page, id.row));
@@ -164,7 +178,8 @@ void TableWriter::fillAutoNumbers(std::vector<Value>& values) {
         if (v.isNull) {
             // The definition holds the last number handed out.
             if (def_.autonumber >= 0x7FFFFFFFu)
-                fail(ErrorCode::InvalidArgument, tx_.file().name() + ": the AutoNumber of table '" + utf16ToUtf8(def_.name) +
+                fail(ErrorCode::InvalidArgument, tx_.file().name() + ": the AutoNumber of table '" +
+                                                     utf16ToUtf8(def_.name) +
                                                      "' has reached its largest value");
             ++def_.autonumber;
             v.isNull = false;
@@ -180,17 +195,20 @@ void TableWriter::fillAutoNumbers(std::vector<Value>& values) {
 }
 
 std::vector<std::uint8_t> TableWriter::buildStored(std::span<const Value> values) {
-    return buildRow(def_, values, [this](const ColumnDef& column, std::span<const std::uint8_t> data) {
-        return storeLongValue(column, data);
-    });
+    return buildRow(def_, values,
+                    [this](const ColumnDef& column, std::span<const std::uint8_t> data) {
+                        return storeLongValue(column, data);
+                    });
 }
 
-RowPointer TableWriter::placeLongValueRow(const LongValueMaps& maps, const std::vector<std::uint8_t>& row) {
+RowPointer TableWriter::placeLongValueRow(const LongValueMaps& maps,
+                                          const std::vector<std::uint8_t>& row) {
     std::vector<std::uint32_t> owned = readUsageMap(tx_.file(), maps.owned, "long-value usage map");
     if (!owned.empty()) {
         std::uint32_t page = owned.back();
         PageRef p = tx_.file().page(page);
-        if (p[0] == format::kPageData && readU32(p.get() + format::kDataOwnerOffset) == format::kLvalOwner) {
+        if (p[0] == format::kPageData &&
+            readU32(p.get() + format::kDataOwnerOffset) == format::kLvalOwner) {
             std::vector<Slot> slots = loadSlots(page, PageUse::LongValues);
             // A freed row's slot is taken again (see freeLongValues). A page whose last slot
             // carries flags takes no new row after it: a reader that does not mask the flags
@@ -202,8 +220,10 @@ RowPointer TableWriter::placeLongValueRow(const LongValueMaps& maps, const std::
                     break;
                 }
             if (at < slots.size() || slots.empty() || slots.back().flags == 0) {
-                if (at == slots.size()) slots.push_back({0, row});
-                else slots[at] = {0, row};
+                if (at == slots.size())
+                    slots.push_back({0, row});
+                else
+                    slots[at] = {0, row};
                 if (fits(slots)) {
                     storeSlots(page, slots);
                     return {page, std::uint8_t(at)};
@@ -220,18 +240,21 @@ RowPointer TableWriter::placeLongValueRow(const LongValueMaps& maps, const std::
     return {page, 0};
 }
 
-std::array<std::uint8_t, format::kLongValueHeader> TableWriter::storeLongValue(const ColumnDef& column,
-                                                                               std::span<const std::uint8_t> data) {
+std::array<std::uint8_t, format::kLongValueHeader> TableWriter::storeLongValue(
+    const ColumnDef& column, std::span<const std::uint8_t> data) {
     const LongValueMaps* maps = nullptr;
     for (const LongValueMaps& m : def_.longValueMaps)
         if (m.column == column.number) maps = &m;
     if (!maps || maps->owned.page == 0)
-        fail(ErrorCode::Unsupported, tx_.file().name() + ": column '" + utf16ToUtf8(column.name) + "' of table '" +
-                                         utf16ToUtf8(def_.name) + "' has no long-value pages of its own");
+        fail(ErrorCode::Unsupported, tx_.file().name() + ": column '" + utf16ToUtf8(column.name) +
+                                         "' of table '" + utf16ToUtf8(def_.name) +
+                                         "' has no long-value pages of its own");
     std::array<std::uint8_t, format::kLongValueHeader> header{};
     if (data.size() <= kLongValueRowMax) {
-        RowPointer at = placeLongValueRow(*maps, std::vector<std::uint8_t>(data.begin(), data.end()));
-        writeU32(header.data(), std::uint32_t(data.size()) | (std::uint32_t(format::kLongValueSingle) << 24));
+        RowPointer at =
+            placeLongValueRow(*maps, std::vector<std::uint8_t>(data.begin(), data.end()));
+        writeU32(header.data(),
+                 std::uint32_t(data.size()) | (std::uint32_t(format::kLongValueSingle) << 24));
         writeU32(header.data() + format::kLongValuePointerOffset, at.encode());
         return header;
     }
@@ -242,11 +265,13 @@ std::array<std::uint8_t, format::kLongValueHeader> TableWriter::storeLongValue(c
         std::size_t start = (end - 1) / chunk * chunk;
         std::vector<std::uint8_t> row(4 + (end - start));
         writeU32(row.data(), next);
-        std::copy(data.begin() + std::ptrdiff_t(start), data.begin() + std::ptrdiff_t(end), row.begin() + 4);
+        std::copy(data.begin() + std::ptrdiff_t(start), data.begin() + std::ptrdiff_t(end),
+                  row.begin() + 4);
         next = placeLongValueRow(*maps, row).encode();
         end = start;
     }
-    writeU32(header.data(), std::uint32_t(data.size()) | (std::uint32_t(format::kLongValueChain) << 24));
+    writeU32(header.data(),
+             std::uint32_t(data.size()) | (std::uint32_t(format::kLongValueChain) << 24));
     writeU32(header.data() + format::kLongValuePointerOffset, next);
     return header;
 }
@@ -264,13 +289,16 @@ void TableWriter::freeLongValues(const std::vector<std::uint8_t>& row, RowPointe
         RowPointer lv = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
         for (std::uint32_t hop = 0; hop <= tx_.file().pageCount(); ++hop) {
             PageRef page = tx_.file().page(lv.page);
-            if (page[0] != format::kPageData || readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner)
+            if (page[0] != format::kPageData ||
+                readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner)
                 fail(ErrorCode::Corrupt, pageWhere(tx_.file(), lv.page) + " holds no long values");
             std::vector<Slot> slots = loadSlots(lv.page, PageUse::LongValues);
             if (lv.row >= slots.size() || slots[lv.row].flags == kDeleted)
-                fail(ErrorCode::Corrupt, pageWhere(tx_.file(), lv.page) + ": a long value's row is missing");
+                fail(ErrorCode::Corrupt,
+                     pageWhere(tx_.file(), lv.page) + ": a long value's row is missing");
             std::uint32_t following = 0;
-            if (kind == format::kLongValueChain && slots[lv.row].bytes.size() >= 4) following = readU32(slots[lv.row].bytes.data());
+            if (kind == format::kLongValueChain && slots[lv.row].bytes.size() >= 4)
+                following = readU32(slots[lv.row].bytes.data());
             // The row gives its bytes back and keeps its slot as an empty row without flags:
             // rows after it then still end where readers that take the previous slot's raw
             // offset (flags included) expect them to.
@@ -286,7 +314,8 @@ RowPointer TableWriter::identityOf(RowPointer visible) {
     std::vector<Slot> slots = loadSlots(visible.page);
     if (visible.row < slots.size() && slots[visible.row].flags == format::kRowDeletedFlag) {
         std::optional<RowPointer> home = findHome(visible);
-        if (!home) fail(ErrorCode::Corrupt, tx_.file().name() + ": a moved row has no pointer to it");
+        if (!home)
+            fail(ErrorCode::Corrupt, tx_.file().name() + ": a moved row has no pointer to it");
         return *home;
     }
     return visible;
@@ -307,13 +336,15 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
     // are the table's, whose slots and free-space count agree. Anything else is damage, and
     // the change is refused before a page is written.
     if (p[0] != format::kPageData) fail(ErrorCode::Corrupt, where + " is not a data page");
-    if (use == PageUse::LongValues && readU32(p.get() + format::kDataOwnerOffset) != format::kLvalOwner)
+    if (use == PageUse::LongValues &&
+        readU32(p.get() + format::kDataOwnerOffset) != format::kLvalOwner)
         fail(ErrorCode::Corrupt, where + " holds no long values");
     if (use == PageUse::TableRows && readU32(p.get() + format::kDataOwnerOffset) != def_.page)
         fail(ErrorCode::Corrupt, where + " belongs to the table at page " +
-                                     std::to_string(readU32(p.get() + format::kDataOwnerOffset)) + ", not to " +
-                                     utf16ToUtf8(def_.name.empty() ? u"this table" : def_.name) + " (page " +
-                                     std::to_string(def_.page) + ")");
+                                     std::to_string(readU32(p.get() + format::kDataOwnerOffset)) +
+                                     ", not to " +
+                                     utf16ToUtf8(def_.name.empty() ? u"this table" : def_.name) +
+                                     " (page " + std::to_string(def_.page) + ")");
     std::uint16_t n = slotCount(p.get(), where);
     std::vector<Slot> slots(n);
     std::size_t lowest = format::kPageSize;
@@ -326,7 +357,8 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
         // Map rows are plain rows: a pointer bit there is damage, and rewriting the page
         // would cut the row down to a pointer.
         if (use == PageUse::Map && out.flags != 0)
-            fail(ErrorCode::Corrupt, where + ": row " + std::to_string(i) + " of a map page is marked as moved");
+            fail(ErrorCode::Corrupt,
+                 where + ": row " + std::to_string(i) + " of a map page is marked as moved");
         std::size_t length = s.end - s.start;
         if (out.flags == format::kRowOverflowFlag) length = std::min<std::size_t>(length, 4);
         out.bytes.assign(p.get() + s.start, p.get() + s.start + length);
@@ -336,7 +368,8 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
     if (lowest < tableEnd || freeSpace != lowest - tableEnd)
         fail(ErrorCode::Corrupt, where + ": its free-space count (" + std::to_string(freeSpace) +
                                      ") does not match its rows (" +
-                                     std::to_string(lowest < tableEnd ? 0 : lowest - tableEnd) + " bytes free)");
+                                     std::to_string(lowest < tableEnd ? 0 : lowest - tableEnd) +
+                                     " bytes free)");
     return slots;
 }
 
@@ -348,7 +381,9 @@ bool TableWriter::fits(const std::vector<Slot>& slots) {
 }
 
 void TableWriter::storeSlots(std::uint32_t page, const std::vector<Slot>& slots) {
-    if (!fits(slots)) fail(ErrorCode::InvalidArgument, pageWhere(tx_.file(), page) + ": rows do not fit the page");
+    if (!fits(slots))
+        fail(ErrorCode::InvalidArgument,
+             pageWhere(tx_.file(), page) + ": rows do not fit the page");
     std::uint8_t* p = tx_.modify(page);
     std::uint8_t header[8];
     std::memcpy(header, p + format::kDataOwnerOffset, 8);  // owner and the unknown word stay
@@ -360,10 +395,12 @@ void TableWriter::storeSlots(std::uint32_t page, const std::vector<Slot>& slots)
     std::size_t pos = format::kPageSize;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         pos -= slots[i].bytes.size();
-        if (!slots[i].bytes.empty()) std::memcpy(p + pos, slots[i].bytes.data(), slots[i].bytes.size());
+        if (!slots[i].bytes.empty())
+            std::memcpy(p + pos, slots[i].bytes.data(), slots[i].bytes.size());
         writeU16(p + format::kDataRowTableOffset + 2 * i, std::uint16_t(pos | slots[i].flags));
     }
-    writeU16(p + format::kDataFreeSpaceOffset, std::uint16_t(pos - (format::kDataRowTableOffset + 2 * slots.size())));
+    writeU16(p + format::kDataFreeSpaceOffset,
+             std::uint16_t(pos - (format::kDataRowTableOffset + 2 * slots.size())));
 }
 
 std::uint32_t TableWriter::newBitmapPage() {
@@ -378,7 +415,8 @@ std::uint32_t TableWriter::newBitmapPage() {
 void TableWriter::mapSet(RowPointer map, std::uint32_t page, bool present, const char* what) {
     PageFile& file = tx_.file();
     std::vector<std::uint8_t> row = readRowBytes(file, map, what);
-    if (row.empty() || (row[0] == format::kMapInline && row.size() <= format::kMapInlineBitmapOffset))
+    if (row.empty() ||
+        (row[0] == format::kMapInline && row.size() <= format::kMapInlineBitmapOffset))
         fail(ErrorCode::Corrupt, file.name() + ": the " + what + " is too short");
     if (row[0] == format::kMapReference) {
         referenceMapSet(row, page, present, what);
@@ -412,21 +450,26 @@ void TableWriter::mapSet(RowPointer map, std::uint32_t page, bool present, const
         } else {
             std::uint32_t bit = page - start;
             std::uint8_t& b = row[format::kMapInlineBitmapOffset + bit / 8];
-            if (present) b |= std::uint8_t(1u << (bit % 8));
-            else b &= std::uint8_t(~(1u << (bit % 8)));
+            if (present)
+                b |= std::uint8_t(1u << (bit % 8));
+            else
+                b &= std::uint8_t(~(1u << (bit % 8)));
         }
     }
     std::vector<Slot> slots = loadSlots(map.page, PageUse::Map);
-    if (map.row >= slots.size()) fail(ErrorCode::Corrupt, file.name() + ": the " + what + " row is missing");
+    if (map.row >= slots.size())
+        fail(ErrorCode::Corrupt, file.name() + ": the " + what + " row is missing");
     slots[map.row].bytes = std::move(row);
     storeSlots(map.page, slots);
 }
 
-void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present, const char* what) {
+void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present,
+                                  const char* what) {
     std::size_t entry = page / format::kMapPagesPerReferencePage;
     std::size_t at = 1 + 4 * entry;
     if (at + 4 > row.size())
-        fail(ErrorCode::Unsupported, tx_.file().name() + ": the " + what + " cannot cover page " + std::to_string(page));
+        fail(ErrorCode::Unsupported,
+             tx_.file().name() + ": the " + what + " cannot cover page " + std::to_string(page));
     std::uint32_t bitmapPage = readU32(row.data() + at);
     if (bitmapPage == 0) {
         if (!present) return;
@@ -436,28 +479,38 @@ void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t 
     std::uint32_t bit = page - std::uint32_t(entry) * format::kMapPagesPerReferencePage;
     std::uint8_t* p = tx_.modify(bitmapPage);
     if (p[0] != format::kPageUsageMap)
-        fail(ErrorCode::Corrupt, tx_.file().name() + ": the " + what + " names page " + std::to_string(bitmapPage) +
-                                     " which is not a usage-map page");
+        fail(ErrorCode::Corrupt, tx_.file().name() + ": the " + what + " names page " +
+                                     std::to_string(bitmapPage) + " which is not a usage-map page");
     std::uint8_t& b = p[format::kMapReferenceBitmapOffset + bit / 8];
-    if (present) b |= std::uint8_t(1u << (bit % 8));
-    else b &= std::uint8_t(~(1u << (bit % 8)));
+    if (present)
+        b |= std::uint8_t(1u << (bit % 8));
+    else
+        b &= std::uint8_t(~(1u << (bit % 8)));
 }
 
 void TableWriter::globalMapSet(std::uint32_t page, bool free) {
     PageFile& file = tx_.file();
     const RowPointer global{format::kGlobalMapPage, 0};
     std::vector<Slot> slots = loadSlots(global.page, PageUse::Map);
-    if (slots.empty() || slots[0].bytes.size() <= format::kMapInlineBitmapOffset || slots[0].bytes[0] != format::kMapInline)
-        fail(ErrorCode::Unsupported, file.name() + ": the database's page map is not an inline map");
+    if (slots.empty() || slots[0].bytes.size() <= format::kMapInlineBitmapOffset ||
+        slots[0].bytes[0] != format::kMapInline)
+        fail(ErrorCode::Unsupported,
+             file.name() + ": the database's page map is not an inline map");
     std::vector<std::uint8_t>& row = slots[0].bytes;
     std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
-    if (page < start) fail(ErrorCode::Corrupt, file.name() + ": the database's page map starts past page " + std::to_string(page));
+    if (page < start)
+        fail(ErrorCode::Corrupt,
+             file.name() + ": the database's page map starts past page " + std::to_string(page));
     std::uint32_t bit = page - start;
     // Jet grows the map row as the file grows; pages the row does not reach yet are free.
-    while (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) row.push_back(format::kGlobalMapAllFree);
-    if (free) row[format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
-    else row[format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
-    if (!fits(slots)) fail(ErrorCode::Unsupported, file.name() + ": the database's page map cannot grow further");
+    while (format::kMapInlineBitmapOffset + bit / 8 >= row.size())
+        row.push_back(format::kGlobalMapAllFree);
+    if (free)
+        row[format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
+    else
+        row[format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
+    if (!fits(slots))
+        fail(ErrorCode::Unsupported, file.name() + ": the database's page map cannot grow further");
     storeSlots(global.page, slots);
 }
 
@@ -481,7 +534,8 @@ void TableWriter::addToRowCount(int delta) {
     def_.rowCount = count;
 }
 
-RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_t flags, std::uint32_t preferredPage) {
+RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_t flags,
+                              std::uint32_t preferredPage) {
     std::vector<std::uint32_t> candidates;
     if (preferredPage) candidates.push_back(preferredPage);
     const std::uint32_t last = ownedPages().empty() ? 0 : ownedPages().back();
@@ -493,7 +547,8 @@ RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_
             storeSlots(page, slots);
             return {page, std::uint8_t(slots.size() - 1)};
         }
-        if (!ownedPages().empty() && page == last) mapSet(def_.freeMap, page, false, "table free-space map");
+        if (!ownedPages().empty() && page == last)
+            mapSet(def_.freeMap, page, false, "table free-space map");
     }
     std::uint32_t page = newDataPage();
     std::vector<Slot> slots{{flags, row}};
@@ -504,7 +559,8 @@ RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_
 RowPointer TableWriter::insert(std::span<const Value> given) {
     if (given.size() != def_.columns.size())
         fail(ErrorCode::InvalidArgument, std::to_string(given.size()) + " values given for the " +
-                                             std::to_string(def_.columns.size()) + " columns of a row");
+                                             std::to_string(def_.columns.size()) +
+                                             " columns of a row");
     std::vector<Value> values(given.begin(), given.end());
     fillAutoNumbers(values);
     auto keys = keysOf(values);
@@ -533,7 +589,8 @@ std::optional<RowPointer> TableWriter::findHome(RowPointer target) {
         for (std::size_t i = 0; i < slots.size(); ++i) {
             const Slot& s = slots[i];
             if (s.flags != format::kRowOverflowFlag || s.bytes.size() < 4) continue;
-            if (RowPointer::decode(readU32(s.bytes.data())) == target) return RowPointer{page, std::uint8_t(i)};
+            if (RowPointer::decode(readU32(s.bytes.data())) == target)
+                return RowPointer{page, std::uint8_t(i)};
         }
     }
     return std::nullopt;
@@ -542,7 +599,8 @@ std::optional<RowPointer> TableWriter::findHome(RowPointer target) {
 RowPointer TableWriter::update(RowPointer visible, std::span<const Value> given) {
     if (given.size() != def_.columns.size())
         fail(ErrorCode::InvalidArgument, std::to_string(given.size()) + " values given for the " +
-                                             std::to_string(def_.columns.size()) + " columns of a row");
+                                             std::to_string(def_.columns.size()) +
+                                             " columns of a row");
     std::vector<Slot> before = loadSlots(visible.page);
     if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to change is no longer there");
@@ -550,7 +608,8 @@ RowPointer TableWriter::update(RowPointer visible, std::span<const Value> given)
     std::vector<Value> oldValues = decodeStored(oldRow, visible);
     std::vector<Value> values(given.begin(), given.end());
     for (std::size_t i = 0; i < def_.columns.size(); ++i)
-        if (def_.columns[i].flags & format::kColFlagAutoLong) values[i] = oldValues[i];  // an AutoNumber stays
+        if (def_.columns[i].flags & format::kColFlagAutoLong)
+            values[i] = oldValues[i];  // an AutoNumber stays
     auto oldKeys = keysOf(oldValues);
     auto newKeys = keysOf(values);
     refuseDuplicates(values, newKeys, &oldKeys);
@@ -571,7 +630,8 @@ RowPointer TableWriter::update(RowPointer visible, std::span<const Value> given)
     // (row number, then the 3-byte page), as Jet does.
     if (isTarget) {
         std::optional<RowPointer> home = findHome(visible);
-        if (!home) fail(ErrorCode::Corrupt, tx_.file().name() + ": a moved row has no pointer to it");
+        if (!home)
+            fail(ErrorCode::Corrupt, tx_.file().name() + ": a moved row has no pointer to it");
         slots[visible.row] = {kDeleted, {}};
         storeSlots(visible.page, slots);
         mapSet(def_.freeMap, visible.page, true, "table free-space map");

@@ -25,7 +25,7 @@ namespace jet {
 class Transaction;
 
 class TableWriter : private IndexPageSource {
-public:
+  public:
     // Reads the table's definition as the change sees it. Throws Unsupported, naming the
     // index and why, for a table with an index whose keys the engine cannot build exactly
     // (see unkeyableReason); nothing can be written to such a table.
@@ -52,22 +52,25 @@ public:
     // longer holds a visible row.
     std::optional<std::vector<std::uint8_t>> rowBytes(RowPointer visible);
 
-private:
+  private:
     std::uint32_t allocatePage(RowPointer map) override;
     void freePage(std::uint32_t page, RowPointer map) override;
     std::vector<Value> decodeStored(const std::vector<std::uint8_t>& row, RowPointer at);
     std::vector<std::optional<std::vector<std::uint8_t>>> keysOf(std::span<const Value> values);
-    void refuseDuplicates(std::span<const Value> values, const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
+    void refuseDuplicates(std::span<const Value> values,
+                          const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
                           const std::vector<std::optional<std::vector<std::uint8_t>>>* old);
     IndexWriter indexWriter(std::size_t i);
-    void addIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+    void addIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
+                         RowPointer id,
                          const std::vector<std::optional<std::vector<std::uint8_t>>>* old);
-    void removeIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
+    void removeIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
+                            RowPointer id,
                             const std::vector<std::optional<std::vector<std::uint8_t>>>* now);
     void fillAutoNumbers(std::vector<Value>& values);
     std::vector<std::uint8_t> buildStored(std::span<const Value> values);
-    std::array<std::uint8_t, format::kLongValueHeader> storeLongValue(const ColumnDef& column,
-                                                                      std::span<const std::uint8_t> data);
+    std::array<std::uint8_t, format::kLongValueHeader> storeLongValue(
+        const ColumnDef& column, std::span<const std::uint8_t> data);
     RowPointer placeLongValueRow(const LongValueMaps& maps, const std::vector<std::uint8_t>& row);
     void freeLongValues(const std::vector<std::uint8_t>& row, RowPointer at);
     RowPointer identityOf(RowPointer visible);
@@ -85,11 +88,13 @@ private:
     std::vector<Slot> loadSlots(std::uint32_t page, PageUse use = PageUse::TableRows);
     void storeSlots(std::uint32_t page, const std::vector<Slot>& slots);
     static bool fits(const std::vector<Slot>& slots);
-    RowPointer place(const std::vector<std::uint8_t>& row, std::uint16_t flags, std::uint32_t preferredPage);
+    RowPointer place(const std::vector<std::uint8_t>& row, std::uint16_t flags,
+                     std::uint32_t preferredPage);
     std::uint32_t newDataPage();
     std::optional<RowPointer> findHome(RowPointer target);
     void mapSet(RowPointer map, std::uint32_t page, bool present, const char* what);
-    void referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present, const char* what);
+    void referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool present,
+                         const char* what);
     std::uint32_t newBitmapPage();
     void addToRowCount(int delta);
     const std::vector<std::uint32_t>& ownedPages();

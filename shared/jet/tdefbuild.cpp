@@ -82,8 +82,8 @@ void putColumn(std::vector<std::uint8_t>& out, const TableDef& table, const Colu
 void putRealIndex(std::vector<std::uint8_t>& out, const TableDef& table,
                   const RealIndexDef& index) {
     if (index.columns.empty() || index.columns.size() > kRealIdxColumnSlots)
-        fail(ErrorCode::InvalidArgument, "an index of table '" + utf16ToUtf8(table.name) + "' has " +
-                                             std::to_string(index.columns.size()) +
+        fail(ErrorCode::InvalidArgument, "an index of table '" + utf16ToUtf8(table.name) +
+                                             "' has " + std::to_string(index.columns.size()) +
                                              " columns (1 to " +
                                              std::to_string(kRealIdxColumnSlots) + " allowed)");
     std::uint8_t d[kRealIdxDescLength] = {};
@@ -124,10 +124,10 @@ std::vector<std::uint8_t> encodeTableDef(const TableDef& table) {
                  " columns (1 to " + std::to_string(kMaxColumns) + " allowed)");
     for (const LogicalIndexDef& index : table.indexes)
         if (index.realIndex >= table.realIndexes.size())
-            fail(ErrorCode::InvalidArgument, "index '" + utf16ToUtf8(index.name) + "' of table '" +
-                                                 utf16ToUtf8(table.name) + "' uses physical index " +
-                                                 std::to_string(index.realIndex) + " of " +
-                                                 std::to_string(table.realIndexes.size()));
+            fail(ErrorCode::InvalidArgument,
+                 "index '" + utf16ToUtf8(index.name) + "' of table '" + utf16ToUtf8(table.name) +
+                     "' uses physical index " + std::to_string(index.realIndex) + " of " +
+                     std::to_string(table.realIndexes.size()));
     const bool jetTable = table.tableType == kTableTypeSystem;
 
     std::vector<std::uint8_t> out(kTdefHeaderLength, 0);

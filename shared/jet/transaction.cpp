@@ -7,9 +7,9 @@
 
 namespace jet {
 
-Transaction::Transaction(PageFile& file)
-    : file_(file), lock_(file, FileLock::Mode::Exclusive) {
-    if (file.mode() != PageFile::Mode::ReadWrite) fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
+Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mode::Exclusive) {
+    if (file.mode() != PageFile::Mode::ReadWrite)
+        fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
     // Nothing is written where the journal could not be made durable.
     requireFolderSync(file.journalPath());
     file_.requireStillNamed();
@@ -30,7 +30,8 @@ void Transaction::commit() {
     JournalIdentity identity;
     identity.pagesBefore = stored;
     identity.pagesAfter = file_.pageCount();
-    if (file_.readRaw(0, identity.page0Before.data(), identity.page0Before.size()) != format::kPageSize)
+    if (file_.readRaw(0, identity.page0Before.data(), identity.page0Before.size()) !=
+        format::kPageSize)
         fail(ErrorCode::Corrupt, file_.name() + ": the header page is cut short");
     if (auto zero = changed.find(0); zero != changed.end()) {
         identity.page0After.emplace();
@@ -46,8 +47,10 @@ void Transaction::commit() {
             if (number >= stored) continue;
             // As the file holds it (still encoded, for an encoded database).
             PageImage copy;
-            if (file_.readRaw(std::uint64_t(number) * format::kPageSize, copy.data(), copy.size()) != copy.size())
-                fail(ErrorCode::Corrupt, file_.name() + ": page " + std::to_string(number) + " is cut short");
+            if (file_.readRaw(std::uint64_t(number) * format::kPageSize, copy.data(),
+                              copy.size()) != copy.size())
+                fail(ErrorCode::Corrupt,
+                     file_.name() + ": page " + std::to_string(number) + " is cut short");
             originals.emplace(number, copy);
         }
         try {

@@ -13,7 +13,7 @@
 namespace jet {
 
 class Transaction {
-public:
+  public:
     // Takes the file's lock exclusively (waiting for readers and other writers), rolls back a
     // journal left by a writer that died, and drops every cached page so that the change is
     // made from the file as it is now. Throws ReadOnly for a file open for reading only.
@@ -34,7 +34,7 @@ public:
     // change and the change is dropped.
     void commit();
 
-private:
+  private:
     PageFile& file_;
     FileLock lock_;
     bool done_ = false;

@@ -34,19 +34,22 @@ void print(std::FILE* to, const QString& text) {
 }
 
 QString helpText(const QString& usageLine) {
-    return QStringLiteral("kullanım: %1\n\n"
-                          "KATALOG, sayı veritabanlarının (.mdb) bulunduğu klasördür. Verilmezse program kendi\n"
-                          "klasörünü (CD'deki gibi bir sayı veritabanı ya da diskaktar varsa), yoksa en son\n"
-                          "kullanılan klasörü kullanır; ilk açılışta klasörü sorar.\n\n"
-                          "  --help      bu yardımı gösterir\n"
-                          "  --version   sürümü gösterir\n")
+    return QStringLiteral(
+               "kullanım: %1\n\n"
+               "KATALOG, sayı veritabanlarının (.mdb) bulunduğu klasördür. Verilmezse program "
+               "kendi\n"
+               "klasörünü (CD'deki gibi bir sayı veritabanı ya da diskaktar varsa), yoksa en son\n"
+               "kullanılan klasörü kullanır; ilk açılışta klasörü sorar.\n\n"
+               "  --help      bu yardımı gösterir\n"
+               "  --version   sürümü gösterir\n")
         .arg(usageLine);
 }
 
 // Asks until the user chooses a folder that can be the catalogue, or cancels.
 std::optional<QString> askForFolder(QWidget* parent, QString startFolder) {
     for (;;) {
-        const std::optional<QString> chosen = FolderChooser::choose(parent, kChooserTitle, startFolder);
+        const std::optional<QString> chosen =
+            FolderChooser::choose(parent, kChooserTitle, startFolder);
         if (!chosen) return std::nullopt;
         const std::optional<QString> problem = folderProblem(*chosen);
         if (!problem) return QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
@@ -61,14 +64,17 @@ std::optional<QString> folderProblem(const QString& folder) {
     const QFileInfo info(folder);
     const QString shown = QDir::toNativeSeparators(folder);
     if (!info.exists())
-        return QStringLiteral("“%1” klasörü bulunamadı. Katalog olarak var olan bir klasör verin.").arg(shown);
-    if (!info.isDir()) return QStringLiteral("“%1” bir klasör değil. Katalog olarak bir klasör verin.").arg(shown);
+        return QStringLiteral("“%1” klasörü bulunamadı. Katalog olarak var olan bir klasör verin.")
+            .arg(shown);
+    if (!info.isDir())
+        return QStringLiteral("“%1” bir klasör değil. Katalog olarak bir klasör verin.").arg(shown);
     if (!info.isReadable() || !info.isExecutable() || !QDir(folder).isReadable())
         return QStringLiteral("“%1” klasörü okunamıyor: bu klasörü okuma izniniz yok.").arg(shown);
     return std::nullopt;
 }
 
-std::optional<int> answerCommandLine(const QString& program, const QStringList& arguments, QStringList* words) {
+std::optional<int> answerCommandLine(const QString& program, const QStringList& arguments,
+                                     QStringList* words) {
     const QString usageLine = program + QStringLiteral(" [KATALOG]");
     QStringList found;
     for (const QString& a : arguments) {
@@ -85,13 +91,15 @@ std::optional<int> answerCommandLine(const QString& program, const QStringList& 
             return 0;
         }
         if (a.startsWith(QLatin1String("--"))) {
-            print(stderr, QStringLiteral("%1: bilinmeyen seçenek “%2”\nkullanım: %3\n").arg(program, a, usageLine));
+            print(stderr, QStringLiteral("%1: bilinmeyen seçenek “%2”\nkullanım: %3\n")
+                              .arg(program, a, usageLine));
             return 2;
         }
         found << a;
     }
     if (found.size() > 1) {
-        print(stderr, QStringLiteral("%1: tek bir katalog klasörü verin\nkullanım: %2\n").arg(program, usageLine));
+        print(stderr, QStringLiteral("%1: tek bir katalog klasörü verin\nkullanım: %2\n")
+                          .arg(program, usageLine));
         return 2;
     }
     if (words) *words = found;
@@ -104,7 +112,8 @@ std::optional<int> answerCommandLine(const QString& program, int argc, char** ar
     return answerCommandLine(program, arguments, nullptr);
 }
 
-CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& settings, QWidget* parent) {
+CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& settings,
+                                      QWidget* parent) {
     QStringList words;
     if (const std::optional<int> status = answerCommandLine(start.program, start.arguments, &words))
         return {{}, FolderSource::Argument, *status};
@@ -133,8 +142,10 @@ CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& setting
     if (!kept.isEmpty()) {
         const std::optional<QString> problem = folderProblem(kept);
         if (!problem) return {kept, FolderSource::Settings, 0};
-        MessageBox::show(parent, QStringLiteral("En son kullanılan katalog klasörü açılamıyor.\n%1\nLütfen katalog klasörünü seçin.")
-                                     .arg(*problem),
+        MessageBox::show(parent,
+                         QStringLiteral("En son kullanılan katalog klasörü açılamıyor.\n%1\nLütfen "
+                                        "katalog klasörünü seçin.")
+                             .arg(*problem),
                          {}, Buttons::Ok, Icon::Exclamation);
         const QString parentFolder = QFileInfo(kept).absolutePath();
         if (QFileInfo(parentFolder).isDir()) startFolder = parentFolder;
@@ -145,9 +156,10 @@ CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& setting
     return {*chosen, FolderSource::Chooser, 0};
 }
 
-CatalogueFolder chooseCatalogueFolderAtStart(const QString& program,
-                                             std::function<bool(const QString& folder)> holdsCatalogue) {
-    QSettings settings{QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication)};
+CatalogueFolder chooseCatalogueFolderAtStart(
+    const QString& program, std::function<bool(const QString& folder)> holdsCatalogue) {
+    QSettings settings{QString::fromLatin1(kSettingsOrganization),
+                       QString::fromLatin1(kSettingsApplication)};
     StartInfo start;
     start.program = program;
     start.arguments = QCoreApplication::arguments().mid(1);
@@ -156,7 +168,8 @@ CatalogueFolder chooseCatalogueFolderAtStart(const QString& program,
     return chooseCatalogueFolder(start, settings);
 }
 
-std::optional<QString> FolderChooser::choose(QWidget* parent, const QString& title, const QString& startFolder) {
+std::optional<QString> FolderChooser::choose(QWidget* parent, const QString& title,
+                                             const QString& startFolder) {
     ChooserAnswers& state = chooserAnswers();
     if (state.active) {
         state.calls << startFolder;

@@ -56,7 +56,8 @@ void ListBoxModel::keep(const std::vector<std::size_t>& positions) {
 
 void ListBoxModel::publish() {
     if (!hasUnpublished()) return;
-    beginInsertRows(QModelIndex(), static_cast<int>(published_), static_cast<int>(rows_.size() - 1));
+    beginInsertRows(QModelIndex(), static_cast<int>(published_),
+                    static_cast<int>(rows_.size() - 1));
     published_ = rows_.size();
     endInsertRows();
 }

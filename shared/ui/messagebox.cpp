@@ -71,16 +71,29 @@ int showDialog(QWidget* parent, const MessageBoxCall& call) {
 
 }  // namespace
 
-QString okText() { return QStringLiteral("Tamam"); }
-QString yesText() { return QStringLiteral("Evet"); }
-QString noText() { return QStringLiteral("Hayır"); }
-QString cancelText() { return QStringLiteral("İptal"); }
-QString showDetailsText() { return QStringLiteral("Ayrıntıları Göster..."); }
-QString hideDetailsText() { return QStringLiteral("Ayrıntıları Gizle..."); }
+QString okText() {
+    return QStringLiteral("Tamam");
+}
+QString yesText() {
+    return QStringLiteral("Evet");
+}
+QString noText() {
+    return QStringLiteral("Hayır");
+}
+QString cancelText() {
+    return QStringLiteral("İptal");
+}
+QString showDetailsText() {
+    return QStringLiteral("Ayrıntıları Göster...");
+}
+QString hideDetailsText() {
+    return QStringLiteral("Ayrıntıları Gizle...");
+}
 
 QMessageBox* MessageBox::build(QWidget* parent, const MessageBoxCall& call) {
     QWidget* owner = parent ? parent : QApplication::activeWindow();
-    auto* box = new QMessageBox(qtIcon(call.icon), call.title, QString(), QMessageBox::NoButton, owner);
+    auto* box =
+        new QMessageBox(qtIcon(call.icon), call.title, QString(), QMessageBox::NoButton, owner);
     box->setTextFormat(Qt::PlainText);
     if (call.buttons == Buttons::YesNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -100,7 +113,8 @@ QMessageBox* MessageBox::build(QWidget* parent, const MessageBoxCall& call) {
     const QString shown = fittingText(call.text, lineHeight, screen.height() / 2);
     box->setText(shown);
     QString details = call.details;
-    if (shown != call.text) details = call.text + (details.isEmpty() ? QString() : QStringLiteral("\n\n") + details);
+    if (shown != call.text)
+        details = call.text + (details.isEmpty() ? QString() : QStringLiteral("\n\n") + details);
     if (!details.isEmpty()) {
         box->setDetailedText(details);
         // The details button toggles between its two texts; keep both Turkish.

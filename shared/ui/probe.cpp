@@ -22,7 +22,8 @@ namespace ui {
 namespace {
 
 QString valueOf(QWidget* w) {
-    if (auto* combo = qobject_cast<QComboBox*>(w)) return QStringLiteral("count=%1").arg(combo->count());
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return QStringLiteral("count=%1").arg(combo->count());
     if (auto* view = qobject_cast<QAbstractItemView*>(w))
         return QStringLiteral("count=%1").arg(view->model() ? view->model()->rowCount() : 0);
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
@@ -33,18 +34,21 @@ QString valueOf(QWidget* w) {
 }
 
 QString escaped(QString s) {
-    return s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
 QByteArray stateOfWindows() {
     QString out;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->objectName().isEmpty()) continue;
-        out += top->objectName() + QLatin1Char('\t') + escaped(top->windowTitle()) + QLatin1Char('\n');
+        out +=
+            top->objectName() + QLatin1Char('\t') + escaped(top->windowTitle()) + QLatin1Char('\n');
         for (QWidget* w : top->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
-            out += top->objectName() + QLatin1Char('.') + w->objectName() + QLatin1Char('\t') + escaped(valueOf(w)) +
-                   QLatin1Char('\n');
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            out += top->objectName() + QLatin1Char('.') + w->objectName() + QLatin1Char('\t') +
+                   escaped(valueOf(w)) + QLatin1Char('\n');
         }
     }
     return out.toUtf8();
@@ -56,8 +60,10 @@ void clickCentre(QWidget* window) {
     if (!target) target = window;
     const QPointF local = target->mapFrom(window, centre);
     const QPointF global = window->mapToGlobal(centre);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
     if (QPointer<QWidget> alive = target) QCoreApplication::sendEvent(target, &release);
 }
@@ -66,7 +72,8 @@ void clickCentre(QWidget* window) {
 QWidget* modalWindow() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && (top->isModal() || top->windowModality() != Qt::NonModal)) return top;
+        if (top->isVisible() && (top->isModal() || top->windowModality() != Qt::NonModal))
+            return top;
     return nullptr;
 }
 

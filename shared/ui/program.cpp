@@ -37,7 +37,8 @@ bool taskExists(qint64 pid) {
     if (pid <= 0) return false;
 #ifdef _WIN32
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // it exists, but is not ours to ask
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;  // it exists, but is not ours to ask
     DWORD code = 0;
     const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
     CloseHandle(process);
@@ -61,7 +62,8 @@ bool bringWindowForward(qint64 pid) {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner != s->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+            if (owner != s->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER))
+                return TRUE;
             s->found = window;
             return FALSE;
         },

@@ -9,8 +9,9 @@ namespace ui {
 
 bool installQtTurkish() {
     static QTranslator translator;
-    static const bool loaded = translator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
-                                               QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    static const bool loaded =
+        translator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     return loaded && QCoreApplication::installTranslator(&translator);
 }
 

@@ -57,9 +57,11 @@ std::vector<IssueRecord> readIssue(const catalogue::IssueFile& issue, bool descr
     const long count = rs->RecordCount();
     records.reserve(std::size_t(count));
     for (long i = 0; i < count; ++i) {
-        const std::u16string name = rs->Fields(catalogue::kNameColumn).Value().value_or(std::u16string());
-        records.push_back({&issue, catalogue::combinedEntry(name, issue.issueName),
-                           rs->Fields(catalogue::kDescriptionColumn).Value().value_or(std::u16string())});
+        const std::u16string name =
+            rs->Fields(catalogue::kNameColumn).Value().value_or(std::u16string());
+        records.push_back(
+            {&issue, catalogue::combinedEntry(name, issue.issueName),
+             rs->Fields(catalogue::kDescriptionColumn).Value().value_or(std::u16string())});
         rs->MoveNext();
     }
     return records;
@@ -67,14 +69,16 @@ std::vector<IssueRecord> readIssue(const catalogue::IssueFile& issue, bool descr
 
 void report(std::ostream& err, const catalogue::LoadFailure& f) {
     err << "dergi: ";
-    if (f.code) err << jet::errorCodeName(*f.code) << ": " << f.detail;
-    else err << jet::pathText(f.file) << ": " << f.detail;
+    if (f.code)
+        err << jet::errorCodeName(*f.code) << ": " << f.detail;
+    else
+        err << jet::pathText(f.file) << ": " << f.detail;
     err << "\n";
 }
 
 // Reads every issue in the browser's order and hands each record on. Returns the exit status.
-int forEachRecord(const std::vector<catalogue::IssueFile>& issues, bool descriptions, const CatalogueOutput& io,
-                  const std::function<void(const IssueRecord&)>& sink) {
+int forEachRecord(const std::vector<catalogue::IssueFile>& issues, bool descriptions,
+                  const CatalogueOutput& io, const std::function<void(const IssueRecord&)>& sink) {
     int status = 0;
     Progress progress(io.err, io.progress, "reading issues");
     for (std::size_t i = 0; i < issues.size(); ++i) {
@@ -94,7 +98,9 @@ int forEachRecord(const std::vector<catalogue::IssueFile>& issues, bool descript
     return status;
 }
 
-std::string utf8(const std::u16string& s) { return jet::utf16ToUtf8(s); }
+std::string utf8(const std::u16string& s) {
+    return jet::utf16ToUtf8(s);
+}
 
 // A JSON array written one object a line, so that a large list needs no buffer of its own.
 class JsonRecords {
@@ -136,7 +142,9 @@ int listCatalogue(const fs::path& folder, ListFormat format, const CatalogueOutp
     const std::vector<catalogue::IssueFile> issues = scanFolder(folder);
     switch (format) {
         case ListFormat::Lines:
-            return forEachRecord(issues, false, io, [&](const IssueRecord& r) { io.out << utf8(r.entry.text) << "\n"; });
+            return forEachRecord(issues, false, io, [&](const IssueRecord& r) {
+                io.out << utf8(r.entry.text) << "\n";
+            });
         case ListFormat::Csv: {
             io.out << "issue,progad,aciklama\r\n";
             return forEachRecord(issues, true, io, [&](const IssueRecord& r) {
@@ -145,7 +153,8 @@ int listCatalogue(const fs::path& folder, ListFormat format, const CatalogueOutp
         }
         case ListFormat::Json: {
             JsonRecords json(io.out);
-            const int status = forEachRecord(issues, true, io, [&](const IssueRecord& r) { json.add(r); });
+            const int status =
+                forEachRecord(issues, true, io, [&](const IssueRecord& r) { json.add(r); });
             json.finish();
             return status;
         }
@@ -153,7 +162,8 @@ int listCatalogue(const fs::path& folder, ListFormat format, const CatalogueOutp
     return 0;
 }
 
-int searchCatalogue(const fs::path& folder, const std::string& text, ListFormat format, const CatalogueOutput& io) {
+int searchCatalogue(const fs::path& folder, const std::string& text, ListFormat format,
+                    const CatalogueOutput& io) {
     const std::vector<catalogue::IssueFile> issues = scanFolder(folder);
     const catalogue::TextMatcher matcher(jet::utf8ToUtf16(text));
     const bool json = format == ListFormat::Json;
@@ -162,8 +172,10 @@ int searchCatalogue(const fs::path& folder, const std::string& text, ListFormat 
     if (json) records = &jsonOut.emplace(io.out);
     const int status = forEachRecord(issues, json, io, [&](const IssueRecord& r) {
         if (!matcher.matches(catalogue::foldText(r.entry.text))) return;
-        if (records) records->add(r);
-        else io.out << utf8(r.entry.text) << "\n";
+        if (records)
+            records->add(r);
+        else
+            io.out << utf8(r.entry.text) << "\n";
     });
     if (records) records->finish();
     return status;
@@ -171,9 +183,10 @@ int searchCatalogue(const fs::path& folder, const std::string& text, ListFormat 
 
 int listIssues(const fs::path& folder, const CatalogueOutput& io) {
     std::vector<catalogue::IssueFile> issues = scanFolder(folder);
-    std::stable_sort(issues.begin(), issues.end(), [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
-        return catalogue::issueNameLess(a.issueName, b.issueName);
-    });
+    std::stable_sort(issues.begin(), issues.end(),
+                     [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
+                         return catalogue::issueNameLess(a.issueName, b.issueName);
+                     });
     int status = 0;
     Progress progress(io.err, io.progress, "reading issues");
     for (std::size_t i = 0; i < issues.size(); ++i) {

@@ -20,7 +20,8 @@ struct CatalogueOutput {
 // records with issue, progad and aciklama. An issue database that cannot be read is reported
 // on `err` and the others are listed. Returns the exit status: 0, or 1 when an issue could not
 // be read. Throws jet::Error(NotFound) when the folder does not exist.
-int listCatalogue(const std::filesystem::path& folder, ListFormat format, const CatalogueOutput& io);
+int listCatalogue(const std::filesystem::path& folder, ListFormat format,
+                  const CatalogueOutput& io);
 
 // The entries of the full list that contain `text` as the browser's search finds them, as lines
 // or JSON (format Lines or Json). Status and failures as listCatalogue.

@@ -44,7 +44,8 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         return 0;
     }
     if (!line.error.empty()) {
-        err << "dergi: " << line.error << "\n" << (line.spec ? commandUsage(*line.spec) : toolUsage());
+        err << "dergi: " << line.error << "\n"
+            << (line.spec ? commandUsage(*line.spec) : toolUsage());
         return 2;
     }
     // The command's name and its positional arguments; the options are in line.options.
@@ -66,8 +67,10 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             return listCatalogue(jet::utf8Path(args[1]), format, catalogueOutput);
         }
         if (cmd == "search") {
-            return searchCatalogue(jet::utf8Path(args[1]), args[2], line.options.count("--json") ? ListFormat::Json : ListFormat::Lines,
-                                   catalogueOutput);
+            return searchCatalogue(
+                jet::utf8Path(args[1]), args[2],
+                line.options.count("--json") ? ListFormat::Json : ListFormat::Lines,
+                catalogueOutput);
         }
         if (cmd == "issues") {
             return listIssues(jet::utf8Path(args[1]), catalogueOutput);
@@ -81,13 +84,15 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             std::size_t unreadable = 0;
             {
                 auto lock = db.beginRead();
-                std::u16string table = args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
-                unreadable = writeJsonDump(dump, db, jet::pathText(jet::utf8Path(args[1]).filename()), table);
+                std::u16string table =
+                    args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
+                unreadable = writeJsonDump(dump, db,
+                                           jet::pathText(jet::utf8Path(args[1]).filename()), table);
             }
             out << dump.str();
             if (unreadable) {
-                err << "dergi: " << args[1] << ": " << unreadable << (unreadable == 1 ? " table" : " tables")
-                    << " could not be read\n";
+                err << "dergi: " << args[1] << ": " << unreadable
+                    << (unreadable == 1 ? " table" : " tables") << " could not be read\n";
                 return 1;
             }
             return 0;
@@ -121,7 +126,9 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             {
                 Progress shown(err, progress, "importing (bytes read)");
                 n = importCsv(jet::utf8Path(args[1]), jet::utf8Path(args[2]),
-                              [&shown](std::uintmax_t done, std::uintmax_t size) { shown.update(done, size); });
+                              [&shown](std::uintmax_t done, std::uintmax_t size) {
+                                  shown.update(done, size);
+                              });
             }
             out << n << " records imported\n";
             return 0;
@@ -133,7 +140,8 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
             for (const auto& n : report.notes) out << "note: " << n << "\n";
             for (const auto& p : report.problems) out << "problem: " << p << "\n";
             if (!report.ok()) {
-                err << "dergi: " << args[1] << ": " << report.problems.size() << " problems found\n";
+                err << "dergi: " << args[1] << ": " << report.problems.size()
+                    << " problems found\n";
                 return 1;
             }
             out << args[1] << ": no problems found\n";

@@ -11,9 +11,9 @@ namespace {
 
 void checkSize(const jet::Value& v, std::size_t size, const char* what) {
     if (v.bytes.size() != size) {
-        jet::fail(jet::ErrorCode::InvalidArgument,
-                  std::string(what) + " value holds " + std::to_string(v.bytes.size()) +
-                      " bytes, expected " + std::to_string(size));
+        jet::fail(jet::ErrorCode::InvalidArgument, std::string(what) + " value holds " +
+                                                       std::to_string(v.bytes.size()) +
+                                                       " bytes, expected " + std::to_string(size));
     }
 }
 

@@ -3,41 +3,61 @@
 #include <cmath>
 
 #include "dergi/csvtext.h"
+#include "dergi/jsontext.h"
 #include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/rows.h"
-#include "dergi/jsontext.h"
 
 namespace dergi {
 
 std::string_view columnTypeName(const jet::ColumnDef& col) {
     namespace f = jet::format;
     switch (col.type) {
-        case f::kTypeBoolean: return "boolean";
-        case f::kTypeByte: return "byte";
-        case f::kTypeInteger: return "integer";
-        case f::kTypeLong: return "long";
-        case f::kTypeCurrency: return "currency";
-        case f::kTypeSingle: return "float";
-        case f::kTypeDouble: return "double";
-        case f::kTypeDateTime: return "datetime";
-        case f::kTypeBinary: return "binary";
-        case f::kTypeText: return "text";
-        case f::kTypeOle: return "ole";
-        case f::kTypeMemo: return "memo";
-        case f::kTypeGuid: return "repid";
-        case f::kTypeNumeric: return "numeric";
-        case f::kTypeComplex: return "complex";
-        case f::kTypeBigInt: return "bigint";
-        case f::kTypeExtDateTime: return "datetimeextended";
-        default: return "unknown";
+        case f::kTypeBoolean:
+            return "boolean";
+        case f::kTypeByte:
+            return "byte";
+        case f::kTypeInteger:
+            return "integer";
+        case f::kTypeLong:
+            return "long";
+        case f::kTypeCurrency:
+            return "currency";
+        case f::kTypeSingle:
+            return "float";
+        case f::kTypeDouble:
+            return "double";
+        case f::kTypeDateTime:
+            return "datetime";
+        case f::kTypeBinary:
+            return "binary";
+        case f::kTypeText:
+            return "text";
+        case f::kTypeOle:
+            return "ole";
+        case f::kTypeMemo:
+            return "memo";
+        case f::kTypeGuid:
+            return "repid";
+        case f::kTypeNumeric:
+            return "numeric";
+        case f::kTypeComplex:
+            return "complex";
+        case f::kTypeBigInt:
+            return "bigint";
+        case f::kTypeExtDateTime:
+            return "datetimeextended";
+        default:
+            return "unknown";
     }
 }
 
 namespace {
 
-const char* boolText(bool b) { return b ? "true" : "false"; }
+const char* boolText(bool b) {
+    return b ? "true" : "false";
+}
 
 void writeColumn(std::string& out, const jet::ColumnDef& c) {
     out += "{\"name\":";
@@ -55,7 +75,8 @@ void writeColumn(std::string& out, const jet::ColumnDef& c) {
     out += ",\"autoUUID\":";
     out += boolText(c.flags & jet::format::kColFlagAutoGuid);
     if (c.type == jet::format::kTypeNumeric)
-        out += ",\"precision\":" + std::to_string(c.precision) + ",\"scale\":" + std::to_string(c.scale);
+        out += ",\"precision\":" + std::to_string(c.precision) +
+               ",\"scale\":" + std::to_string(c.scale);
     out += "}";
 }
 
@@ -68,7 +89,8 @@ bool writeTable(std::string& out, jet::Database& db, const jet::CatalogEntry& en
     out += "\"";
     try {
         const jet::TableDef& def = db.tableDef(entry.name);
-        std::string body = ",\n      \"rowCount\": " + std::to_string(def.rowCount) + ",\n      \"columns\": [\n";
+        std::string body =
+            ",\n      \"rowCount\": " + std::to_string(def.rowCount) + ",\n      \"columns\": [\n";
         for (std::size_t i = 0; i < def.columns.size(); ++i) {
             body += "        ";
             writeColumn(body, def.columns[i]);
@@ -105,7 +127,8 @@ bool writeTable(std::string& out, jet::Database& db, const jet::CatalogEntry& en
 
 }  // namespace
 
-std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string& fileName, std::u16string_view onlyTable) {
+std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string& fileName,
+                          std::u16string_view onlyTable) {
     std::string out = "{\n  \"reader\": \"dergi\",\n  \"file\": ";
     appendJsonString(out, std::string_view(fileName));
     out += ",\n  \"creationDate\": ";
@@ -119,11 +142,14 @@ std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string
     std::vector<const jet::CatalogEntry*> order;
     if (!onlyTable.empty()) {
         const jet::CatalogEntry* e = db.findTable(onlyTable);
-        if (!e) jet::fail(jet::ErrorCode::NotFound, db.name() + ": no table named " + jet::utf16ToUtf8(onlyTable));
+        if (!e)
+            jet::fail(jet::ErrorCode::NotFound,
+                      db.name() + ": no table named " + jet::utf16ToUtf8(onlyTable));
         order.push_back(e);
     } else {
         // System tables, then linked ones, then the user's, each in catalog order.
-        for (jet::TableKind kind : {jet::TableKind::System, jet::TableKind::Linked, jet::TableKind::User})
+        for (jet::TableKind kind :
+             {jet::TableKind::System, jet::TableKind::Linked, jet::TableKind::User})
             for (const auto& e : db.tables())
                 if (e.kind == kind) order.push_back(&e);
     }

@@ -18,7 +18,8 @@ std::string_view columnTypeName(const jet::ColumnDef& col);
 // "error" field; the rest of the dump goes on. Returns how many tables of this file could
 // not be read (a linked table, whose rows live elsewhere, is not counted). The dump is
 // written to `out` in one piece, after every page has been read.
-std::size_t writeJsonDump(std::ostream& out, jet::Database& db, const std::string& fileName, std::u16string_view onlyTable);
+std::size_t writeJsonDump(std::ostream& out, jet::Database& db, const std::string& fileName,
+                          std::u16string_view onlyTable);
 
 // Writes one table as CSV: a header row of column names, then one line per row (CRLF),
 // in one piece after every page has been read.

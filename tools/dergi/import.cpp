@@ -23,7 +23,7 @@ constexpr std::size_t kMaxFieldBytes = 4 * catalogue::kMaxFieldChars;
 // Reads RFC 4180 records from a stream, a buffer at a time, so that memory stays bounded
 // whatever the input: a field longer than any column can hold is refused as it is read.
 class CsvReader {
-public:
+  public:
     CsvReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
 
     // The next record, or false at the end of the input. `line` is where it starts.
@@ -74,13 +74,14 @@ public:
                 ++pos_;
             }
             if (field.size() > kMaxFieldBytes)
-                refuse(at(line), "a field longer than " + std::to_string(catalogue::kMaxFieldChars) + " characters");
+                refuse(at(line), "a field longer than " +
+                                     std::to_string(catalogue::kMaxFieldChars) + " characters");
         }
     }
 
     std::string at(std::size_t line) const { return name_ + ": line " + std::to_string(line); }
 
-private:
+  private:
     bool fill() {
         if (pos_ < buffer_.size()) return true;
         buffer_.resize(1 << 16);
@@ -124,7 +125,8 @@ std::optional<std::string> textProblem(std::string_view text, bool lineBreaks) {
         } else {
             return "invalid UTF-8 (byte " + std::to_string(i + 1) + ")";
         }
-        if (i + length > text.size()) return "invalid UTF-8 (a character cut short at byte " + std::to_string(i + 1) + ")";
+        if (i + length > text.size())
+            return "invalid UTF-8 (a character cut short at byte " + std::to_string(i + 1) + ")";
         for (std::size_t k = 1; k < length; ++k) {
             const auto c = std::uint8_t(text[i + k]);
             if ((c & 0xC0) != 0x80) return "invalid UTF-8 (byte " + std::to_string(i + k + 1) + ")";
@@ -132,22 +134,27 @@ std::optional<std::string> textProblem(std::string_view text, bool lineBreaks) {
         }
         if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000))
             return "invalid UTF-8 (an overlong form at byte " + std::to_string(i + 1) + ")";
-        if (cp >= 0xD800 && cp <= 0xDFFF) return "a lone surrogate (byte " + std::to_string(i + 1) + ")";
-        if (cp > 0x10FFFF) return "invalid UTF-8 (past U+10FFFF at byte " + std::to_string(i + 1) + ")";
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            return "a lone surrogate (byte " + std::to_string(i + 1) + ")";
+        if (cp > 0x10FFFF)
+            return "invalid UTF-8 (past U+10FFFF at byte " + std::to_string(i + 1) + ")";
         if (cp == 0) return "a NUL byte";
-        if ((cp == '\r' || cp == '\n') && !lineBreaks) return "a line break, which only the description may hold";
-        if ((cp < 0x20 && cp != '\t' && cp != '\r' && cp != '\n') || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F))
+        if ((cp == '\r' || cp == '\n') && !lineBreaks)
+            return "a line break, which only the description may hold";
+        if ((cp < 0x20 && cp != '\t' && cp != '\r' && cp != '\n') || cp == 0x7F ||
+            (cp >= 0x80 && cp <= 0x9F))
             return "a control character (U+" + std::to_string(unsigned(cp)) + " decimal)";
         chars += cp >= 0x10000 ? 2 : 1;  // UTF-16 units, as the column counts them
         i += length;
     }
     if (chars > catalogue::kMaxFieldChars)
-        return "a field of " + std::to_string(chars) + " characters (" + std::to_string(catalogue::kMaxFieldChars) +
-               " at most)";
+        return "a field of " + std::to_string(chars) + " characters (" +
+               std::to_string(catalogue::kMaxFieldChars) + " at most)";
     return std::nullopt;
 }
 
-catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama, const std::string& where) {
+catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama,
+                                const std::string& where) {
     if (auto why = textProblem(progad, false)) refuse(where, "progad: " + *why);
     if (auto why = textProblem(aciklama, true)) refuse(where, "aciklama: " + *why);
     return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
@@ -163,10 +170,14 @@ struct IssueTable {
 };
 
 IssueTable issueTable(jet::Database& db) {
-    if (db.readOnly()) jet::fail(jet::ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
+    if (db.readOnly())
+        jet::fail(jet::ErrorCode::ReadOnly,
+                  db.name() + " cannot be written: " + db.readOnlyReason());
     const jet::TableDef& def = db.tableDef(catalogue::kTable);
-    IssueTable t{def, def.findColumn(catalogue::kNameColumn), def.findColumn(catalogue::kDescriptionColumn)};
-    if (!t.name || !t.description) jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
+    IssueTable t{def, def.findColumn(catalogue::kNameColumn),
+                 def.findColumn(catalogue::kDescriptionColumn)};
+    if (!t.name || !t.description)
+        jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
     return t;
 }
 
@@ -177,7 +188,8 @@ void fillRow(std::vector<jet::Value>& row, const IssueTable& t, catalogue::Recor
         const jet::ColumnDef& c = t.def.columns[i];
         row[i].type = c.type;
         if (c.number == t.name->number) row[i].text = std::move(rec.progad), row[i].isNull = false;
-        if (c.number == t.description->number) row[i].text = std::move(rec.aciklama), row[i].isNull = false;
+        if (c.number == t.description->number)
+            row[i].text = std::move(rec.aciklama), row[i].isNull = false;
     }
 }
 
@@ -201,7 +213,8 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
     const auto tell = [&] {
         if (!progress || sizeError) return;
         const std::streamoff at = in.tellg();
-        progress(at < 0 ? fileSize : std::min<std::uintmax_t>(std::uintmax_t(at), fileSize), fileSize);
+        progress(at < 0 ? fileSize : std::min<std::uintmax_t>(std::uintmax_t(at), fileSize),
+                 fileSize);
     };
     CsvReader reader(in, jet::pathText(csv));
     std::vector<std::string> fields;
@@ -210,8 +223,10 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
     // The header names the two columns, in either order.
     std::size_t nameAt = 2, descAt = 2;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i] == "progad" && nameAt == 2) nameAt = i;
-        else if (fields[i] == "aciklama" && descAt == 2) descAt = i;
+        if (fields[i] == "progad" && nameAt == 2)
+            nameAt = i;
+        else if (fields[i] == "aciklama" && descAt == 2)
+            descAt = i;
     }
     if (fields.size() != 2 || nameAt == 2 || descAt == 2)
         refuse(reader.at(line), "the header must name the columns progad and aciklama");
@@ -228,7 +243,8 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
                 if (++rowsRead % 1024 == 0) tell();
                 const std::string at = reader.at(line);
                 where.assign(1, at);
-                if (fields.size() != 2) refuse(at, std::to_string(fields.size()) + " fields, not 2");
+                if (fields.size() != 2)
+                    refuse(at, std::to_string(fields.size()) + " fields, not 2");
                 fillRow(row, table, checkedRecord(fields[nameAt], fields[descAt], at));
                 return true;
             }

@@ -21,7 +21,8 @@ std::optional<std::string> textProblem(std::string_view utf8, bool lineBreaks);
 
 // The record of a program name and description, refused with jet::Error(InvalidArgument)
 // naming `where` when either is no storable field (progad may hold no line break).
-catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama, const std::string& where);
+catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama,
+                                const std::string& where);
 
 // Appends one record to tbldata of `database` as one atomic change, without reading the
 // table's rows (its cost does not grow with the table).

@@ -21,14 +21,18 @@ void appendEscapedUnit(std::string& out, char16_t unit) {
     out += kHexLower[unit & 0xF];
 }
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 void checkSize(const jet::Value& v, std::size_t size, const char* what) {
     if (v.bytes.size() != size) {
-        jet::fail(jet::ErrorCode::InvalidArgument,
-                  std::string(what) + " value holds " + std::to_string(v.bytes.size()) +
-                      " bytes, expected " + std::to_string(size));
+        jet::fail(jet::ErrorCode::InvalidArgument, std::string(what) + " value holds " +
+                                                       std::to_string(v.bytes.size()) +
+                                                       " bytes, expected " + std::to_string(size));
     }
 }
 
@@ -52,14 +56,29 @@ void appendJsonString(std::string& out, std::u16string_view s) {
         const char16_t u = s[i];
         const char* escape = nullptr;
         switch (u) {
-            case u'"': escape = "\\\""; break;
-            case u'\\': escape = "\\\\"; break;
-            case u'\b': escape = "\\b"; break;
-            case u'\f': escape = "\\f"; break;
-            case u'\n': escape = "\\n"; break;
-            case u'\r': escape = "\\r"; break;
-            case u'\t': escape = "\\t"; break;
-            default: break;
+            case u'"':
+                escape = "\\\"";
+                break;
+            case u'\\':
+                escape = "\\\\";
+                break;
+            case u'\b':
+                escape = "\\b";
+                break;
+            case u'\f':
+                escape = "\\f";
+                break;
+            case u'\n':
+                escape = "\\n";
+                break;
+            case u'\r':
+                escape = "\\r";
+                break;
+            case u'\t':
+                escape = "\\t";
+                break;
+            default:
+                break;
         }
         if (escape != nullptr) {
             flush(i);

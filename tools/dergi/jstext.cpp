@@ -106,7 +106,8 @@ std::string jetDateToIso(double days) {
     if (!ms) {
         std::string number;
         appendJsNumber(number, days);
-        jet::fail(jet::ErrorCode::InvalidArgument, "date value " + number + " lies outside the representable range");
+        jet::fail(jet::ErrorCode::InvalidArgument,
+                  "date value " + number + " lies outside the representable range");
     }
     const jet::CivilTime t = jet::civilFromUnixMillis(*ms);
     std::string out;

@@ -13,7 +13,9 @@ namespace dergi {
 Progress::Progress(std::ostream& err, bool shown, std::string what)
     : err_(err), shown_(shown), what_(std::move(what)) {}
 
-Progress::~Progress() { wipe(); }
+Progress::~Progress() {
+    wipe();
+}
 
 void Progress::wipe() {
     if (!shown_ || width_ == 0) return;

@@ -12,31 +12,59 @@ constexpr std::string_view kExitCodes =
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
-        {"tables", "[--all] FILE", "the tables of FILE, one a line",
-         "  --all   system and linked tables too\n", {"--all"}, 1, 1},
+        {"tables",
+         "[--all] FILE",
+         "the tables of FILE, one a line",
+         "  --all   system and linked tables too\n",
+         {"--all"},
+         1,
+         1},
         {"dump", "FILE [TABLE]", "the whole database, or one table, as JSON", "", {}, 1, 2},
         {"export", "FILE TABLE", "one table as CSV (RFC 4180, UTF-8, a header row)", "", {}, 2, 2},
-        {"create", "FILE", "an empty issue database, as the editor's wizard makes it", "", {}, 1, 1},
+        {"create",
+         "FILE",
+         "an empty issue database, as the editor's wizard makes it",
+         "",
+         {},
+         1,
+         1},
         {"add", "FILE NAME DESCRIPTION", "appends one record to an issue database", "", {}, 3, 3},
-        {"import", "FILE CSV", "appends the rows of CSV (progad,aciklama after a header) as one change",
-         "", {}, 2, 2},
+        {"import",
+         "FILE CSV",
+         "appends the rows of CSV (progad,aciklama after a header) as one change",
+         "",
+         {},
+         2,
+         2},
         {"check", "FILE", "checks the file's structure; prints what is wrong", "", {}, 1, 1},
-        {"list", "[--csv | --json] KATALOG", "every entry of every issue in the folder KATALOG",
+        {"list",
+         "[--csv | --json] KATALOG",
+         "every entry of every issue in the folder KATALOG",
          "  Lines of \"progad-issue\", issue after issue as the browser lists them.\n"
          "  --csv    CSV with the columns issue, progad, aciklama and a header row\n"
          "  --json   a JSON array of {\"issue\", \"progad\", \"aciklama\"} objects\n"
          "  An issue database that cannot be read is reported on standard error, the others\n"
          "  are listed, and the exit status is 1.\n",
-         {"--csv", "--json"}, 1, 1},
-        {"search", "[--json] KATALOG TEXT", "the entries of every issue that contain TEXT",
+         {"--csv", "--json"},
+         1,
+         1},
+        {"search",
+         "[--json] KATALOG TEXT",
+         "the entries of every issue that contain TEXT",
          "  The browser's search: an entry \"progad-issue\" matches when it contains TEXT,\n"
          "  letter case disregarded. Nothing is printed when no entry matches.\n"
          "  --json   a JSON array of {\"issue\", \"progad\", \"aciklama\"} objects\n",
-         {"--json"}, 2, 2},
-        {"issues", "KATALOG", "the issues of the folder KATALOG with their record counts",
+         {"--json"},
+         2,
+         2},
+        {"issues",
+         "KATALOG",
+         "the issues of the folder KATALOG with their record counts",
          "  One line per issue, its name, a tab and its number of records, in the order of the\n"
          "  browser's issue box (the Turkish alphabet).\n",
-         {}, 1, 1},
+         {},
+         1,
+         1},
     };
     return all;
 }
@@ -73,7 +101,9 @@ std::string toolUsage() {
 }
 
 std::string toolHelp() {
-    std::string text = "dergi: the command-line tool of the cover-CD catalogue (issue databases in Jet 4 .mdb files)\n\n";
+    std::string text =
+        "dergi: the command-line tool of the cover-CD catalogue (issue databases in Jet 4 .mdb "
+        "files)\n\n";
     text += toolUsage();
     text += "\nCommands:\n";
     for (const CommandSpec& spec : commands()) {
@@ -132,7 +162,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         line.error = n < line.spec->minWords ? "too few arguments" : "too many arguments";
         return line;
     }
-    if (line.options.count("--csv") && line.options.count("--json")) line.error = "--csv and --json exclude each other";
+    if (line.options.count("--csv") && line.options.count("--json"))
+        line.error = "--csv and --json exclude each other";
     return line;
 }
 

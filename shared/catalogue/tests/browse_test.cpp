@@ -8,8 +8,8 @@
 #include "catalogue/entrydetails.h"
 #include "catalogue/entrysearch.h"
 #include "catalogue/issuefolder.h"
-#include "catalogue/turkishcase.h"
 #include "catalogue/records.h"
+#include "catalogue/turkishcase.h"
 #include "jet/adox.h"
 #include "testsupport/testsupport.h"
 
@@ -26,14 +26,17 @@ void makeIssue(const fs::path& file, std::initializer_list<Record> records) {
     for (const Record& r : records) db.add(r);
 }
 
-void makeTable(const fs::path& file, const std::u16string& table, std::initializer_list<std::u16string> columns) {
+void makeTable(const fs::path& file, const std::u16string& table,
+               std::initializer_list<std::u16string> columns) {
     jet::adox::Table t;
     t.Name = table;
     for (const auto& c : columns) t.columns.Append(c, jet::adox::adVarWChar, 255);
     jet::adox::createDatabase(file, {t});
 }
 
-void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 struct Collected {
     std::vector<std::u16string> texts;
@@ -52,7 +55,8 @@ TEST(LoadAllIssues, ListsEveryReadableIssueAndCollectsEachFailureWithItsCode) {
     testsupport::TempDir dir;
     makeIssue(dir / "12.MDB", {{u"Oyun-X", u"a"}, {u"Çizim", u"b"}});
     makeIssue(dir / "13.mdb", {});
-    writeText(dir / "20.mdb", "this is no database at all, only text that is long enough to fill a header");
+    writeText(dir / "20.mdb",
+              "this is no database at all, only text that is long enough to fill a header");
     writeText(dir / "21.mdb", "");
     makeTable(dir / "22.mdb", u"baska", {u"progad", u"aciklama"});
     makeTable(dir / "23.mdb", u"tbldata", {u"ad", u"aciklama"});
@@ -90,8 +94,9 @@ TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
     testsupport::TempDir dir;
     makeIssue(dir / "1.mdb", {{u"a", u"x"}});
     Collected got;
-    EXPECT_THROW(catalogue::readIssueEntries({{dir / "2.mdb", u"2"}}, 0, EntryForm::Plain, got.sink()),
-                 jet::Error);
+    EXPECT_THROW(
+        catalogue::readIssueEntries({{dir / "2.mdb", u"2"}}, 0, EntryForm::Plain, got.sink()),
+        jet::Error);
     catalogue::readIssueEntries({{dir / "1.mdb", u"1"}}, 0, EntryForm::Plain, got.sink());
     EXPECT_EQ(got.texts, std::vector<std::u16string>{u"a"});
     EXPECT_EQ(got.issues, std::vector<std::u16string>{u"1"});
@@ -100,17 +105,19 @@ TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
     makeIssue(dir / "3.mdb", {{u"uzun bir program adı", u"y"}, {u"b", u"z"}});
     const std::vector<catalogue::IssueFile> issues = {{dir / "3.mdb", u"3"}, {dir / "1.mdb", u"1"}};
     Collected outer, inner;
-    catalogue::readIssueEntries(issues, 0, EntryForm::Combined, [&](const ListEntry& e, std::size_t i) {
-        catalogue::readIssueEntries(issues, 1, EntryForm::Combined, inner.sink());
-        outer.sink()(e, i);
-    });
+    catalogue::readIssueEntries(
+        issues, 0, EntryForm::Combined, [&](const ListEntry& e, std::size_t i) {
+            catalogue::readIssueEntries(issues, 1, EntryForm::Combined, inner.sink());
+            outer.sink()(e, i);
+        });
     EXPECT_EQ(outer.texts, (std::vector<std::u16string>{u"uzun bir program adı-3", u"b-3"}));
     EXPECT_EQ(inner.texts, (std::vector<std::u16string>{u"a-1", u"a-1"}));
 }
 
 TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
-    const std::vector<std::u16string> entries = {u"WinZip-12", u"winamp-13", u"", u"Bulunamadı.", u"İzmir Rehberi-12",
-                                                 u"Ses Kaydedici-12", u"Sesli-13", u"ılık-7"};
+    const std::vector<std::u16string> entries = {
+        u"WinZip-12",        u"winamp-13",        u"",         u"Bulunamadı.",
+        u"İzmir Rehberi-12", u"Ses Kaydedici-12", u"Sesli-13", u"ılık-7"};
     std::vector<std::u16string> folded;
     for (const auto& e : entries) folded.push_back(catalogue::foldText(e));
     struct Case {
@@ -119,9 +126,9 @@ TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
     };
     const Case cases[] = {
         {u"WZ", {}},
-        {u"winzip", {0}},              // small letters find capitals
-        {u"WİN", {0, 1}},              // and capitals small letters: İ pairs with i
-        {u"WIN", {}},                  // I is the capital of ı, not of i
+        {u"winzip", {0}},  // small letters find capitals
+        {u"WİN", {0, 1}},  // and capitals small letters: İ pairs with i
+        {u"WIN", {}},      // I is the capital of ı, not of i
         {u"wınzıp", {}},
         {u"-12", {0, 4, 5}},           // the issue part of combined entries counts
         {u"-", {0, 1, 4, 5, 6, 7}},    // every combined entry
@@ -130,7 +137,7 @@ TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
         {u"ama", {3}},                 // "Bulunamadı." is an entry like the others
         {u"izmir", {4}},
         {u"ILIK", {7}},
-        {u"w*", {}},                   // no wildcards
+        {u"w*", {}},  // no wildcards
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -149,8 +156,8 @@ TEST(EntrySearch, TurkishPairsFindBothSpellings) {
         {u"İSTANBUL", u"istanbul haritası", u"İSTANBUL HARİTASI"},
         {u"öğrenci", u"öğrenci takvimi", u"ÖĞRENCİ Takvimi"},
         {u"ÇİÇEK", u"çiçek sepeti", u"ÇİÇEK SEPETİ"},
-        {u"αβγ", u"αβγ", u"ΑΒΓ"},    // Greek
-        {u"жук", u"жук", u"ЖУК"},    // Cyrillic
+        {u"αβγ", u"αβγ", u"ΑΒΓ"},  // Greek
+        {u"жук", u"жук", u"ЖУК"},  // Cyrillic
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(std::string(p.capital.begin(), p.capital.end()));
@@ -158,7 +165,8 @@ TEST(EntrySearch, TurkishPairsFindBothSpellings) {
         EXPECT_TRUE(matcher.matches(catalogue::foldText(p.capital)));
         EXPECT_TRUE(matcher.matches(catalogue::foldText(p.small)));
     }
-    EXPECT_EQ(catalogue::turkishUpperText(u"çğıiöşü AbZ \U0001F600 \u00B5"), u"ÇĞIİÖŞÜ ABZ \U0001F600 \u039C");
+    EXPECT_EQ(catalogue::turkishUpperText(u"çğıiöşü AbZ \U0001F600 \u00B5"),
+              u"ÇĞIİÖŞÜ ABZ \U0001F600 \u039C");
     EXPECT_EQ(catalogue::turkishUpperText(u"\xD800x"), u"\xD800X");  // a lone surrogate stays
     // Texts are upper-cased as each code point is, through the direct table and the runs alike.
     std::u16string every, expected;

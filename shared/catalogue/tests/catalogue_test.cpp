@@ -19,11 +19,15 @@ namespace fs = std::filesystem;
 using catalogue::IssueDatabase;
 using catalogue::Record;
 
-void touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
+void touch(const std::filesystem::path& p) {
+    std::ofstream(p) << "x";
+}
 
 TEST(IssueFolder, FindsIssuesByTheLastThreeLettersAndNamesThem) {
     testsupport::TempDir dir;
-    for (const char* n : {"12.mdb", "13.MDB", "Sayı 7.Mdb", ".mdb", "notes.txt", "xmdb", "12.mdb-journal"}) touch(dir / n);
+    for (const char* n :
+         {"12.mdb", "13.MDB", "Sayı 7.Mdb", ".mdb", "notes.txt", "xmdb", "12.mdb-journal"})
+        touch(dir / n);
     std::filesystem::create_directory(dir / "sub.mdb");
     std::vector<std::u16string> names;
     for (const auto& f : catalogue::findIssueDatabases(dir.path())) names.push_back(f.issueName);
@@ -47,7 +51,7 @@ TEST(Entries, CombinedEntriesSplitAtTheFirstDash) {
 }
 
 class Records : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir / "12.mdb";
         catalogue::createIssueDatabase(path);
@@ -61,7 +65,8 @@ TEST_F(Records, NewIssueIsEmptyAndCannotBeCreatedTwice) {
     EXPECT_TRUE(db.listNames().empty());
     EXPECT_FALSE(db.findByName(u"x").has_value());
     EXPECT_TRUE(db.namesWithPrefix(u"").empty());
-    EXPECT_EQ(testsupport::errorCodeOf([&] { catalogue::createIssueDatabase(path); }), jet::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { catalogue::createIssueDatabase(path); }),
+              jet::ErrorCode::InvalidArgument);
 }
 
 TEST_F(Records, AddListFindChangeDelete) {
@@ -70,7 +75,8 @@ TEST_F(Records, AddListFindChangeDelete) {
     db.add({u"WinZip", u"Sıkıştırma"});
     db.add({u"winzip  ", u"ikinci kayıt"});
     db.add({u"O'Reilly Okuyucu", u"kesme işareti"});
-    EXPECT_EQ(db.listNames(), (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip", u"winzip  ", u"O'Reilly Okuyucu"}));
+    EXPECT_EQ(db.listNames(), (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip", u"winzip  ",
+                                                           u"O'Reilly Okuyucu"}));
     EXPECT_EQ(db.findByName(u"WINZIP")->aciklama, u"Sıkıştırma");  // the first duplicate
     EXPECT_EQ(db.findByName(u"O'Reilly Okuyucu")->aciklama, u"kesme işareti");
     EXPECT_EQ(db.namesWithPrefix(u"win"), (std::vector<std::u16string>{u"WinZip", u"winzip  "}));
@@ -80,7 +86,8 @@ TEST_F(Records, AddListFindChangeDelete) {
     db.change(u"WinZip", {u"WinZip 9", std::u16string(255, u'ş')});
     EXPECT_EQ(db.findByName(u"WinZip 9")->aciklama, std::u16string(255, u'ş'));
     db.remove(u"winzip");
-    EXPECT_EQ(db.listNames(), (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip 9", u"O'Reilly Okuyucu"}));
+    EXPECT_EQ(db.listNames(),
+              (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip 9", u"O'Reilly Okuyucu"}));
 
     // A second open sees the same file.
     IssueDatabase again(path);
@@ -91,8 +98,13 @@ TEST_F(Records, TooLongTextsAreRefusedBeforeAnythingIsWritten) {
     IssueDatabase db(path);
     db.add({std::u16string(255, u'a'), std::u16string(255, u'b')});
     auto before = testsupport::readFile(path);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({std::u16string(256, u'a'), u"x"}); }), jet::ErrorCode::InvalidArgument);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { db.change(std::u16string(255, u'a'), {u"x", std::u16string(256, u'b')}); }),
+    EXPECT_EQ(testsupport::errorCodeOf([&] {
+                  db.add({std::u16string(256, u'a'), u"x"});
+              }),
+              jet::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] {
+                  db.change(std::u16string(255, u'a'), {u"x", std::u16string(256, u'b')});
+              }),
               jet::ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
@@ -102,10 +114,16 @@ TEST_F(Records, ChangesCheckedAgainstWhatWasShown) {
     editor.add({u"A", u"bir"});
     IssueDatabase other(path);
     other.change(u"A", {u"A", u"iki"});
-    EXPECT_EQ(testsupport::errorCodeOf([&] { editor.change(u"A", {u"A", u"üç"}, Record{u"A", u"bir"}); }), jet::ErrorCode::Conflict);
+    EXPECT_EQ(testsupport::errorCodeOf([&] {
+                  editor.change(u"A", {u"A", u"üç"}, Record{u"A", u"bir"});
+              }),
+              jet::ErrorCode::Conflict);
     EXPECT_EQ(editor.findByName(u"A")->aciklama, u"iki");
     other.remove(u"A");
-    EXPECT_EQ(testsupport::errorCodeOf([&] { editor.remove(u"A", Record{u"A", u"iki"}); }), jet::ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] {
+                  editor.remove(u"A", Record{u"A", u"iki"});
+              }),
+              jet::ErrorCode::NotFound);
 }
 
 TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {
@@ -144,7 +162,10 @@ TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
     EXPECT_EQ(db.listNames().size(), 25u);
     const auto before = testsupport::readFile(path);
     // U+0416 (Cyrillic Zhe) has no sort code this engine knows.
-    EXPECT_EQ(testsupport::errorCodeOf([&] { db.add({u"\u0416ivago", u"kayıt"}); }), jet::ErrorCode::IndexNotKept);
+    EXPECT_EQ(testsupport::errorCodeOf([&] {
+                  db.add({u"\u0416ivago", u"kayıt"});
+              }),
+              jet::ErrorCode::IndexNotKept);
     EXPECT_EQ(testsupport::readFile(path), before);
     jet::Database check(path, jet::Database::Access::ReadOnly);
     EXPECT_TRUE(jet::checkDatabase(check).ok());

@@ -1,8 +1,9 @@
 // The folder a program runs from holds the cover CD's catalogue when an issue database or the
 // copier lies in it.
+#include "catalogue/coverfolder.h"
+
 #include <gtest/gtest.h>
 
-#include "catalogue/coverfolder.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -32,10 +33,13 @@ TEST(CoverFolder, IssuesOrTheCopierMakeTheCatalogueFolder) {
         testsupport::TempDir dir;
         if (*c.file) {
             const fs::path p = dir.path() / fs::u8path(c.file);
-            if (c.folder) fs::create_directory(p);
-            else testsupport::writeFile(p, {'x'});
+            if (c.folder)
+                fs::create_directory(p);
+            else
+                testsupport::writeFile(p, {'x'});
         }
-        EXPECT_EQ(catalogue::holdsIssuesOrCopier(dir.path()), c.holds) << c.file << (c.folder ? " (folder)" : "");
+        EXPECT_EQ(catalogue::holdsIssuesOrCopier(dir.path()), c.holds)
+            << c.file << (c.folder ? " (folder)" : "");
     }
     EXPECT_FALSE(catalogue::holdsIssuesOrCopier("/nonexistent/cd"));
 }

@@ -1,11 +1,11 @@
 // The one table of Turkish failure sentences that both programs show.
+#include "catalogue/failurereason.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <set>
 #include <stdexcept>
-
-#include "catalogue/failurereason.h"
 
 using catalogue::failureReason;
 using catalogue::FailureSubject;
@@ -13,11 +13,12 @@ using jet::ErrorCode;
 
 namespace {
 
-const ErrorCode kCodes[] = {ErrorCode::NotFound,   ErrorCode::Corrupt,        ErrorCode::Unsupported,
-                            ErrorCode::InvalidArgument, ErrorCode::ReadOnly, ErrorCode::Locked,
-                            ErrorCode::IOError,    ErrorCode::NoCurrentRecord, ErrorCode::Conflict,
-                            ErrorCode::Replaced,   ErrorCode::IndexNotKept,    ErrorCode::DuplicateKey};
-const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record, FailureSubject::DeleteFile};
+const ErrorCode kCodes[] = {
+    ErrorCode::NotFound, ErrorCode::Corrupt,  ErrorCode::Unsupported,  ErrorCode::InvalidArgument,
+    ErrorCode::ReadOnly, ErrorCode::Locked,   ErrorCode::IOError,      ErrorCode::NoCurrentRecord,
+    ErrorCode::Conflict, ErrorCode::Replaced, ErrorCode::IndexNotKept, ErrorCode::DuplicateKey};
+const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record,
+                                    FailureSubject::DeleteFile};
 
 }  // namespace
 
@@ -67,7 +68,8 @@ TEST(FailureReason, TheSubjectTellsAGoneRecordFromAGoneFileAndAnOpenFile) {
 }
 
 TEST(FailureReason, FactsOfACaughtError) {
-    const jet::Error engine(ErrorCode::IOError, "cannot write x.mdb: No space left on device", ENOSPC);
+    const jet::Error engine(ErrorCode::IOError, "cannot write x.mdb: No space left on device",
+                            ENOSPC);
     const auto facts = catalogue::failureFacts(engine);
     EXPECT_EQ(facts.code, ErrorCode::IOError);
     EXPECT_EQ(facts.systemError, ENOSPC);

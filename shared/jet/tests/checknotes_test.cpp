@@ -4,9 +4,9 @@
 
 #include "jet/bytes.h"
 #include "jet/check.h"
-#include "jet/error.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
+#include "jet/error.h"
 #include "jet/format.h"
 #include "jet/usagemap.h"
 #include "testsupport/testsupport.h"
@@ -31,7 +31,8 @@ bool anyWith(const std::vector<std::string>& lines, const std::string& word) {
 TEST(CheckNotes, EveryJetFileOfTheCorpusChecksClean) {
     REQUIRE_CORPUS();
     int checked = 0;
-    for (const fs::path& folder : {testsupport::corpusDir(), testsupport::corpusDir() / "issue-shapes"}) {
+    for (const fs::path& folder :
+         {testsupport::corpusDir(), testsupport::corpusDir() / "issue-shapes"}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() != ".mdb") continue;
             SCOPED_TRACE(entry.path().filename().string());
@@ -78,7 +79,9 @@ TEST(CheckNotes, StaleCountsAndLeakedPagesAreNotesAndDamageIsAProblem) {
     };
 
     // The count says 5 rows where the pages hold 30: Jet leaves counts so.
-    jet::CheckReport stale = withBytes([&](auto& b) { jet::writeU32(b.data() + tdef * format::kPageSize + format::kTdefRowCountOffset, 5); });
+    jet::CheckReport stale = withBytes([&](auto& b) {
+        jet::writeU32(b.data() + tdef * format::kPageSize + format::kTdefRowCountOffset, 5);
+    });
     EXPECT_TRUE(stale.ok());
     EXPECT_TRUE(anyWith(stale.notes, "stale count"));
 
@@ -86,7 +89,8 @@ TEST(CheckNotes, StaleCountsAndLeakedPagesAreNotesAndDamageIsAProblem) {
     // taken out of its maps (its rows go with it, so the count is stale too).
     jet::CheckReport leaked = withBytes([&](auto& b) {
         for (std::size_t row : mapRows) {
-            const std::uint32_t start = jet::readU32(b.data() + row + format::kMapInlineStartOffset);
+            const std::uint32_t start =
+                jet::readU32(b.data() + row + format::kMapInlineStartOffset);
             const std::uint32_t bit = lastData - start;
             b[row + format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
         }
@@ -96,7 +100,8 @@ TEST(CheckNotes, StaleCountsAndLeakedPagesAreNotesAndDamageIsAProblem) {
 
     // Damage: a data page whose free-space count disagrees with its rows.
     jet::CheckReport damaged = withBytes([&](auto& b) {
-        std::uint8_t* f = b.data() + std::size_t(lastData) * format::kPageSize + format::kDataFreeSpaceOffset;
+        std::uint8_t* f =
+            b.data() + std::size_t(lastData) * format::kPageSize + format::kDataFreeSpaceOffset;
         jet::writeU16(f, std::uint16_t(jet::readU16(f) + 7));
     });
     EXPECT_FALSE(damaged.ok());

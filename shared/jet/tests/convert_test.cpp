@@ -19,7 +19,9 @@
 
 namespace {
 
-double fromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+double fromBits(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
 
 struct CurrencyCase {
     std::int64_t scaled;
@@ -60,9 +62,11 @@ TEST(NumericToString, MatchesMdbReader) {
     const NumericCase cases[] = {
         // Stored values from linq2db-TestData.mdb (TestMerge1.FieldDecimal, scale 10;
         // LinqDataTypes.MoneyValue, scale 4).
-        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x4b, 0x9b, 0xb6, 0x01, 0x4e, 0xf3, 0x30, 0xa6}, 10,
+        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x4b, 0x9b, 0xb6, 0x01, 0x4e, 0xf3, 0x30, 0xa6},
+         10,
          "12345678.9012345678"},
-        {{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0xb3, 0xb6, 0xe0, 0x0d, 0xff, 0xff, 0x63, 0xa7}, 10,
+        {{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0xb3, 0xb6, 0xe0, 0x0d, 0xff, 0xff, 0x63, 0xa7},
+         10,
          "-99999999.9999999999"},
         {{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x4f, 0x50, 0x49}, 10, "-0.1230000000"},
         {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5c, 0x2b, 0x00, 0x00}, 4, "1.1100"},
@@ -75,26 +79,35 @@ TEST(NumericToString, MatchesMdbReader) {
         {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0}, 0, "1"},
         {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0}, 0, "4294967296"},
         {{0x00, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "18446744073709551616"},
-        {{0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0,
+        {{0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
          "79228162514264337593543950336"},
         {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0, 0, 0}, 4, "0.0005"},
         {{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0}, 10, "-0.0000000001"},
-        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x1c, 0, 0, 0, 0x14, 0x1a, 0x99, 0xbe}, 10, "12.3456789012"},
+        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x1c, 0, 0, 0, 0x14, 0x1a, 0x99, 0xbe},
+         10,
+         "12.3456789012"},
         {{0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
           0xff, 0xff},
-         0, "340282366920938463463374607431768211455"},
+         0,
+         "340282366920938463463374607431768211455"},
         {{0x80, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
           0xff, 0xff},
-         28, "-34028236692.0938463463374607431768211455"},
+         28,
+         "-34028236692.0938463463374607431768211455"},
         {{0x00, 0x78, 0x56, 0x34, 0x12, 0xf0, 0xde, 0xbc, 0x9a, 0xa9, 0xcb, 0xed, 0x0f, 0x21, 0x43,
           0x65, 0x87},
-         39, "0.024197857203266734864629346612071973665"},
+         39,
+         "0.024197857203266734864629346612071973665"},
         // Scales beyond the 40-digit width mdb-reader works in (damaged column definitions).
-        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2a, 0, 0, 0}, 40,
+        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2a, 0, 0, 0},
+         40,
          ".0000000000000000000000000000000000000042"},
-        {{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2a, 0, 0, 0}, 40,
+        {{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2a, 0, 0, 0},
+         40,
          "-.0000000000000000000000000000000000000042"},
-        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2a, 0, 0, 0}, 41,
+        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2a, 0, 0, 0},
+         41,
          "0000000000000000000000000000000000000042"},
         // Only bit 0x80 of the sign byte counts.
         {{0x7f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0, 0, 0}, 1, "0.7"},
@@ -156,7 +169,9 @@ TEST(Utf16ToUtf8, EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(jet::utf16ToUtf8(u"abc"), "abc");
     EXPECT_EQ(jet::utf16ToUtf8(u"\u00e9\u20ac\u0131"), "\xc3\xa9\xe2\x82\xac\xc4\xb1");
     EXPECT_EQ(jet::utf16ToUtf8(std::u16string{0xd83d, 0xde00}), "\xf0\x9f\x98\x80");
-    EXPECT_EQ(jet::utf16ToUtf8(std::u16string{u'a', 0xd800, u'b'}), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(jet::utf16ToUtf8(std::u16string{u'a', 0xd800, u'b'}),
+              "a\xef\xbf\xbd"
+              "b");
     EXPECT_EQ(jet::utf16ToUtf8(std::u16string{0xdc00, 0xd800}), "\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(jet::utf16ToUtf8(std::u16string{0xd83d, 0xd83d, 0xde00}),
               "\xef\xbf\xbd\xf0\x9f\x98\x80");

@@ -1,8 +1,9 @@
 // The DAO-style API on real files: counts, storage order, moving, lookups with bound values
 // under Jet's comparison rules.
+#include "jet/dao.h"
+
 #include <gtest/gtest.h>
 
-#include "jet/dao.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
@@ -50,7 +51,8 @@ TEST(Dao, TableRowSetCountsAtOnceAndKeepsStorageOrder) {
     EXPECT_EQ(names[1], u"Yılmaz Özdil");
     EXPECT_EQ(names[16], u"Şükrü Kızılot");
     EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveNext(); }), ErrorCode::NoCurrentRecord);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"AdSoyad").Value(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"AdSoyad").Value(); }),
+              ErrorCode::NoCurrentRecord);
     EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"nosuch"); }), ErrorCode::NotFound);
     EXPECT_EQ(testsupport::errorCodeOf([&] { db->OpenRecordset(u"nosuch"); }), ErrorCode::NotFound);
 }
@@ -62,9 +64,9 @@ TEST(Dao, OverflowAndDeletedRowsReadAsTheOtherReadersDo) {
     auto db = openCorpus("hospitalreg-vt.mdb");
     auto rs = db->OpenRecordset(u"doktorlar");
     auto ids = readAll(*rs, u"dktr_id");
-    std::vector<std::u16string> want = {u"1",  u"2",  u"3",  u"4",  u"5",  u"6",  u"7",  u"9",  u"11",
-                                        u"22", u"23", u"8",  u"10", u"21", u"24", u"25", u"12", u"13",
-                                        u"14", u"15", u"16", u"17", u"18", u"19", u"20"};
+    std::vector<std::u16string> want = {
+        u"1",  u"2",  u"3",  u"4",  u"5",  u"6",  u"7",  u"9",  u"11", u"22", u"23", u"8", u"10",
+        u"21", u"24", u"25", u"12", u"13", u"14", u"15", u"16", u"17", u"18", u"19", u"20"};
     EXPECT_EQ(ids, want);
 }
 
@@ -81,7 +83,7 @@ TEST(Dao, ExactNameLookupFollowsJetComparison) {
         {u"  Alper Dereli", 0},   // leading ones do
         {u"yılmaz özdil", 1},     // Turkish letters fold to themselves
         {u"YıLMAZ ÖZDIL", 1},
-        {u"YILMAZ ÖZDİL", 0},     // ı is not I, İ is not i
+        {u"YILMAZ ÖZDİL", 0},  // ı is not I, İ is not i
         {u"Alper", 0},
         {u"Alper Dereli' OR '1'='1", 0},  // a bound value, never query text
     };
@@ -118,7 +120,8 @@ TEST(Dao, LikePatterns) {
         {u"?mit*", {u"Ümit Alan"}},
         {u"*oğlu", {u"Hakan Kulaçoğlu"}},
         {u"[ŞÖ]*", {u"Ömer Üründül", u"Şükrü Kızılot"}},
-        {u"[!A-R]*", {u"Yılmaz Özdil", u"Sergen Yalçın", u"Ömer Üründül", u"Ümit Alan", u"Şükrü Kızılot"}},
+        {u"[!A-R]*",
+         {u"Yılmaz Özdil", u"Sergen Yalçın", u"Ömer Üründül", u"Ümit Alan", u"Şükrü Kızılot"}},
         {u"alper dereli ", {}},  // Like keeps trailing spaces
         {u"[A*", {}},            // malformed: matches nothing
         {u"#*", {}},
@@ -128,8 +131,10 @@ TEST(Dao, LikePatterns) {
         EXPECT_EQ(readAll(*rs, u"AdSoyad"), c.names);
         if (c.names.empty()) {
             EXPECT_EQ(rs->RecordCount(), 0);
-            EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveFirst(); }), ErrorCode::NoCurrentRecord);
-            EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveLast(); }), ErrorCode::NoCurrentRecord);
+            EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveFirst(); }),
+                      ErrorCode::NoCurrentRecord);
+            EXPECT_EQ(testsupport::errorCodeOf([&] { rs->MoveLast(); }),
+                      ErrorCode::NoCurrentRecord);
         }
     }
 }
@@ -150,16 +155,21 @@ TEST(Dao, ClosedDatabaseAndWorkspaceIndex) {
     auto rs = db->OpenRecordset(u"isimler");
     db->Close();
     EXPECT_FALSE(db->isOpen());
-    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"AdSoyad").Value(); }), ErrorCode::InvalidArgument);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { DBEngine::Workspaces(1); }), ErrorCode::InvalidArgument);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { DBEngine::Workspaces(0).OpenDatabase("/nonexistent/x.mdb"); }), ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"AdSoyad").Value(); }),
+              ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { DBEngine::Workspaces(1); }),
+              ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf(
+                  [&] { DBEngine::Workspaces(0).OpenDatabase("/nonexistent/x.mdb"); }),
+              ErrorCode::NotFound);
 }
 
 TEST(Dao, ReadOnlyFilesStillOpen) {
     REQUIRE_CORPUS();
     // The corpus folder is not writable in CI; a copy made read-only shows the same.
     testsupport::TempDir dir;
-    auto copy = testsupport::copyInto(testsupport::corpusFile("autocomplete-veritabani.mdb"), dir.path());
+    auto copy =
+        testsupport::copyInto(testsupport::corpusFile("autocomplete-veritabani.mdb"), dir.path());
     std::filesystem::permissions(copy, std::filesystem::perms::owner_read);
     auto db = DBEngine::Workspaces(0).OpenDatabase(copy);
     if (!testsupport::permissionsBypassed()) {

@@ -1,12 +1,13 @@
 // The platform layer's contract, which both implementations must keep: the engine's
 // atomicity and locking rest on exactly these behaviours.
+#include "jet/env.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "jet/env.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -20,7 +21,9 @@ struct Opened {
     }
 };
 
-std::filesystem::path u8path(const char8_t* text) { return std::filesystem::path(std::u8string(text)); }
+std::filesystem::path u8path(const char8_t* text) {
+    return std::filesystem::path(std::u8string(text));
+}
 
 TEST(Env, CreateNewRefusesAnExistingNameAndPositionalIoRoundTrips) {
     testsupport::TempDir dir;
@@ -132,19 +135,35 @@ TEST(Env, LocksBelongToOneOpenOfTheFile) {
 TEST(Env, ATestCanSubstituteTheLayer) {
     struct FailingSync : Env {
         Env& base = Env::platform();
-        int open(const std::filesystem::path& p, Open how, Handle& out) override { return base.open(p, how, out); }
+        int open(const std::filesystem::path& p, Open how, Handle& out) override {
+            return base.open(p, how, out);
+        }
         void close(Handle h) override { base.close(h); }
         int info(Handle h, Info& out) override { return base.info(h, out); }
-        int pathInfo(const std::filesystem::path& p, Info& out) override { return base.pathInfo(p, out); }
-        int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override { return base.readAt(h, o, b, n, d); }
-        int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override { return base.writeAt(h, o, b, n); }
+        int pathInfo(const std::filesystem::path& p, Info& out) override {
+            return base.pathInfo(p, out);
+        }
+        int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
+            return base.readAt(h, o, b, n, d);
+        }
+        int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
+            return base.writeAt(h, o, b, n);
+        }
         int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
         int sync(Handle, Sync) override { return EIO; }
         int syncFolder(const std::filesystem::path& p) override { return base.syncFolder(p); }
-        int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override { return base.lock(h, o, n, m, w); }
-        int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
-        int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override { return base.linkNew(a, b); }
-        int rename(const std::filesystem::path& a, const std::filesystem::path& b) override { return base.rename(a, b); }
+        int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
+            return base.lock(h, o, n, m, w);
+        }
+        int unlock(Handle h, std::uint64_t o, std::uint64_t n) override {
+            return base.unlock(h, o, n);
+        }
+        int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override {
+            return base.linkNew(a, b);
+        }
+        int rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+            return base.rename(a, b);
+        }
         int remove(const std::filesystem::path& p) override { return base.remove(p); }
         long processId() override { return base.processId(); }
         std::string describe(int e) override { return base.describe(e); }

@@ -30,13 +30,20 @@ std::vector<std::string> linesWith(const std::vector<std::string>& lines, const 
 TEST(IndexCheck, EveryIndexOfTheCorpusIsSound) {
     REQUIRE_CORPUS();
     const char* files[] = {
-        "issue-shapes/issue-autonumber-pk.mdb", "issue-shapes/issue-unique-progad.mdb",
-        "issue-shapes/issue-index-progad.mdb",  "issue-shapes/issue-memo.mdb",
-        "issue-shapes/issue-two-indexes.mdb",   "issue-shapes/issue-index-many.mdb",
-        "northwind-Northwind.mdb",              "jackcess-compIndexTestV2000.mdb",
-        "jackcess-indexTestV2000.mdb",          "jackcess-testUnicodeCompV2003.mdb",
-        "jackcess-test2V2000.mdb",              "autocomplete-veritabani.mdb",
-        "hospitalreg-vt.mdb",                   "linq2db-TestData.mdb",
+        "issue-shapes/issue-autonumber-pk.mdb",
+        "issue-shapes/issue-unique-progad.mdb",
+        "issue-shapes/issue-index-progad.mdb",
+        "issue-shapes/issue-memo.mdb",
+        "issue-shapes/issue-two-indexes.mdb",
+        "issue-shapes/issue-index-many.mdb",
+        "northwind-Northwind.mdb",
+        "jackcess-compIndexTestV2000.mdb",
+        "jackcess-indexTestV2000.mdb",
+        "jackcess-testUnicodeCompV2003.mdb",
+        "jackcess-test2V2000.mdb",
+        "autocomplete-veritabani.mdb",
+        "hospitalreg-vt.mdb",
+        "linq2db-TestData.mdb",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);
@@ -66,7 +73,8 @@ constexpr std::size_t kPage = jet::format::kPageSize;
 std::size_t tbldataLeaf(const std::vector<unsigned char>& b) {
     for (std::size_t p = 1; p < b.size() / kPage; ++p) {
         const unsigned char* page = b.data() + p * kPage;
-        if (page[0] == 0x04 && jet::readU32(page + 4) == 24 && jet::readU32(page + 0x0C) != 0) return p;
+        if (page[0] == 0x04 && jet::readU32(page + 4) == 24 && jet::readU32(page + 0x0C) != 0)
+            return p;
     }
     return 0;
 }
@@ -136,7 +144,8 @@ TEST(IndexCheck, DamageIsReported) {
         ASSERT_TRUE(d.apply(bytes));
         testsupport::writeFile(copy, bytes);
         jet::CheckReport r = check(copy);
-        EXPECT_FALSE(linesWith(r.problems, d.expected).empty()) << testing::PrintToString(r.problems);
+        EXPECT_FALSE(linesWith(r.problems, d.expected).empty())
+            << testing::PrintToString(r.problems);
     }
 }
 

@@ -31,7 +31,8 @@ struct NoSync : writetest::ForwardingEnv {
 };
 
 fs::path shapeCopy(const testsupport::TempDir& dir, const char* name) {
-    fs::path file = testsupport::copyInto(testsupport::corpusFile(std::string("issue-shapes/") + name), dir.path());
+    fs::path file = testsupport::copyInto(
+        testsupport::corpusFile(std::string("issue-shapes/") + name), dir.path());
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     return file;
 }
@@ -41,7 +42,8 @@ std::vector<std::string> problems(const fs::path& file) {
     return jet::checkDatabase(db).problems;
 }
 
-std::vector<jet::Value> row(const jet::TableDef& def, const std::u16string& name, const std::u16string& desc) {
+std::vector<jet::Value> row(const jet::TableDef& def, const std::u16string& name,
+                            const std::u16string& desc) {
     std::vector<jet::Value> values(def.columns.size());
     for (std::size_t i = 0; i < def.columns.size(); ++i) {
         values[i].type = def.columns[i].type;
@@ -92,7 +94,8 @@ TEST(IndexWrite, TreesGrowByLevelsAndShrinkBackToOneLeaf) {
     for (int i = 0; i < 2500; ++i) {
         jet::Transaction tx(db.file());
         jet::TableWriter w(tx, tdef);
-        w.insert(row(w.def(), i % 3 ? name() : u"Aynı ad " + std::u16string(190, u'x'), u"açıklama"));
+        w.insert(
+            row(w.def(), i % 3 ? name() : u"Aynı ad " + std::u16string(190, u'x'), u"açıklama"));
         tx.commit();
     }
     auto [levels, pages] = indexShape(file);
@@ -163,7 +166,8 @@ TEST(IndexWrite, ADuplicateKeyIsRefusedBeforeAnythingIsWritten) {
     const auto before = testsupport::readFile(file);
     // Letter case and trailing blanks do not make another key.
     for (const std::u16string name : {u"winamp 2.81", u"WINAMP 2.81   "}) {
-        EXPECT_EQ(testsupport::errorCodeOf([&] { writetest::addRow(file, name); }), jet::ErrorCode::DuplicateKey);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { writetest::addRow(file, name); }),
+                  jet::ErrorCode::DuplicateKey);
         EXPECT_TRUE(before == testsupport::readFile(file));
     }
     writetest::addRow(file, u"Winamp 2.82");
@@ -195,8 +199,10 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
             NoSync noSync;
             writetest::addRow(scratch, name);
         }
-        if (indexShape(scratch).second > pagesBefore) splitter = name;
-        else testsupport::writeFile(original, testsupport::readFile(scratch)), fs::remove(scratch);
+        if (indexShape(scratch).second > pagesBefore)
+            splitter = name;
+        else
+            testsupport::writeFile(original, testsupport::readFile(scratch)), fs::remove(scratch);
     }
     ASSERT_FALSE(splitter.empty());
     const std::size_t rowsBefore = writetest::names(original).size();
@@ -205,10 +211,15 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
     for (int n = 1; n < 64 && !finished; ++n) {
         SCOPED_TRACE(n);
         testsupport::writeFile(original, image);
-        finished = !writetest::killedAt(n, "addIndexedRow", {jet::pathText(original), jet::utf16ToUtf8(splitter)});
-        std::vector<std::u16string> names = writetest::names(original);  // rolls a left journal back
-        if (finished) EXPECT_EQ(names.size(), rowsBefore + 1);
-        else EXPECT_TRUE(names.size() == rowsBefore || names.size() == rowsBefore + 1) << names.size();
+        finished = !writetest::killedAt(n, "addIndexedRow",
+                                        {jet::pathText(original), jet::utf16ToUtf8(splitter)});
+        std::vector<std::u16string> names =
+            writetest::names(original);  // rolls a left journal back
+        if (finished)
+            EXPECT_EQ(names.size(), rowsBefore + 1);
+        else
+            EXPECT_TRUE(names.size() == rowsBefore || names.size() == rowsBefore + 1)
+                << names.size();
         EXPECT_EQ(problems(original), std::vector<std::string>{});
     }
     EXPECT_TRUE(finished);
@@ -223,9 +234,10 @@ TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
     NoSync noSync;
     testsupport::TempDir dir;
     int written = 0, refused = 0;
-    for (const char* name : {"northwind-Northwind.mdb", "jackcess-compIndexTestV2000.mdb", "jackcess-indexTestV2000.mdb",
-                             "jackcess-testUnicodeCompV2003.mdb", "jackcess-delColTestV2000.mdb", "hospitalreg-vt.mdb",
-                             "autocomplete-veritabani.mdb"}) {
+    for (const char* name :
+         {"northwind-Northwind.mdb", "jackcess-compIndexTestV2000.mdb",
+          "jackcess-indexTestV2000.mdb", "jackcess-testUnicodeCompV2003.mdb",
+          "jackcess-delColTestV2000.mdb", "hospitalreg-vt.mdb", "autocomplete-veritabani.mdb"}) {
         SCOPED_TRACE(name);
         fs::path file = testsupport::copyInto(testsupport::corpusFile(name), dir.path());
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
@@ -247,7 +259,8 @@ TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
                 jet::TableScan scan(db.file(), def);
                 if (scan.next()) {
                     first = scan.position();
-                    for (const jet::ColumnDef& c : def.columns) values.push_back(jet::decodeValue(db.file(), scan.row(), c));
+                    for (const jet::ColumnDef& c : def.columns)
+                        values.push_back(jet::decodeValue(db.file(), scan.row(), c));
                 }
             }
             if (!first) continue;

@@ -46,12 +46,16 @@ const std::vector<Change>& changes() {
         {"create", [](const fs::path&) {}, [](const fs::path& p) { writetest::makeIssue(p); }},
         {"add", base, [](const fs::path& p) { writetest::addRow(p, u"Yeni", u"kayıt"); }},
         {"change", base,
-         [](const fs::path& p) { writetest::changeRow(p, u"Program C", u"Program C", std::u16string(255, u'Ş')); }},
+         [](const fs::path& p) {
+             writetest::changeRow(p, u"Program C", u"Program C", std::u16string(255, u'Ş'));
+         }},
         {"delete", base, [](const fs::path& p) { writetest::removeRow(p, u"Program E"); }},
         {"import", base,
          [](const fs::path& p) {
              std::vector<std::vector<jet::Value>> rows;
-             for (int i = 0; i < 60; ++i) rows.push_back({text(u"İçe aktarılan " + num(i)), text(std::u16string(200, u'ç'))});
+             for (int i = 0; i < 60; ++i)
+                 rows.push_back(
+                     {text(u"İçe aktarılan " + num(i)), text(std::u16string(200, u'ç'))});
              jet::Database db(p);
              jet::appendRows(db, u"tbldata", rows);
          }},
@@ -83,8 +87,8 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
         for (const auto& op : ops) {
             for (int error : {EIO, ENOSPC}) {
                 for (int nth = 1;; ++nth) {
-                    SCOPED_TRACE(std::string(c.name) + ", " + op.name + " " + std::to_string(nth) + " fails with " +
-                                 std::to_string(error));
+                    SCOPED_TRACE(std::string(c.name) + ", " + op.name + " " + std::to_string(nth) +
+                                 " fails with " + std::to_string(error));
                     testsupport::TempDir dir;
                     const fs::path path = dir / "7.mdb";
                     c.prepare(path);
@@ -104,7 +108,8 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
                         break;  // the change made fewer such calls than nth
                     }
                     ++points;
-                    if (!failed) continue;  // a failure the change could do without (a read it retried)
+                    if (!failed)
+                        continue;  // a failure the change could do without (a read it retried)
                     // The file opens (rolling back what the change left), checks clean, and
                     // holds what it held before.
                     const auto state = stateOf(path);
@@ -121,8 +126,9 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
             }
         }
         RecordProperty(std::string("fault_points_") + c.name, points);
-        std::cout << "fault points tried for " << c.name << ": " << points << " (a failed read reported after the change was made: "
-                  << reportedButMade << ")\n";
+        std::cout << "fault points tried for " << c.name << ": " << points
+                  << " (a failed read reported after the change was made: " << reportedButMade
+                  << ")\n";
         EXPECT_GT(points, 0);
     }
 }

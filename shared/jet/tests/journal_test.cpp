@@ -1,5 +1,7 @@
 // A journal belongs to one database: stale journals, symbolic links, hard links, file
 // systems without locks, creation in one step and long names.
+#include "jet/journal.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/filelock.h"
-#include "jet/journal.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
@@ -88,7 +89,8 @@ TEST(Journal, AJournalOfADeletedDatabaseIsNeverAppliedToANewFileOfTheSameName) {
     EXPECT_TRUE(names(path).empty());
     EXPECT_TRUE(checksClean(path));
     int aside = 0;
-    for (const fs::path& f : filesIn(dir.path())) aside += f.string().find("-journal-set-aside-") != std::string::npos;
+    for (const fs::path& f : filesIn(dir.path()))
+        aside += f.string().find("-journal-set-aside-") != std::string::npos;
     EXPECT_EQ(aside, 1);
 }
 
@@ -99,11 +101,13 @@ TEST(Journal, DeletingADatabaseTakesItsJournalWithIt) {
     leaveHotJournal(path);
     jet::removeDatabaseFile(path);
     EXPECT_TRUE(filesIn(dir.path()).empty());
-    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }),
+              ErrorCode::NotFound);
 
     // A link goes alone: the file it names keeps its journal.
 #ifdef _WIN32
-    GTEST_SKIP() << "symbolic links: the MinGW runtime has no create_symlink (and Windows asks a privilege for them)";
+    GTEST_SKIP() << "symbolic links: the MinGW runtime has no create_symlink (and Windows asks a "
+                    "privilege for them)";
 #endif
     makeIssue(dir / "real.mdb", 3);
     fs::create_symlink(dir / "real.mdb", dir / "link.mdb");
@@ -115,7 +119,8 @@ TEST(Journal, WritersThroughALinkAndThroughTheRealNameShareOneJournal) {
     testsupport::TempDir dir;
     const fs::path real = dir / "real.mdb", link = dir / "link.mdb";
 #ifdef _WIN32
-    GTEST_SKIP() << "symbolic links: the MinGW runtime has no create_symlink (and Windows asks a privilege for them)";
+    GTEST_SKIP() << "symbolic links: the MinGW runtime has no create_symlink (and Windows asks a "
+                    "privilege for them)";
 #endif
     makeIssue(real, 20);
     fs::create_symlink("real.mdb", link);
@@ -159,16 +164,20 @@ TEST(Journal, WithoutLocksTheFileIsOnlyRead) {
         // The system's answer on such a file system, given at the platform layer.
         struct NoLocks : writetest::ForwardingEnv {
             int answer = 0;
-            int lock(Handle, std::uint64_t, std::uint64_t, LockMode, bool) override { return answer; }
+            int lock(Handle, std::uint64_t, std::uint64_t, LockMode, bool) override {
+                return answer;
+            }
         } noLocks;
         noLocks.answer = err;
         {
             jet::Database db(path);
             EXPECT_TRUE(db.readOnly());
-            EXPECT_NE(db.readOnlyReason().find("no locks"), std::string::npos) << db.readOnlyReason();
+            EXPECT_NE(db.readOnlyReason().find("no locks"), std::string::npos)
+                << db.readOnlyReason();
         }
         EXPECT_EQ(names(path).size(), 2u);  // reading goes on
-        EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"unlocked"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"unlocked"); }),
+                  ErrorCode::ReadOnly);
         EXPECT_EQ(testsupport::errorCodeOf([&] {
                       jet::adox::Catalog catalog;
                       catalog.setActiveConnection(jet::adox::connectionFor(path));
@@ -196,7 +205,8 @@ TEST(Journal, CreationKilledAtAnyPointLeavesNothingOrTheWholeFile) {
             EXPECT_NE(db.findTable(u"tbldata"), nullptr) << "kill point " << n;
             EXPECT_TRUE(checksClean(path));
         } else {
-            EXPECT_TRUE(files.empty()) << "kill point " << n << ": " << files.size() << " files left";
+            EXPECT_TRUE(files.empty())
+                << "kill point " << n << ": " << files.size() << " files left";
         }
         if (!k) break;
         ++killed;

@@ -30,7 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::u16string>;
 
-std::u16string u16(const std::string& s) { return jet::utf8ToUtf16(s); }
+std::u16string u16(const std::string& s) {
+    return jet::utf8ToUtf16(s);
+}
 
 // One step of the writers' work, applied to the file and to a model of its names.
 struct Step {
@@ -47,10 +49,19 @@ std::vector<Step> steps(int count) {
     for (int i = 0; i < count; ++i) {
         const std::u16string n = u16("S" + std::to_string(i));
         switch (i % 4) {
-            case 0: out.push_back({Step::Add, n, {}, 0}); break;
-            case 1: out.push_back({Step::Change, u16("R" + std::to_string(i)), u16("C" + std::to_string(i)), 0}); break;
-            case 2: out.push_back({Step::Delete, u16("R" + std::to_string(i + 1)), {}, 0}); break;
-            default: out.push_back({Step::Import, n, {}, 25}); break;
+            case 0:
+                out.push_back({Step::Add, n, {}, 0});
+                break;
+            case 1:
+                out.push_back(
+                    {Step::Change, u16("R" + std::to_string(i)), u16("C" + std::to_string(i)), 0});
+                break;
+            case 2:
+                out.push_back({Step::Delete, u16("R" + std::to_string(i + 1)), {}, 0});
+                break;
+            default:
+                out.push_back({Step::Import, n, {}, 25});
+                break;
         }
     }
     return out;
@@ -84,9 +95,12 @@ void applyToFile(const fs::path& path, const Step& s) {
 void applyToModel(Names& names, const Step& s) {
     auto it = std::find(names.begin(), names.end(), s.name);
     switch (s.kind) {
-        case Step::Add: names.push_back(s.name); break;
+        case Step::Add:
+            names.push_back(s.name);
+            break;
         case Step::Import:
-            for (int r = 0; r < s.rows; ++r) names.push_back(s.name + u"-" + u16(std::to_string(r)));
+            for (int r = 0; r < s.rows; ++r)
+                names.push_back(s.name + u"-" + u16(std::to_string(r)));
             break;
         case Step::Delete:
             if (it != names.end()) names.erase(it);
@@ -175,17 +189,23 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
             fs::remove(work, ec);
             fs::remove(jet::journalPath(work), ec);
             if (index >= 0) testsupport::writeFile(work, baseBytes);
-            const bool killed = writetest::killedAt(n, "campaignStep", {jet::pathText(work), std::to_string(index)});
+            const bool killed = writetest::killedAt(n, "campaignStep",
+                                                    {jet::pathText(work), std::to_string(index)});
             std::string why;
             if (index < 0 && !fs::exists(work)) {
                 // A creation killed before its file was linked leaves no file, and nothing else.
-                std::size_t files = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
-                if (files != 1) ++damaged, ADD_FAILURE() << "create, kill point " << n << ": files left behind";
+                std::size_t files =
+                    std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+                if (files != 1)
+                    ++damaged, ADD_FAILURE() << "create, kill point " << n << ": files left behind";
             } else {
                 std::optional<Names> state = stateOf(work, why);
-                const bool sound = state && (index < 0 ? *state == sorted(baseNames()) || *state == Names{}
-                                                       : *state == sorted(before) || *state == sorted(after));
-                if (!sound) ++damaged, ADD_FAILURE() << "step " << index << ", kill point " << n << ": " << why;
+                const bool sound =
+                    state && (index < 0 ? *state == sorted(baseNames()) || *state == Names{}
+                                        : *state == sorted(before) || *state == sorted(after));
+                if (!sound)
+                    ++damaged, ADD_FAILURE()
+                                   << "step " << index << ", kill point " << n << ": " << why;
             }
             if (!killed) break;
             ++points;
@@ -235,14 +255,19 @@ TEST(KillCampaign, WritersKilledAtRandomMomentsLeaveAWholeNumberOfChanges) {
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) ++killed;
-        else EXPECT_EQ(WEXITSTATUS(status), 0) << "trial " << t << ": the writer failed";
+        if (WIFSIGNALED(status))
+            ++killed;
+        else
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "trial " << t << ": the writer failed";
         std::string why;
         std::optional<Names> state = stateOf(work, why);
         const bool sound = state && std::find(states.begin(), states.end(), *state) != states.end();
-        if (!sound) ++damaged, ADD_FAILURE() << "trial " << t << " (killed after " << delay << " us): " << why;
+        if (!sound)
+            ++damaged, ADD_FAILURE()
+                           << "trial " << t << " (killed after " << delay << " us): " << why;
     }
-    std::cout << "random kills: " << killed << " of " << trials << " trials, files damaged: " << damaged << "\n";
+    std::cout << "random kills: " << killed << " of " << trials
+              << " trials, files damaged: " << damaged << "\n";
     RecordProperty("random_kills", killed);
     EXPECT_GE(killed, trials * 3 / 4);
     EXPECT_EQ(damaged, 0);

@@ -109,15 +109,15 @@ TEST(Like, CaseFollowsTheGeneralSortOrderAndSpacesCount) {
         {u"\u0131*", u"Istanbul", false},  // ı
         {u"\u0130*", u"istanbul", false},  // İ
         {u"\u0130*", u"\u0130stanbul", true},
-        {u"\u015F?", u"\u015Eu", true},      // ş against Ş
-        {u"[\u011E]", u"\u011F", true},      // Ğ against ğ
+        {u"\u015F?", u"\u015Eu", true},  // ş against Ş
+        {u"[\u011E]", u"\u011F", true},  // Ğ against ğ
         {u"caf\u00E9", u"CAF\u00C9", true},
-        {u"cafe", u"caf\u00E9", false},      // accents matter
-        {u"abc", u"abc ", false},            // no trailing-space trimming in Like
+        {u"cafe", u"caf\u00E9", false},  // accents matter
+        {u"abc", u"abc ", false},        // no trailing-space trimming in Like
         {u"abc", u" abc", false},
         {u"abc*", u"abc ", true},
         {u"abc ", u"abc", false},
-        {u"O'*", u"O'Brien", true},          // apostrophes are ordinary characters
+        {u"O'*", u"O'Brien", true},  // apostrophes are ordinary characters
         {u"*'s", u"B's", true},
         {u"*'s", u"Bs", false},
     };
@@ -125,7 +125,8 @@ TEST(Like, CaseFollowsTheGeneralSortOrderAndSpacesCount) {
 }
 
 TEST(Like, MalformedPatternMatchesNothing) {
-    const std::u16string patterns[] = {u"[abc", u"a[", u"[", u"[a-", u"[!", u"[z-a]", u"x*[9-0]*", u"[Z-A]"};
+    const std::u16string patterns[] = {u"[abc", u"a[",    u"[",        u"[a-",
+                                       u"[!",   u"[z-a]", u"x*[9-0]*", u"[Z-A]"};
     const std::u16string texts[] = {u"", u"a", u"[abc", u"z", u"x9", u"[z-a]"};
     for (const std::u16string& p : patterns) {
         jet::LikePattern pattern(p);

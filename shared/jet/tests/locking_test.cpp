@@ -34,25 +34,32 @@ struct TimeoutFor {
 // makes once the lock is held) until it is killed.
 TEST_CHILD(lockHolder) {
     jet::PageFile file(jet::utf8Path(args.at(0)), jet::PageFile::Mode::ReadWrite);
-    jet::FileLock lock(file, args.at(1) == "shared" ? jet::FileLock::Mode::Shared : jet::FileLock::Mode::Exclusive);
+    jet::FileLock lock(file, args.at(1) == "shared" ? jet::FileLock::Mode::Shared
+                                                    : jet::FileLock::Mode::Exclusive);
     testsupport::writeFile(jet::utf8Path(args.at(2)), {});
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 // Starts a lockHolder and returns once it holds the lock.
-std::unique_ptr<testsupport::ChildProcess> peerHolding(const fs::path& path, jet::FileLock::Mode mode) {
+std::unique_ptr<testsupport::ChildProcess> peerHolding(const fs::path& path,
+                                                       jet::FileLock::Mode mode) {
     fs::path ready = path;
     ready += ".held";
     fs::remove(ready);
     auto peer = std::make_unique<testsupport::ChildProcess>(
-        "lockHolder", std::vector<std::string>{jet::pathText(path), mode == jet::FileLock::Mode::Shared ? "shared" : "exclusive",
-                                               jet::pathText(ready)});
-    for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        "lockHolder",
+        std::vector<std::string>{jet::pathText(path),
+                                 mode == jet::FileLock::Mode::Shared ? "shared" : "exclusive",
+                                 jet::pathText(ready)});
+    for (int i = 0; i < 3000 && !fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!fs::exists(ready)) ADD_FAILURE() << "the peer did not take the lock";
     return peer;
 }
 
-void stop(std::unique_ptr<testsupport::ChildProcess>& peer) { peer->kill(); }
+void stop(std::unique_ptr<testsupport::ChildProcess>& peer) {
+    peer->kill();
+}
 
 // Back-to-back reads until a stop file appears, as a browser scanning every issue in a loop does.
 TEST_CHILD(loopingReader) {
@@ -99,7 +106,8 @@ TEST(Locking, AWriterGetsInWhileManyReadersLoop) {
     std::vector<std::unique_ptr<testsupport::ChildProcess>> children;
     for (int r = 0; r < readers; ++r)
         children.push_back(std::make_unique<testsupport::ChildProcess>(
-            "loopingReader", std::vector<std::string>{jet::pathText(path), jet::pathText(stopFile)}));
+            "loopingReader",
+            std::vector<std::string>{jet::pathText(path), jet::pathText(stopFile)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int gotIn = 0, locked = 0;
     for (int i = 0; i < adds; ++i) {

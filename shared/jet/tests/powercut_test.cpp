@@ -39,7 +39,8 @@ struct Recorder : writetest::ForwardingEnv {
         int err = base.open(p, how, out);
         if (err == 0) {
             names[out] = nameOf(p);
-            if (how == Open::CreateNew || how == Open::CreateOrTruncate) ops.push_back({Op::Create, nameOf(p), 0, {}});
+            if (how == Open::CreateNew || how == Open::CreateOrTruncate)
+                ops.push_back({Op::Create, nameOf(p), 0, {}});
         }
         return err;
     }
@@ -73,8 +74,9 @@ struct FileState {
 };
 
 // The folder as a power cut after the first `k` operations leaves it.
-std::map<std::string, Bytes> afterCut(const std::map<std::string, Bytes>& before, const std::vector<Op>& ops,
-                                      std::size_t k, std::mt19937& random) {
+std::map<std::string, Bytes> afterCut(const std::map<std::string, Bytes>& before,
+                                      const std::vector<Op>& ops, std::size_t k,
+                                      std::mt19937& random) {
     std::map<std::string, FileState> files;
     for (const auto& [name, bytes] : before) files[name] = {bytes, bytes, true, true, {}};
     auto apply = [](Bytes& b, const Op& op) {
@@ -86,11 +88,19 @@ std::map<std::string, Bytes> afterCut(const std::map<std::string, Bytes>& before
         const Op& op = ops[i];
         FileState& f = files[op.file];
         switch (op.kind) {
-            case Op::Create: f.current.clear(), f.existsNow = true, f.pending.clear(), f.durable.clear(); break;
+            case Op::Create:
+                f.current.clear(), f.existsNow = true, f.pending.clear(), f.durable.clear();
+                break;
             case Op::Write:
-            case Op::Truncate: apply(f.current, op), f.pending.push_back(&op); break;
-            case Op::Sync: f.durable = f.current, f.pending.clear(); break;
-            case Op::Remove: f.existsNow = false; break;
+            case Op::Truncate:
+                apply(f.current, op), f.pending.push_back(&op);
+                break;
+            case Op::Sync:
+                f.durable = f.current, f.pending.clear();
+                break;
+            case Op::Remove:
+                f.existsNow = false;
+                break;
             case Op::SyncFolder:
                 for (auto& [name, g] : files) g.existsDurable = g.existsNow;
                 break;
@@ -115,7 +125,8 @@ std::map<std::string, Bytes> afterCut(const std::map<std::string, Bytes>& before
                 if (b.size() < torn.offset + s + std::min<std::size_t>(512, torn.bytes.size() - s))
                     b.resize(torn.offset + s + std::min<std::size_t>(512, torn.bytes.size() - s));
                 std::copy(torn.bytes.begin() + std::ptrdiff_t(s),
-                          torn.bytes.begin() + std::ptrdiff_t(std::min<std::size_t>(s + 512, torn.bytes.size())),
+                          torn.bytes.begin() +
+                              std::ptrdiff_t(std::min<std::size_t>(s + 512, torn.bytes.size())),
                           b.begin() + std::ptrdiff_t(torn.offset + s));
             }
         }
@@ -141,7 +152,8 @@ const Change kChanges[] = {
     {"change",
      [](const fs::path& p) {
          jet::dao::Database db(p);
-         auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program C"));
+         auto rs =
+             db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program C"));
          rs->Edit();
          rs->Fields(u"progad").setValue(u"Değişti");
          rs->Fields(u"aciklama").setValue(std::u16string(255, u'Ş'));
@@ -150,7 +162,8 @@ const Change kChanges[] = {
     {"delete",
      [](const fs::path& p) {
          jet::dao::Database db(p);
-         auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program D"));
+         auto rs =
+             db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program D"));
          rs->Delete();
      }},
     {"import",
@@ -203,12 +216,16 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
                     jet::Database db(file, jet::Database::Access::ReadOnly);
                     jet::CheckReport report = jet::checkDatabase(db);
                     sound = report.ok() && (state == before || state == after);
-                    if (!report.ok()) why = report.problems.front();
-                    else if (!sound) why = "a state that is neither before nor after";
+                    if (!report.ok())
+                        why = report.problems.front();
+                    else if (!sound)
+                        why = "a state that is neither before nor after";
                 } catch (const jet::Error& e) {
                     why = e.what();
                 }
-                if (!sound) ++damaged, ADD_FAILURE() << "cut after " << k << " of " << ops.size() << " operations: " << why;
+                if (!sound)
+                    ++damaged, ADD_FAILURE() << "cut after " << k << " of " << ops.size()
+                                             << " operations: " << why;
             }
         }
     }

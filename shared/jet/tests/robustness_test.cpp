@@ -72,7 +72,9 @@ struct ReadResult {
     std::map<std::u16string, std::size_t> rows;       // tables read to the end
 };
 
-bool isText(const jet::ColumnDef& c) { return c.type == jet::format::kTypeText || c.type == jet::format::kTypeMemo; }
+bool isText(const jet::ColumnDef& c) {
+    return c.type == jet::format::kTypeText || c.type == jet::format::kTypeMemo;
+}
 
 // Reads every value of every local table through the engine, then through DAO row sets.
 // Exceptions other than jet::Error and scans that outrun the file are test failures.
@@ -80,7 +82,8 @@ ReadResult readEverything(const fs::path& path) {
     ReadResult r;
     try {
         jet::Database db(path, jet::Database::Access::ReadOnly);
-        const std::size_t rowLimit = std::size_t(db.file().pageCount()) * jet::format::kMaxRowsPerPage + 1;
+        const std::size_t rowLimit =
+            std::size_t(db.file().pageCount()) * jet::format::kMaxRowsPerPage + 1;
         std::vector<jet::CatalogEntry> tables = db.tables();
         for (const auto& e : tables) {
             if (e.kind == jet::TableKind::Linked) continue;
@@ -91,7 +94,8 @@ ReadResult readEverything(const fs::path& path) {
                 std::u16string text;
                 while (scan.next()) {
                     if (++n > rowLimit) {
-                        ADD_FAILURE() << path << ": the scan of " << jet::utf16ToUtf8(e.name) << " does not end";
+                        ADD_FAILURE() << path << ": the scan of " << jet::utf16ToUtf8(e.name)
+                                      << " does not end";
                         break;
                     }
                     for (const auto& c : def.columns) {
@@ -111,7 +115,8 @@ ReadResult readEverything(const fs::path& path) {
                 auto rs = dao.OpenRecordset(e.name);
                 const jet::TableDef& def = db.tableDef(e.name);
                 if (r.rows.count(e.name)) {
-                    EXPECT_EQ(std::size_t(rs->RecordCount()), r.rows[e.name]) << jet::utf16ToUtf8(e.name);
+                    EXPECT_EQ(std::size_t(rs->RecordCount()), r.rows[e.name])
+                        << jet::utf16ToUtf8(e.name);
                 }
                 for (; !rs->EOF_(); rs->MoveNext())
                     for (const auto& c : def.columns) rs->Fields(c.name).Value();
@@ -135,7 +140,9 @@ ReadResult readEverything(const fs::path& path) {
 
 // Every error met was a Corrupt one.
 void expectOnlyCorrupt(const ReadResult& r, const std::string& label) {
-    if (r.openError) { EXPECT_EQ(*r.openError, ErrorCode::Corrupt) << label; }
+    if (r.openError) {
+        EXPECT_EQ(*r.openError, ErrorCode::Corrupt) << label;
+    }
     for (const auto* errors : {&r.tableErrors, &r.daoErrors})
         for (const auto& [name, code] : *errors) {
             EXPECT_EQ(code, ErrorCode::Corrupt) << label << " " << jet::utf16ToUtf8(name);
@@ -144,9 +151,10 @@ void expectOnlyCorrupt(const ReadResult& r, const std::string& label) {
 
 // A corpus file copied to a temporary folder, its bytes edited and written back.
 class Damaged {
-public:
+  public:
     explicit Damaged(const std::string& corpusName)
-        : path_(dir_ / corpusName), bytes_(testsupport::readFile(testsupport::corpusFile(corpusName))) {}
+        : path_(dir_ / corpusName),
+          bytes_(testsupport::readFile(testsupport::corpusFile(corpusName))) {}
     Bytes& bytes() { return bytes_; }
     std::uint8_t* page(std::uint32_t n) { return bytes_.data() + std::size_t(n) * kPage; }
     const fs::path& write() {
@@ -154,7 +162,7 @@ public:
         return path_;
     }
 
-private:
+  private:
     testsupport::TempDir dir_;
     fs::path path_;
     Bytes bytes_;
@@ -180,7 +188,8 @@ TableLayout userTable(const std::string& corpusName, std::u16string_view name) {
 }
 
 // File offset of the first byte of a row, and its length.
-std::pair<std::size_t, std::size_t> rowSpan(const std::uint8_t* page, std::uint32_t pageNumber, std::uint8_t row) {
+std::pair<std::size_t, std::size_t> rowSpan(const std::uint8_t* page, std::uint32_t pageNumber,
+                                            std::uint8_t row) {
     jet::RowSlot s = jet::readSlot(page, row, "test");
     return {std::size_t(pageNumber) * kPage + s.start, std::size_t(s.end - s.start)};
 }
@@ -203,17 +212,17 @@ TEST(Robustness, FilesThatCannotBeOpenedFailWithTheirOwnCode) {
         const char* file;
         ErrorCode code;
     } cases[] = {
-        {"missing.mdb", ErrorCode::NotFound},
-        {"x.mdb", ErrorCode::InvalidArgument},
-        {"empty.mdb", ErrorCode::Corrupt},
-        {"short.mdb", ErrorCode::Corrupt},
+        {"missing.mdb", ErrorCode::NotFound},   {"x.mdb", ErrorCode::InvalidArgument},
+        {"empty.mdb", ErrorCode::Corrupt},      {"short.mdb", ErrorCode::Corrupt},
         {"halfheader.mdb", ErrorCode::Corrupt},
     };
     for (const auto& c : cases) {
         fs::path p = dir / c.file;
         EXPECT_EQ(errorOf([&] { jet::Database db(p); }), c.code) << c.file;
-        EXPECT_EQ(errorOf([&] { jet::Database db(p, jet::Database::Access::ReadOnly); }), c.code) << c.file;
-        EXPECT_EQ(errorOf([&] { jet::dao::DBEngine::Workspaces(0).OpenDatabase(p); }), c.code) << c.file;
+        EXPECT_EQ(errorOf([&] { jet::Database db(p, jet::Database::Access::ReadOnly); }), c.code)
+            << c.file;
+        EXPECT_EQ(errorOf([&] { jet::dao::DBEngine::Workspaces(0).OpenDatabase(p); }), c.code)
+            << c.file;
     }
 }
 
@@ -227,8 +236,9 @@ TEST(Robustness, AFileWithoutReadPermissionIsAnIOError) {
                errorOf([&] { jet::dao::Database db(copy); }) == ErrorCode::IOError;
     };
 #ifdef _WIN32
-    GTEST_SKIP() << "std::filesystem cannot take read access away on Windows (it sets only the read-only "
-                    "attribute), and Wine does not enforce Windows access lists";
+    GTEST_SKIP()
+        << "std::filesystem cannot take read access away on Windows (it sets only the read-only "
+           "attribute), and Wine does not enforce Windows access lists";
 #endif
     if (!testsupport::permissionsBypassed()) {
         EXPECT_TRUE(check());
@@ -237,7 +247,8 @@ TEST(Robustness, AFileWithoutReadPermissionIsAnIOError) {
     // Permissions do not keep root from reading: the check runs in a child process that
     // gives up root for the unprivileged "nobody" (uid and gid 65534).
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
-    const testsupport::ChildExit exit = testsupport::ChildProcess("unreadableFileAsNobody", {jet::pathText(copy)}).wait();
+    const testsupport::ChildExit exit =
+        testsupport::ChildProcess("unreadableFileAsNobody", {jet::pathText(copy)}).wait();
     ASSERT_FALSE(exit.killed);
     if (exit.code == 77) GTEST_SKIP() << "running as root and cannot give up root here";
     EXPECT_EQ(exit.code, 0) << "an unreadable file did not give an I/O error";
@@ -273,7 +284,8 @@ TEST(Robustness, DamagedUsageMapsEndInCorruptOrAnEmptyTable) {
     const TableLayout t = userTable(kSmall, kSmallTable);
     ASSERT_GT(t.rows, 0u);
     const std::uint32_t mapPage = t.def.ownedMap.page;
-    auto reference = [](Damaged& f, std::size_t offset, std::size_t length, std::uint32_t firstBitmapPage) {
+    auto reference = [](Damaged& f, std::size_t offset, std::size_t length,
+                        std::uint32_t firstBitmapPage) {
         std::uint8_t* row = f.bytes().data() + offset;
         std::memset(row, 0, length);
         row[0] = jet::format::kMapReference;
@@ -281,22 +293,32 @@ TEST(Robustness, DamagedUsageMapsEndInCorruptOrAnEmptyTable) {
     };
     const MapCase cases[] = {
         {"inline map starting at a huge page",
-         [](Damaged& f, std::size_t offset, std::size_t) { jet::writeU32(f.bytes().data() + offset + 1, 0xFFFFFFF0u); },
+         [](Damaged& f, std::size_t offset, std::size_t) {
+             jet::writeU32(f.bytes().data() + offset + 1, 0xFFFFFFF0u);
+         },
          nullptr},
         {"reference map naming its own page",
-         [&](Damaged& f, std::size_t offset, std::size_t length) { reference(f, offset, length, mapPage); },
+         [&](Damaged& f, std::size_t offset, std::size_t length) {
+             reference(f, offset, length, mapPage);
+         },
          "not a usage-map page"},
         {"reference map naming page 0 only",
-         [&](Damaged& f, std::size_t offset, std::size_t length) { reference(f, offset, length, 0); }, nullptr},
+         [&](Damaged& f, std::size_t offset, std::size_t length) {
+             reference(f, offset, length, 0);
+         },
+         nullptr},
         {"reference map naming a page past the end",
          [&](Damaged& f, std::size_t offset, std::size_t length) {
              reference(f, offset, length, std::uint32_t(f.bytes().size() / kPage + 7));
          },
          "outside the file"},
-        {"map of an unknown type", [](Damaged& f, std::size_t offset, std::size_t) { f.bytes()[offset] = 0x7F; },
+        {"map of an unknown type",
+         [](Damaged& f, std::size_t offset, std::size_t) { f.bytes()[offset] = 0x7F; },
          "unknown map type"},
         {"map pointer naming a row the page lacks",
-         [&](Damaged& f, std::size_t, std::size_t) { f.page(t.def.page)[jet::format::kTdefOwnedMapOffset] = 200; },
+         [&](Damaged& f, std::size_t, std::size_t) {
+             f.page(t.def.page)[jet::format::kTdefOwnedMapOffset] = 200;
+         },
          "which the page lacks"},
         {"map pointer naming page 0",
          [&](Damaged& f, std::size_t, std::size_t) {
@@ -319,7 +341,8 @@ TEST(Robustness, DamagedUsageMapsEndInCorruptOrAnEmptyTable) {
             EXPECT_EQ(r.tableErrors.count(t.name), 1u);
             EXPECT_EQ(r.daoErrors.count(t.name), 1u);
             jet::Database db(path, jet::Database::Access::ReadOnly);
-            std::string detail = detailOf([&] { jet::TableScan scan(db.file(), db.tableDef(t.name)); });
+            std::string detail =
+                detailOf([&] { jet::TableScan scan(db.file(), db.tableDef(t.name)); });
             EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
         } else {
             EXPECT_EQ(r.rows[t.name], 0u);
@@ -354,7 +377,8 @@ TEST(Robustness, TableDefinitionChainsThatLoopAreCorrupt) {
         ASSERT_FALSE(r.openError);
         EXPECT_EQ(r.tableErrors.count(t.name), 1u);
         jet::Database db(path, jet::Database::Access::ReadOnly);
-        EXPECT_NE(detailOf([&] { jet::readTableDef(db.file(), a); }).find("continues into itself"), std::string::npos);
+        EXPECT_NE(detailOf([&] { jet::readTableDef(db.file(), a); }).find("continues into itself"),
+                  std::string::npos);
     }
 }
 
@@ -391,7 +415,8 @@ TEST(Robustness, AnOverflowPointerNamingItsOwnSlotIsSkipped) {
     std::uint8_t* p = file.page(pageNumber);
     std::uint16_t raw = jet::readU16(p + jet::format::kDataRowTableOffset);
     ASSERT_FALSE(raw & (jet::format::kRowOverflowFlag | jet::format::kRowDeletedFlag));
-    jet::writeU16(p + jet::format::kDataRowTableOffset, std::uint16_t(raw | jet::format::kRowOverflowFlag));
+    jet::writeU16(p + jet::format::kDataRowTableOffset,
+                  std::uint16_t(raw | jet::format::kRowOverflowFlag));
     jet::writeU32(p + (raw & jet::format::kRowOffsetMask), jet::RowPointer{pageNumber, 0}.encode());
     const fs::path& path = file.write();
     ReadResult r = readEverything(path);
@@ -411,11 +436,12 @@ TEST(Robustness, AnOverflowPointerNamingItsOwnSlotIsSkipped) {
 struct LongValueSite {
     std::u16string table;
     const jet::ColumnDef* column = nullptr;
-    std::size_t headerOffset = 0;  // file offset of the 12-byte header
+    std::size_t headerOffset = 0;        // file offset of the 12-byte header
     std::vector<jet::RowPointer> chain;  // its LVAL rows, in order
 };
 
-std::optional<LongValueSite> findLongValue(jet::Database& db, std::uint8_t kind, std::size_t minChunks) {
+std::optional<LongValueSite> findLongValue(jet::Database& db, std::uint8_t kind,
+                                           std::size_t minChunks) {
     for (const auto& e : db.tables()) {
         if (e.kind != jet::TableKind::User) continue;
         const jet::TableDef& def = db.tableDef(e.name);
@@ -428,11 +454,14 @@ std::optional<LongValueSite> findLongValue(jet::Database& db, std::uint8_t kind,
                 if ((data[3] & 0xC0) != kind) continue;
                 LongValueSite site{e.name, &c, 0, {}};
                 jet::PageRef page = db.file().page(scan.position().page);
-                site.headerOffset = std::size_t(scan.position().page) * kPage + std::size_t(data - page.get());
+                site.headerOffset =
+                    std::size_t(scan.position().page) * kPage + std::size_t(data - page.get());
                 jet::RowPointer ptr = jet::RowPointer::decode(jet::readU32(data + 4));
-                while (kind == jet::format::kLongValueChain && ptr.page != 0 && site.chain.size() < 64) {
+                while (kind == jet::format::kLongValueChain && ptr.page != 0 &&
+                       site.chain.size() < 64) {
                     site.chain.push_back(ptr);
-                    ptr = jet::RowPointer::decode(jet::readU32(jet::readRowBytes(db.file(), ptr, "lv").data()));
+                    ptr = jet::RowPointer::decode(
+                        jet::readU32(jet::readRowBytes(db.file(), ptr, "lv").data()));
                 }
                 if (kind != jet::format::kLongValueChain) site.chain.push_back(ptr);
                 if (site.chain.size() >= minChunks) return site;
@@ -454,9 +483,12 @@ std::string readLongValueError(const fs::path& path, const LongValueSite& site) 
         std::size_t n;
         if (!scan.row().bytes(*col, &data, &n)) continue;
         jet::PageRef page = db.file().page(scan.position().page);
-        if (std::size_t(scan.position().page) * kPage + std::size_t(data - page.get()) != site.headerOffset) continue;
+        if (std::size_t(scan.position().page) * kPage + std::size_t(data - page.get()) !=
+            site.headerOffset)
+            continue;
         detail = detailOf([&] { jet::decodeValue(db.file(), scan.row(), *col); });
-        EXPECT_EQ(errorOf([&] { jet::decodeValue(db.file(), scan.row(), *col); }), ErrorCode::Corrupt);
+        EXPECT_EQ(errorOf([&] { jet::decodeValue(db.file(), scan.row(), *col); }),
+                  ErrorCode::Corrupt);
     }
     return detail;
 }
@@ -471,7 +503,8 @@ TEST(Robustness, LongValueChainsThatLoopAreCorrupt) {
     struct Case {
         const char* label;
         std::size_t from, to;  // the chunk whose next pointer is changed, the chunk it names
-    } cases[] = {{"first chunk naming itself", 0, 0}, {"last chunk naming the first", site->chain.size() - 1, 0}};
+    } cases[] = {{"first chunk naming itself", 0, 0},
+                 {"last chunk naming the first", site->chain.size() - 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Damaged file(kLongValues);
@@ -481,7 +514,8 @@ TEST(Robustness, LongValueChainsThatLoopAreCorrupt) {
         jet::writeU32(file.bytes().data() + offset, site->chain[c.to].encode());
         // The stated length reaches past what the chain holds, so the reader keeps following it.
         std::uint8_t* header = file.bytes().data() + site->headerOffset;
-        jet::writeU32(header, std::uint32_t(file.bytes().size() - 1) | (std::uint32_t(header[3] & 0xC0) << 24));
+        jet::writeU32(header, std::uint32_t(file.bytes().size() - 1) |
+                                  (std::uint32_t(header[3] & 0xC0) << 24));
         const fs::path& path = file.write();
         EXPECT_NE(readLongValueError(path, *site).find("loops"), std::string::npos);
         ReadResult r = readEverything(path);
@@ -509,7 +543,9 @@ TEST(Robustness, LongValuesOfLengthZeroAreEmpty) {
             std::size_t n;
             if (!scan.row().bytes(*col, &data, &n)) continue;
             jet::PageRef page = db.file().page(scan.position().page);
-            if (std::size_t(scan.position().page) * kPage + std::size_t(data - page.get()) != site->headerOffset) continue;
+            if (std::size_t(scan.position().page) * kPage + std::size_t(data - page.get()) !=
+                site->headerOffset)
+                continue;
             ++met;
             jet::Value v = jet::decodeValue(db.file(), scan.row(), *col);
             EXPECT_FALSE(v.isNull);
@@ -531,7 +567,7 @@ TEST(Robustness, LongValuesOfLengthZeroAreEmpty) {
 // of succeeding quietly. Under AddressSanitizer, which reserves terabytes of address space,
 // no limit is set.
 class AddressSpaceLimit {
-public:
+  public:
     explicit AddressSpaceLimit(std::size_t headroom) {
 #if !defined(ROBUSTNESS_ASAN) && !defined(_WIN32)
         std::ifstream statm("/proc/self/statm");
@@ -550,9 +586,11 @@ public:
         if (active_) setrlimit(RLIMIT_AS, &saved_);
 #endif
     }
-    bool active() const { return active_; }
+    bool active() const {
+        return active_;
+    }
 
-private:
+  private:
 #ifndef _WIN32
     rlimit saved_{};
 #endif
@@ -566,7 +604,8 @@ TEST(Robustness, ClaimsOfHugeSizesFailFastWithoutAllocatingThem) {
     std::optional<LongValueSite> chained = findLongValue(intact, jet::format::kLongValueChain, 1);
     std::optional<LongValueSite> single = findLongValue(intact, jet::format::kLongValueSingle, 1);
     std::optional<LongValueSite> inlined = findLongValue(intact, jet::format::kLongValueInline, 0);
-    ASSERT_TRUE(chained && single && inlined) << "the file lacks a long value of every storage kind";
+    ASSERT_TRUE(chained && single && inlined)
+        << "the file lacks a long value of every storage kind";
 
     struct Case {
         const char* label;
@@ -583,17 +622,24 @@ TEST(Robustness, ClaimsOfHugeSizesFailFastWithoutAllocatingThem) {
     };
     const Case cases[] = {
         {"definition of 2 GB", kSmall,
-         [&](Damaged& f) { jet::writeU32(f.page(t.def.page) + jet::format::kTdefLengthOffset, 0x80000000u); }, nullptr,
-         "claims more bytes than the file holds"},
+         [&](Damaged& f) {
+             jet::writeU32(f.page(t.def.page) + jet::format::kTdefLengthOffset, 0x80000000u);
+         },
+         nullptr, "claims more bytes than the file holds"},
         {"catalog definition of 4 GB", kSmall,
-         [](Damaged& f) { jet::writeU32(f.page(2) + jet::format::kTdefLengthOffset, 0xFFFFFFFFu); }, nullptr,
-         "claims more bytes than the file holds"},
+         [](Damaged& f) { jet::writeU32(f.page(2) + jet::format::kTdefLengthOffset, 0xFFFFFFFFu); },
+         nullptr, "claims more bytes than the file holds"},
         {"65535 columns", kSmall,
-         [&](Damaged& f) { jet::writeU16(f.page(t.def.page) + jet::format::kTdefNumColsOffset, 0xFFFF); }, nullptr,
-         "run past the definition's end"},
-        {"chained long value of 1 GB", kLongValues, claimGigabyte(*chained), &*chained, "claims more bytes"},
-        {"single-row long value of 1 GB", kLongValues, claimGigabyte(*single), &*single, "claims more bytes"},
-        {"inline long value of 1 GB", kLongValues, claimGigabyte(*inlined), &*inlined, "runs past its row"},
+         [&](Damaged& f) {
+             jet::writeU16(f.page(t.def.page) + jet::format::kTdefNumColsOffset, 0xFFFF);
+         },
+         nullptr, "run past the definition's end"},
+        {"chained long value of 1 GB", kLongValues, claimGigabyte(*chained), &*chained,
+         "claims more bytes"},
+        {"single-row long value of 1 GB", kLongValues, claimGigabyte(*single), &*single,
+         "claims more bytes"},
+        {"inline long value of 1 GB", kLongValues, claimGigabyte(*inlined), &*inlined,
+         "runs past its row"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

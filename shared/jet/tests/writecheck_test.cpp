@@ -18,12 +18,12 @@ using jet::ErrorCode;
 namespace format = jet::format;
 
 struct Pages {
-    std::uint32_t mapPage = 0;   // the page that holds tbldata's usage map row
-    std::size_t mapRowStart = 0;  // where that row starts on it
-    std::uint8_t mapRow = 0;      // and its slot
-    std::uint32_t lastData = 0;  // tbldata's last data page
-    std::uint32_t catalogData = 0;  // a data page of MSysObjects
-    std::uint32_t tdef = 0;         // tbldata's definition
+    std::uint32_t mapPage = 0;         // the page that holds tbldata's usage map row
+    std::size_t mapRowStart = 0;       // where that row starts on it
+    std::uint8_t mapRow = 0;           // and its slot
+    std::uint32_t lastData = 0;        // tbldata's last data page
+    std::uint32_t catalogData = 0;     // a data page of MSysObjects
+    std::uint32_t tdef = 0;            // tbldata's definition
     std::uint32_t catalogFreeMap = 0;  // MSysObjects' free-space map, as a definition stores it
 };
 
@@ -35,7 +35,8 @@ Pages pagesOf(const fs::path& path) {
     p.mapPage = def.ownedMap.page;
     p.mapRow = def.ownedMap.row;
     p.tdef = def.page;
-    p.catalogFreeMap = jet::readU32(db.file().page(jet::format::kCatalogTdefPage).get() + format::kTdefFreeMapOffset);
+    p.catalogFreeMap = jet::readU32(db.file().page(jet::format::kCatalogTdefPage).get() +
+                                    format::kTdefFreeMapOffset);
     jet::PageRef page = db.file().page(def.ownedMap.page);
     p.mapRowStart = jet::readSlot(page.get(), def.ownedMap.row, "map").start;
     p.lastData = jet::readUsageMap(db.file(), def.ownedMap, "map").back();
@@ -44,7 +45,9 @@ Pages pagesOf(const fs::path& path) {
 }
 
 using Bytes = std::vector<unsigned char>;
-std::size_t at(std::uint32_t page, std::size_t offset) { return std::size_t(page) * format::kPageSize + offset; }
+std::size_t at(std::uint32_t page, std::size_t offset) {
+    return std::size_t(page) * format::kPageSize + offset;
+}
 
 struct Damage {
     const char* name;
@@ -57,12 +60,16 @@ const Damage kDamages[] = {
      [](Bytes& b, const Pages& p) {
          std::size_t row = at(p.mapPage, p.mapRowStart);
          jet::writeU32(b.data() + row + format::kMapInlineStartOffset, p.catalogData);
-         for (std::size_t i = row + format::kMapInlineBitmapOffset; i < row + format::kMapInlineBitmapOffset + 64; ++i) b[i] = 0;
+         for (std::size_t i = row + format::kMapInlineBitmapOffset;
+              i < row + format::kMapInlineBitmapOffset + 64; ++i)
+             b[i] = 0;
          b[row + format::kMapInlineBitmapOffset] = 1;
      }},
     // The last data page claims another owner.
     {"data page of another table",
-     [](Bytes& b, const Pages& p) { jet::writeU32(b.data() + at(p.lastData, format::kDataOwnerOffset), 2); }},
+     [](Bytes& b, const Pages& p) {
+         jet::writeU32(b.data() + at(p.lastData, format::kDataOwnerOffset), 2);
+     }},
     // The last data page's free-space count disagrees with its rows.
     {"free space out of step",
      [](Bytes& b, const Pages& p) {
@@ -72,13 +79,18 @@ const Damage kDamages[] = {
     // The usage map's row is marked as moved (found by the write fuzzer: the writer cut the
     // map down to a pointer).
     {"map row marked as moved",
-     [](Bytes& b, const Pages& p) { b[at(p.mapPage, format::kDataRowTableOffset + 2u * p.mapRow + 1)] ^= 0x40; }},
+     [](Bytes& b, const Pages& p) {
+         b[at(p.mapPage, format::kDataRowTableOffset + 2u * p.mapRow + 1)] ^= 0x40;
+     }},
     // tbldata's free-space map names the catalog's map row (found by the write fuzzer: a change
     // wrote the catalog's map too).
     {"map row shared with another table",
-     [](Bytes& b, const Pages& p) { jet::writeU32(b.data() + at(p.tdef, format::kTdefFreeMapOffset), p.catalogFreeMap); }},
+     [](Bytes& b, const Pages& p) {
+         jet::writeU32(b.data() + at(p.tdef, format::kTdefFreeMapOffset), p.catalogFreeMap);
+     }},
     // The usage map's row lives on a page that is no data page.
-    {"usage map page is no data page", [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
+    {"usage map page is no data page",
+     [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
 };
 
 struct Operation {
@@ -129,7 +141,8 @@ TEST(WriteChecks, EveryWritePathRefusesADamagedPageAndWritesNothing) {
             }
             // A change that cannot find its row at all may end in NoCurrentRecord; one that
             // reaches the damage ends in Corrupt. Either way the file is as it was.
-            EXPECT_TRUE(code == ErrorCode::Corrupt || code == ErrorCode::NoCurrentRecord) << jet::errorCodeName(code);
+            EXPECT_TRUE(code == ErrorCode::Corrupt || code == ErrorCode::NoCurrentRecord)
+                << jet::errorCodeName(code);
             EXPECT_EQ(testsupport::readFile(path), bytes);
             EXPECT_FALSE(fs::exists(dir / "damaged.mdb-journal"));
             fs::remove(path);

@@ -42,7 +42,8 @@ std::vector<Record> records(const fs::path& path) {
     auto rs = db->OpenRecordset(u"tbldata");
     std::vector<Record> out;
     while (rs->RecordCount() && !rs->EOF_()) {
-        out.push_back({rs->Fields(u"progad").Value().value_or(u"<null>"), rs->Fields(u"aciklama").Value().value_or(u"<null>")});
+        out.push_back({rs->Fields(u"progad").Value().value_or(u"<null>"),
+                       rs->Fields(u"aciklama").Value().value_or(u"<null>")});
         rs->MoveNext();
     }
     return out;
@@ -78,16 +79,21 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
     jet::Database mine(ours), sample(testsupport::corpusFile("jackcess-emptyJet4.mdb"));
     // The page map: the sample's 19 pages, then the user table's definition and maps.
     ASSERT_EQ(mine.file().pageCount(), 21u);
-    for (std::uint32_t p = 0; p < 19; ++p) EXPECT_EQ(mine.file().page(p)[0], sample.file().page(p)[0]) << "page " << p;
+    for (std::uint32_t p = 0; p < 19; ++p)
+        EXPECT_EQ(mine.file().page(p)[0], sample.file().page(p)[0]) << "page " << p;
     EXPECT_EQ(mine.file().page(19)[0], jet::format::kPageTableDef);
     EXPECT_EQ(mine.file().page(20)[0], jet::format::kPageData);
     // System table definitions, and their rows without dates and without the user table's.
     const jet::CatalogEntry* user = mine.findTable(u"tbldata");
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->kind, jet::TableKind::User);
-    for (const char16_t* name : {u"MSysObjects", u"MSysACEs", u"MSysQueries", u"MSysRelationships"}) {
-        const jet::TableDef& a = name == std::u16string_view(u"MSysObjects") ? mine.catalogDef() : mine.tableDef(name);
-        const jet::TableDef& b = name == std::u16string_view(u"MSysObjects") ? sample.catalogDef() : sample.tableDef(name);
+    for (const char16_t* name :
+         {u"MSysObjects", u"MSysACEs", u"MSysQueries", u"MSysRelationships"}) {
+        const jet::TableDef& a =
+            name == std::u16string_view(u"MSysObjects") ? mine.catalogDef() : mine.tableDef(name);
+        const jet::TableDef& b = name == std::u16string_view(u"MSysObjects")
+                                     ? sample.catalogDef()
+                                     : sample.tableDef(name);
         ASSERT_EQ(a.columns.size(), b.columns.size());
         for (std::size_t i = 0; i < a.columns.size(); ++i) {
             EXPECT_EQ(a.columns[i].name, b.columns[i].name);
@@ -105,9 +111,11 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
                 for (const jet::ColumnDef& c : def.columns) {
                     if (c.type == jet::format::kTypeDateTime) continue;
                     jet::Value v = jet::decodeValue(db.file(), scan.row(), c);
-                    if ((c.name == u"Id" || c.name == u"ObjectId") && v.integer == skipId) skip = true;
-                    row.push_back(v.isNull ? "null" : std::to_string(v.integer) + jet::utf16ToUtf8(v.text) +
-                                                          std::string(v.bytes.begin(), v.bytes.end()));
+                    if ((c.name == u"Id" || c.name == u"ObjectId") && v.integer == skipId)
+                        skip = true;
+                    row.push_back(v.isNull ? "null"
+                                           : std::to_string(v.integer) + jet::utf16ToUtf8(v.text) +
+                                                 std::string(v.bytes.begin(), v.bytes.end()));
                 }
                 if (!skip) rows.push_back(row);
             }
@@ -121,24 +129,31 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
 TEST(NewDatabase, ConnectionTextAndExistingFiles) {
     testsupport::TempDir dir;
     jet::adox::Catalog catalog;
-    EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + jet::utf8ToUtf16(jet::pathText(dir / "a.mdb"))); }),
+    EXPECT_EQ(testsupport::errorCodeOf([&] {
+                  catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" +
+                                 jet::utf8ToUtf16(jet::pathText(dir / "a.mdb")));
+              }),
               ErrorCode::InvalidArgument);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.Jet.OLEDB.4.0"); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(
+        testsupport::errorCodeOf([&] { catalog.Create(u"Provider=Microsoft.Jet.OLEDB.4.0"); }),
+        ErrorCode::InvalidArgument);
     EXPECT_FALSE(fs::exists(dir / "a.mdb"));
     // A data source may hold ';' and spaces; the provider name ignores letter case.
     const fs::path odd = dir / "Sayı 1; özel.mdb";
-    catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" + jet::utf8ToUtf16(jet::pathText(odd)));
+    catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" +
+                   jet::utf8ToUtf16(jet::pathText(odd)));
     EXPECT_TRUE(fs::exists(odd));
     auto before = testsupport::readFile(odd);
     EXPECT_EQ(testsupport::errorCodeOf([&] { makeIssue(odd); }), ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(odd), before);
-    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path(), odd) << "left behind";
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path(), odd) << "left behind";
 }
 
 // ---- Row sets that write ------------------------------------------------------------------
 
 class Writing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir / "7.mdb";
         makeIssue(path);
@@ -179,7 +194,8 @@ TEST_F(Writing, DeleteLeavesNoCurrentRowUntilAMove) {
     auto rs = db->OpenRecordset(u"tbldata");
     rs->MoveFirst();
     rs->Delete();
-    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"progad").Value(); }), ErrorCode::NoCurrentRecord);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Fields(u"progad").Value(); }),
+              ErrorCode::NoCurrentRecord);
     EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Delete(); }), ErrorCode::NoCurrentRecord);
     EXPECT_EQ(rs->RecordCount(), 1);
     rs->MoveNext();
@@ -204,7 +220,8 @@ TEST_F(Writing, RefusedWritesWriteNothingAndKeepTheValues) {
     // Opened for reading only, every write is refused.
     jet::Database ro(path, jet::Database::Access::ReadOnly);
     EXPECT_TRUE(ro.readOnly());
-    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::Transaction tx(ro.file()); }), ErrorCode::ReadOnly);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::Transaction tx(ro.file()); }),
+              ErrorCode::ReadOnly);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
@@ -223,7 +240,8 @@ TEST_F(Writing, AChangeByAnotherProgramSinceTheRowWasReadIsRefused) {
 
 TEST_F(Writing, GrowingShrinkingAndDeletingKeepTheFileSound) {
     for (int i = 0; i < 40; ++i) addRow(path, u"P" + num(i), std::u16string(10, u'a'));
-    for (int i = 0; i < 40; i += 3) changeRow(path, u"P" + num(i), u"P" + num(i), std::u16string(255, u'ü'));
+    for (int i = 0; i < 40; i += 3)
+        changeRow(path, u"P" + num(i), u"P" + num(i), std::u16string(255, u'ü'));
     for (int i = 0; i < 40; i += 6) changeRow(path, u"P" + num(i), u"P" + num(i), u"kısa");
     for (int i = 1; i < 40; i += 4) removeRow(path, u"P" + num(i));
     std::vector<Record> got = records(path);
@@ -243,11 +261,14 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
     bool mounted = false;
     if (testsupport::permissionsBypassed()) {
 #ifdef _WIN32
-        GTEST_SKIP() << "read-only files can be written here (Wine run by root), and there is no read-only mount";
+        GTEST_SKIP() << "read-only files can be written here (Wine run by root), and there is no "
+                        "read-only mount";
 #endif
-        mounted = testsupport::runCommand("mount --bind " + testsupport::shellQuote(dir.path().string()) + " " +
-                                          testsupport::shellQuote(cd.string()) + " 2>/dev/null && mount -o remount,bind,ro " +
-                                          testsupport::shellQuote(cd.string()) + " 2>/dev/null") == 0;
+        mounted =
+            testsupport::runCommand("mount --bind " + testsupport::shellQuote(dir.path().string()) +
+                                    " " + testsupport::shellQuote(cd.string()) +
+                                    " 2>/dev/null && mount -o remount,bind,ro " +
+                                    testsupport::shellQuote(cd.string()) + " 2>/dev/null") == 0;
         if (!mounted) GTEST_SKIP() << "running as root and cannot make a read-only mount here";
     } else {
         fs::copy_file(path, cd / path.filename());
@@ -258,8 +279,10 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
         fs::path cd;
         bool mounted;
         ~Restore() {
-            if (mounted) testsupport::runCommand("umount " + testsupport::shellQuote(cd.string()));
-            else fs::permissions(cd, fs::perms::owner_all);
+            if (mounted)
+                testsupport::runCommand("umount " + testsupport::shellQuote(cd.string()));
+            else
+                fs::permissions(cd, fs::perms::owner_all);
         }
     } restore{cd, mounted};
     const fs::path onCd = cd / path.filename();
@@ -272,7 +295,8 @@ TEST_F(Writing, ReadOnlyMediaOpenAndReadButRefuseWrites) {
         found->MoveFirst();
         EXPECT_EQ(found->Fields(u"aciklama").Value(), u"1");
         EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(onCd, u"B", u"2"); }), ErrorCode::ReadOnly);
-        EXPECT_EQ(testsupport::errorCodeOf([&] { changeRow(onCd, u"A", u"A", u"3"); }), ErrorCode::ReadOnly);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { changeRow(onCd, u"A", u"A", u"3"); }),
+                  ErrorCode::ReadOnly);
         EXPECT_EQ(testsupport::errorCodeOf([&] { removeRow(onCd, u"A"); }), ErrorCode::ReadOnly);
     }
     EXPECT_EQ(testsupport::readFile(onCd), before);
@@ -286,7 +310,9 @@ struct Scenario {
     std::function<void(const fs::path&)> change;   // the change that is killed
 };
 
-std::vector<Record> stateOf(const fs::path& path) { return fs::exists(path) ? records(path) : std::vector<Record>{{u"<no file>", u""}}; }
+std::vector<Record> stateOf(const fs::path& path) {
+    return fs::exists(path) ? records(path) : std::vector<Record>{{u"<no file>", u""}};
+}
 
 // The changes a killed writer makes, by name, for the test and for its child processes.
 const std::vector<Scenario>& scenarios() {
@@ -297,14 +323,21 @@ const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> table = {
         {"create", [](const fs::path&) {}, [](const fs::path& p) { makeIssue(p); }},
         {"add", base, [](const fs::path& p) { addRow(p, u"Yeni", u"kayıt"); }},
-        {"grow", base, [](const fs::path& p) { changeRow(p, u"Program 3", u"Program 3", std::u16string(255, u'Ş')); }},
+        {"grow", base,
+         [](const fs::path& p) {
+             changeRow(p, u"Program 3", u"Program 3", std::u16string(255, u'Ş'));
+         }},
         {"change", base, [](const fs::path& p) { changeRow(p, u"Program 4", u"P4", u"x"); }},
         {"delete", base, [](const fs::path& p) { removeRow(p, u"Program 5"); }},
-        {"new page", [](const fs::path& p) {
+        {"new page",
+         [](const fs::path& p) {
              base(p);
-             for (int i = 12; i < 16; ++i) addRow(p, u"Program " + num(i), std::u16string(255, u'ı'));
+             for (int i = 12; i < 16; ++i)
+                 addRow(p, u"Program " + num(i), std::u16string(255, u'ı'));
          },
-         [](const fs::path& p) { addRow(p, std::u16string(255, u'a'), std::u16string(255, u'b')); }},
+         [](const fs::path& p) {
+             addRow(p, std::u16string(255, u'a'), std::u16string(255, u'b'));
+         }},
     };
     return table;
 }
@@ -329,7 +362,8 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);
         testsupport::TempDir dir;
-        const fs::path original = dir / "orig.mdb", after = dir / "after.mdb", work = dir / "work.mdb";
+        const fs::path original = dir / "orig.mdb", after = dir / "after.mdb",
+                       work = dir / "work.mdb";
         s.prepare(original);
         if (fs::exists(original)) fs::copy_file(original, after);
         s.change(after);
@@ -346,7 +380,8 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
             if (fs::exists(work)) {
                 jet::Database db(work);
                 jet::CheckReport report = jet::checkDatabase(db);
-                for (const auto& p : report.problems) ADD_FAILURE() << "kill point " << kill << ": " << p;
+                for (const auto& p : report.problems)
+                    ADD_FAILURE() << "kill point " << kill << ": " << p;
                 sound = sound && report.ok();
             }
             EXPECT_TRUE(sound) << "kill point " << kill;
@@ -356,7 +391,8 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
                 EXPECT_EQ(state, newState);
             }
         };
-        points += writetest::killAtEveryPoint("killedWriter", {s.name, jet::pathText(work)}, reset, check);
+        points += writetest::killAtEveryPoint("killedWriter", {s.name, jet::pathText(work)}, reset,
+                                              check);
     }
     RecordProperty("kill_points", points);
     std::cout << "kill points tried: " << points << ", failures: " << failures << "\n";
@@ -372,7 +408,8 @@ TEST_CHILD(letterWriter) {
     try {
         jet::dao::Database db(jet::utf8Path(args.at(0)));
         const std::u16string prefix = jet::utf8ToUtf16(args.at(1));
-        for (int i = 0; i < kPerWriter; ++i) add(db, prefix + num(i), std::u16string(100 + i, prefix[0]));
+        for (int i = 0; i < kPerWriter; ++i)
+            add(db, prefix + num(i), std::u16string(100 + i, prefix[0]));
     } catch (const std::exception& e) {
         std::cerr << "writer: " << e.what() << "\n";
         return 3;
@@ -386,7 +423,9 @@ TEST_CHILD(wholeRowReader) {
     for (int round = 0; round < 200; ++round) {
         try {
             for (const Record& r : records(jet::utf8Path(args.at(0)))) {
-                if (r.progad.empty() || r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos) return 4;
+                if (r.progad.empty() ||
+                    r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos)
+                    return 4;
             }
         } catch (const std::exception& e) {
             std::cerr << "reader: " << e.what() << "\n";
@@ -402,7 +441,8 @@ TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
     testsupport::ChildProcess a("letterWriter", {file, "A"}), b("letterWriter", {file, "B"});
     for (auto* child : {&a, &b, &reader}) {
         const testsupport::ChildExit exit = child->wait();
-        EXPECT_TRUE(exit.ok()) << "child exit status " << exit.code << (exit.killed ? " (killed)" : "");
+        EXPECT_TRUE(exit.ok()) << "child exit status " << exit.code
+                               << (exit.killed ? " (killed)" : "");
     }
     std::vector<Record> all = records(path);
     EXPECT_EQ(all.size(), std::size_t(2 * kPerWriter));
@@ -416,9 +456,10 @@ TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
 // file the database opened, and a change there would be lost with it.
 TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Wine keeps the name of a file deleted while it is open until the last handle closes "
-                    "(delete pending), and nothing can be renamed over that name, so the deletion and the "
-                    "replacement this test makes do not happen here";
+    GTEST_SKIP()
+        << "Wine keeps the name of a file deleted while it is open until the last handle closes "
+           "(delete pending), and nothing can be renamed over that name, so the deletion and the "
+           "replacement this test makes do not happen here";
 #endif
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "replaced" : "deleted");
@@ -433,7 +474,8 @@ TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
             fs::rename(dir / "other.mdb", path);
         }
         const auto before = replace ? testsupport::readFile(path) : std::vector<std::uint8_t>{};
-        EXPECT_EQ(testsupport::errorCodeOf([&] { add(db, u"Winamp", u"çalar"); }), ErrorCode::Replaced);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { add(db, u"Winamp", u"çalar"); }),
+                  ErrorCode::Replaced);
         EXPECT_EQ(testsupport::errorCodeOf([&] { remove(db, u"Nero"); }), ErrorCode::Replaced);
         if (replace) {
             EXPECT_EQ(testsupport::readFile(path), before);
@@ -458,7 +500,8 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     makeIssue(path);
     {
         jet::dao::Database db(path);
-        EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::Locked);
+        EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }),
+                  ErrorCode::Locked);
         EXPECT_TRUE(fs::exists(path));
         add(db, u"Nero", u"yazıcı");  // still written as ever
     }
@@ -466,7 +509,8 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     fs::path ready = path;
     ready += ".open";
     testsupport::ChildProcess child("databaseHolder", {jet::pathText(path), jet::pathText(ready)});
-    for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(ready)) << "the child did not open the database";
     EXPECT_EQ(testsupport::errorCodeOf([&] { jet::removeDatabaseFile(path); }), ErrorCode::Locked);
     child.kill();

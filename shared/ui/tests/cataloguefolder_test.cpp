@@ -36,7 +36,9 @@ class CatalogueFolderTest : public QObject {
         return s;
     }
     QSettings settings() const { return QSettings(settingsFile_, QSettings::IniFormat); }
-    QString kept() const { return settings().value(QLatin1String(ui::kCatalogueFolderKey)).toString(); }
+    QString kept() const {
+        return settings().value(QLatin1String(ui::kCatalogueFolderKey)).toString();
+    }
     void keep(const QString& folder) {
         QSettings s = settings();
         s.setValue(QLatin1String(ui::kCatalogueFolderKey), folder);
@@ -82,7 +84,8 @@ class CatalogueFolderTest : public QObject {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("missing") << QStringLiteral("yok") << QStringLiteral("bulunamadı");
-        QTest::newRow("a file") << QStringLiteral("dosya.mdb") << QStringLiteral("bir klasör değil");
+        QTest::newRow("a file") << QStringLiteral("dosya.mdb")
+                                << QStringLiteral("bir klasör değil");
     }
     void aBadArgumentGetsAMessageAndEnds() {
         QFETCH(QString, argument);
@@ -105,7 +108,9 @@ class CatalogueFolderTest : public QObject {
 
     void anUnreadableFolderGetsAMessage() {
 #ifdef _WIN32
-        QSKIP("Qt cannot take read access to a folder away on Windows, and Wine does not enforce Windows access lists");
+        QSKIP(
+            "Qt cannot take read access to a folder away on Windows, and Wine does not enforce "
+            "Windows access lists");
 #else
         const QString locked = dir_.filePath(QStringLiteral("kilitli"));
         QDir().mkpath(locked);
@@ -116,8 +121,9 @@ class CatalogueFolderTest : public QObject {
             verdict = problem && problem->contains(QStringLiteral("okunamıyor")) ? 0 : 1;
         } else {
             // Root reads every folder: ask as the unprivileged "nobody", from a child.
-            QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                   QFileDevice::ReadOther | QFileDevice::ExeOther);
+            QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther);
             const pid_t child = fork();
             if (child == 0) {
                 if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
@@ -128,7 +134,8 @@ class CatalogueFolderTest : public QObject {
             waitpid(child, &status, 0);
             verdict = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
         }
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (verdict == 77) QSKIP("root could not be given up");
         QCOMPARE(verdict, 0);
 #endif

@@ -18,7 +18,9 @@ class PaintCounter : public QObject {
     }
 };
 
-QString programName(int i) { return QStringLiteral("Program %1-Sayı 7").arg(i); }
+QString programName(int i) {
+    return QStringLiteral("Program %1-Sayı 7").arg(i);
+}
 
 // A shown list of `count` entries, laid out and painted.
 void fill(ui::ListBox& list, int count) {
@@ -91,14 +93,16 @@ class ListBoxTest : public QObject {
         QCOMPARE(clicks.count(), 3);
         QCOMPARE(clicks.at(1).at(0).toInt(), 0);
         QCOMPARE(clicks.at(2).at(0).toInt(), kEntries - 1);
-        QVERIFY(list.viewport()->rect().contains(list.visualRect(list.model()->index(kEntries - 1, 0))));
+        QVERIFY(list.viewport()->rect().contains(
+            list.visualRect(list.model()->index(kEntries - 1, 0))));
     }
 
     // A refill while the list stands scrolled to its end, as a search or listing leaves it: by a
     // clear and appends (the editor, a listing) and by keeping some entries (the browser's search).
     void refillWhileScrolledShowsTheNewEntriesFromTheFirst() {
         for (const bool keeping : {false, true}) {
-            const QString way = keeping ? QStringLiteral("keep") : QStringLiteral("clear and append");
+            const QString way =
+                keeping ? QStringLiteral("keep") : QStringLiteral("clear and append");
             ui::ListBox list("lstdata");
             list.resize(300, 200);
             list.show();
@@ -127,7 +131,10 @@ class ListBoxTest : public QObject {
             QCOMPARE(list.verticalScrollBar()->value(), 0);
             for (int i = 0; i < 4; ++i) {
                 QCOMPARE(list.entry(i), now[i]);
-                QCOMPARE(list.indexAt(list.visualRect(list.model()->index(i, 0)).center()).data().toString(), now[i]);
+                QCOMPARE(list.indexAt(list.visualRect(list.model()->index(i, 0)).center())
+                             .data()
+                             .toString(),
+                         now[i]);
             }
             QCOMPARE(list.indexAt(QPoint(5, 5)).row(), 0);
             clickRow(list, 3);

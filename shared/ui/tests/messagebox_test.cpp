@@ -5,12 +5,12 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScreen>
-#include <memory>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 #include "ui/errorreport.h"
@@ -26,7 +26,8 @@ int runChild(int argc, char** argv) {
     ui::setApplicationTitle("Deneme Başlığı");
     ui::MessageBox::setResponder([](const ui::MessageBoxCall& call) {
         std::printf("title=%s\nicon=%d\ntext=%s\ndetails=%s\n", qUtf8Printable(call.title),
-                    static_cast<int>(call.icon), qUtf8Printable(call.text), qUtf8Printable(call.details));
+                    static_cast<int>(call.icon), qUtf8Printable(call.text),
+                    qUtf8Printable(call.details));
         return ui::AnswerOk;
     });
     ui::setErrorTranslator([](std::exception_ptr e) {
@@ -115,8 +116,8 @@ class MessageBoxTest : public QObject {
     // The standard buttons speak Turkish whatever translation is loaded.
     void buttonsAreTurkish() {
         for (ui::Buttons buttons : {ui::Buttons::Ok, ui::Buttons::YesNo}) {
-            std::unique_ptr<QMessageBox> box(
-                ui::MessageBox::build(nullptr, {"Sil?", "Başlık", buttons, ui::Icon::None, "detail"}));
+            std::unique_ptr<QMessageBox> box(ui::MessageBox::build(
+                nullptr, {"Sil?", "Başlık", buttons, ui::Icon::None, "detail"}));
             QStringList texts;
             for (QAbstractButton* b : box->buttons()) texts << b->text();
             texts.sort();
@@ -133,15 +134,17 @@ class MessageBoxTest : public QObject {
     // whole text in the details.
     void aLongTextFitsTheScreen() {
         QStringList lines;
-        for (int i = 1; i <= 200; ++i) lines << QString("Satır %1: bir dosya daha okunamadı.").arg(i);
+        for (int i = 1; i <= 200; ++i)
+            lines << QString("Satır %1: bir dosya daha okunamadı.").arg(i);
         const QString text = lines.join('\n');
-        std::unique_ptr<QMessageBox> box(
-            ui::MessageBox::build(nullptr, {text, "Başlık", ui::Buttons::Ok, ui::Icon::Exclamation, "ek"}));
+        std::unique_ptr<QMessageBox> box(ui::MessageBox::build(
+            nullptr, {text, "Başlık", ui::Buttons::Ok, ui::Icon::Exclamation, "ek"}));
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         const QRect screen = box->screen()->availableGeometry();
-        QVERIFY2(box->frameGeometry().height() <= screen.height(),
-                 qPrintable(QString("%1 > %2").arg(box->frameGeometry().height()).arg(screen.height())));
+        QVERIFY2(
+            box->frameGeometry().height() <= screen.height(),
+            qPrintable(QString("%1 > %2").arg(box->frameGeometry().height()).arg(screen.height())));
         QVERIFY(box->detailedText().startsWith(text));
         QVERIFY(box->detailedText().endsWith("ek"));
         QVERIFY(box->text().size() < text.size());

@@ -57,10 +57,14 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
         std::string line;
         for (const auto& a : c.args) line += a + " ";
         EXPECT_EQ(r.status, c.status) << line << r.err;
-        if (*c.inOut) EXPECT_NE(r.out.find(c.inOut), std::string::npos) << line << r.out;
-        else EXPECT_EQ(r.out, "") << line;
-        if (*c.inErr) EXPECT_NE(r.err.find(c.inErr), std::string::npos) << line << r.err;
-        else EXPECT_EQ(r.err, "") << line;
+        if (*c.inOut)
+            EXPECT_NE(r.out.find(c.inOut), std::string::npos) << line << r.out;
+        else
+            EXPECT_EQ(r.out, "") << line;
+        if (*c.inErr)
+            EXPECT_NE(r.err.find(c.inErr), std::string::npos) << line << r.err;
+        else
+            EXPECT_EQ(r.err, "") << line;
     }
     // Every command has its help, on standard output.
     for (const dergi::CommandSpec& spec : dergi::commands()) {
@@ -90,7 +94,8 @@ TEST(CommandLine, TheProgramSeparatesItsStreams) {
 class CatalogueFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        make("Sayı 2.mdb", {{u"Şifre Kasası", u"Parolalar, şifreli."}, {u"WinZip-Türkçe", u"Sıkıştırır \"hızla\""}});
+        make("Sayı 2.mdb", {{u"Şifre Kasası", u"Parolalar, şifreli."},
+                            {u"WinZip-Türkçe", u"Sıkıştırır \"hızla\""}});
         make("çarşı.mdb", {{u"Işık Oyunu", u"Bulmaca"}, {u"ağ izleyici", u""}});
         make("Işık.mdb", {{u"İnternet Hızlandırıcı", u"Bağlantı\nayarları"}});
         make("ilk.mdb", {{u"Ağ Tarayıcı", u"x"}});
@@ -146,7 +151,9 @@ TEST_F(CatalogueFolder, ListShowsEveryReadableIssueAndReportsTheDamagedOne) {
     EXPECT_EQ(json.status, 1);
     const nlohmann::json parsed = nlohmann::json::parse(json.out);
     ASSERT_EQ(parsed.size(), 8u);
-    EXPECT_EQ(parsed[2], (nlohmann::json{{"issue", "Işık"}, {"progad", "İnternet Hızlandırıcı"}, {"aciklama", "Bağlantı\nayarları"}}));
+    EXPECT_EQ(parsed[2], (nlohmann::json{{"issue", "Işık"},
+                                         {"progad", "İnternet Hızlandırıcı"},
+                                         {"aciklama", "Bağlantı\nayarları"}}));
     EXPECT_EQ(parsed[4]["progad"], "WinZip-Türkçe");
     EXPECT_EQ(parsed[4]["issue"], "Sayı 2");
 }
@@ -168,7 +175,8 @@ TEST_F(CatalogueFolder, SearchFindsWhatTheBrowserFinds) {
     } cases[] = {
         {"AĞ", "Ağ Tarayıcı-ilk\nağ izleyici-çarşı\n"},
         {"zip-t", "WinZip-Türkçe-Sayı 2\n"},
-        {"-Sayı 2", "Şifre Kasası-Sayı 2\nWinZip-Türkçe-Sayı 2\n"},  // the issue name is part of the entry
+        {"-Sayı 2",
+         "Şifre Kasası-Sayı 2\nWinZip-Türkçe-Sayı 2\n"},  // the issue name is part of the entry
         {"ık Oy", "Işık Oyunu-çarşı\n"},
         // Turkish upper-casing: i and İ are one letter, ı and I another.
         {"ışık", "İnternet Hızlandırıcı-Işık\nIşık Oyunu-çarşı\n"},
@@ -187,8 +195,11 @@ TEST_F(CatalogueFolder, SearchFindsWhatTheBrowserFinds) {
     const Outcome json = dergiRun({"search", "--json", folder(), "kasa"});
     const nlohmann::json parsed = nlohmann::json::parse(json.out);
     ASSERT_EQ(parsed.size(), 1u);
-    EXPECT_EQ(parsed[0], (nlohmann::json{{"issue", "Sayı 2"}, {"progad", "Şifre Kasası"}, {"aciklama", "Parolalar, şifreli."}}));
-    EXPECT_EQ(nlohmann::json::parse(dergiRun({"search", "--json", folder(), "yok"}).out), nlohmann::json::array());
+    EXPECT_EQ(parsed[0], (nlohmann::json{{"issue", "Sayı 2"},
+                                         {"progad", "Şifre Kasası"},
+                                         {"aciklama", "Parolalar, şifreli."}}));
+    EXPECT_EQ(nlohmann::json::parse(dergiRun({"search", "--json", folder(), "yok"}).out),
+              nlohmann::json::array());
 }
 
 TEST_F(CatalogueFolder, IssuesInTheIssueBoxOrderWithTheirCounts) {
@@ -210,16 +221,21 @@ TEST_F(CatalogueFolder, ProgressOnlyWhereAsked) {
     std::string csv = "progad,aciklama\n";
     for (int i = 0; i < 3000; ++i) csv += "Program " + std::to_string(i) + ",Açıklama\n";
     testsupport::writeFile(dir_ / "yeni.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
-    const Outcome imported = dergiRun({"import", (dir_ / "ilk.mdb").string(), (dir_ / "yeni.csv").string()}, true);
+    const Outcome imported =
+        dergiRun({"import", (dir_ / "ilk.mdb").string(), (dir_ / "yeni.csv").string()}, true);
     EXPECT_EQ(imported.out, "3000 records imported\n");
     const std::string total = "/" + std::to_string(csv.size()) + " (";
-    EXPECT_NE(imported.err.find("\rdergi: importing (bytes read) "), std::string::npos) << imported.err;
-    EXPECT_NE(imported.err.find(std::to_string(csv.size()) + total + "100%)"), std::string::npos) << imported.err;
-    EXPECT_EQ(dergiRun({"import", (dir_ / "ilk.mdb").string(), (dir_ / "yeni.csv").string()}).err, "");
+    EXPECT_NE(imported.err.find("\rdergi: importing (bytes read) "), std::string::npos)
+        << imported.err;
+    EXPECT_NE(imported.err.find(std::to_string(csv.size()) + total + "100%)"), std::string::npos)
+        << imported.err;
+    EXPECT_EQ(dergiRun({"import", (dir_ / "ilk.mdb").string(), (dir_ / "yeni.csv").string()}).err,
+              "");
     // The program itself shows it only on a terminal: here standard error is a pipe.
     std::string err;
-    testsupport::runCommand(testsupport::shellQuote(DERGI_TOOL_PATH) + " list " + testsupport::shellQuote(folder()) +
-                                " 2>&1 >" + testsupport::nullDevice(),
+    testsupport::runCommand(testsupport::shellQuote(DERGI_TOOL_PATH) + " list " +
+                                testsupport::shellQuote(folder()) + " 2>&1 >" +
+                                testsupport::nullDevice(),
                             &err);
     EXPECT_EQ(err, "");
 }

@@ -36,7 +36,8 @@ Dumped runDergi(const std::vector<std::string>& args) {
 std::vector<fs::path> corpusFiles() {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(testsupport::corpusDir()))
-        if (e.is_regular_file() && (e.path().extension() == ".mdb" || e.path().extension() == ".accdb"))
+        if (e.is_regular_file() &&
+            (e.path().extension() == ".mdb" || e.path().extension() == ".accdb"))
             files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -84,7 +85,8 @@ TEST(Corpus, EveryJet4FileDumpsAsMdbReaderReadsIt) {
             EXPECT_EQ(g["rowCount"], w["rowCount"]);
             EXPECT_EQ(g["columns"], w["columns"]);
             ASSERT_EQ(g["rows"].size(), w["rows"].size());
-            for (std::size_t r = 0; r < w["rows"].size(); ++r) ASSERT_EQ(g["rows"][r], w["rows"][r]) << "row " << r;
+            for (std::size_t r = 0; r < w["rows"].size(); ++r)
+                ASSERT_EQ(g["rows"][r], w["rows"][r]) << "row " << r;
         }
         ++compared;
     }
@@ -109,7 +111,8 @@ TEST(Corpus, OtherFormatsAreRefusedSayingWhichKind) {
 TEST(Corpus, TablesListsUserTablesAndAllAddsTheRest) {
     REQUIRE_CORPUS();
     const fs::path file = testsupport::corpusFile("ucanaccess-linked.mdb");
-    json want = loadJson(testsupport::corpusDir() / "expected" / "ucanaccess-linked.mdb.mdbreader.json");
+    json want =
+        loadJson(testsupport::corpusDir() / "expected" / "ucanaccess-linked.mdb.mdbreader.json");
     std::string users, all;
     for (const json& t : want["tables"]) {
         all += t["name"].get<std::string>() + "\n";
@@ -127,14 +130,16 @@ TEST(Corpus, TablesListsUserTablesAndAllAddsTheRest) {
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
     for (const json& t : want["tables"])
-        EXPECT_EQ(plain.out.find(t["name"].get<std::string>() + "\n") != std::string::npos, t["kind"] == "user")
+        EXPECT_EQ(plain.out.find(t["name"].get<std::string>() + "\n") != std::string::npos,
+                  t["kind"] == "user")
             << t["name"];
 }
 
 TEST(Corpus, LinkedTableGivesALinkedTableError) {
     REQUIRE_CORPUS();
     const fs::path file = testsupport::corpusFile("ucanaccess-linked.mdb");
-    json want = loadJson(testsupport::corpusDir() / "expected" / "ucanaccess-linked.mdb.mdbreader.json");
+    json want =
+        loadJson(testsupport::corpusDir() / "expected" / "ucanaccess-linked.mdb.mdbreader.json");
     for (const json& t : want["tables"]) {
         if (t["kind"] != "linked") continue;
         Dumped d = runDergi({"export", file.string(), t["name"].get<std::string>()});
@@ -145,9 +150,13 @@ TEST(Corpus, LinkedTableGivesALinkedTableError) {
 
 TEST(Corpus, ExportWritesCsvWithHeaderAndQuoting) {
     REQUIRE_CORPUS();
-    Dumped d = runDergi({"export", testsupport::corpusFile("autocomplete-veritabani.mdb").string(), "isimler"});
+    Dumped d = runDergi(
+        {"export", testsupport::corpusFile("autocomplete-veritabani.mdb").string(), "isimler"});
     ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(d.out.rfind("ID,AdSoyad\r\n1,Alper Dereli\r\n2,Yılmaz Özdil\r\n3,Ayşe Şule Bilgiç\r\n", 0), 0u) << d.out;
+    EXPECT_EQ(
+        d.out.rfind("ID,AdSoyad\r\n1,Alper Dereli\r\n2,Yılmaz Özdil\r\n3,Ayşe Şule Bilgiç\r\n", 0),
+        0u)
+        << d.out;
     EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 18);
 }
 

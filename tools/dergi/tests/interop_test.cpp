@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
 #include "catalogue/records.h"
 #include "dergi/commands.h"
+#include "jet/collation.h"
 #include "jet/convert.h"
 #include "jet/dao.h"
-#include "jet/collation.h"
-#include "testsupport/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "testsupport/writetest.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 using catalogue::Record;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-std::string u8(const std::u16string& s) { return jet::utf16ToUtf8(s); }
+std::string u8(const std::u16string& s) {
+    return jet::utf16ToUtf8(s);
+}
 
 Rows oursOf(const fs::path& file) {
     std::ostringstream out, err;
@@ -70,16 +72,21 @@ Rows mdbReaderOf(const fs::path& file) {
 // mdb-export's CSV: a header, fields in double quotes with quotes doubled.
 Lines mdbExportTable(const fs::path& file) {
     std::string csv;
-    EXPECT_EQ(testsupport::runCommand("mdb-export " + testsupport::shellQuote(file.string()) + " tbldata", &csv), 0);
+    EXPECT_EQ(testsupport::runCommand(
+                  "mdb-export " + testsupport::shellQuote(file.string()) + " tbldata", &csv),
+              0);
     std::vector<std::vector<std::string>> lines(1);
     std::string field;
     bool quoted = false;
     for (std::size_t i = 0; i < csv.size(); ++i) {
         char c = csv[i];
         if (quoted) {
-            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') field += '"', ++i;
-            else if (c == '"') quoted = false;
-            else field += c;
+            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
@@ -108,8 +115,9 @@ void expectSameRows(const Rows& got, const Rows& want, const char* what) {
     EXPECT_EQ(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
         if (got[i] != want[i]) {
-            ADD_FAILURE() << what << ": row " << i << " is (" << got[i].first << ", " << got[i].second << "), want ("
-                          << want[i].first << ", " << want[i].second << ")";
+            ADD_FAILURE() << what << ": row " << i << " is (" << got[i].first << ", "
+                          << got[i].second << "), want (" << want[i].first << ", " << want[i].second
+                          << ")";
             return;
         }
 }
@@ -165,14 +173,17 @@ TEST(Interop, TurkishTextLongValuesManyPagesDeletesAndGrowingUpdates) {
     for (int i = 0; i < 300; i += 7) {
         std::u16string n = jet::utf8ToUtf16("Program " + std::to_string(i));
         db.remove(n);
-        model.erase(std::find_if(model.begin(), model.end(), [&](auto& r) { return r.first == u8(n); }));
+        model.erase(
+            std::find_if(model.begin(), model.end(), [&](auto& r) { return r.first == u8(n); }));
     }
     for (int i = 1; i < 300; i += 5) {
         std::u16string n = jet::utf8ToUtf16("Program " + std::to_string(i));
         if (i % 7 == 0) continue;
         std::u16string grown(255, u'Ü');
         db.change(n, {n, grown});
-        std::find_if(model.begin(), model.end(), [&](auto& r) { return r.first == u8(n); })->second = u8(grown);
+        std::find_if(model.begin(), model.end(), [&](auto& r) {
+            return r.first == u8(n);
+        })->second = u8(grown);
     }
     expectAllReadersAgree(file, model);
 }
@@ -194,7 +205,9 @@ TEST(Interop, ATableOutgrowingOneInlineUsageMapGetsAReferenceMap) {
     }
     testsupport::writeFile(dir / "rows.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
     std::ostringstream out, err;
-    ASSERT_EQ(dergi::runCommand({"import", file.string(), (dir / "rows.csv").string()}, out, err), 0) << err.str();
+    ASSERT_EQ(dergi::runCommand({"import", file.string(), (dir / "rows.csv").string()}, out, err),
+              0)
+        << err.str();
     catalogue::IssueDatabase db(file);
     db.add({u"son", u"kayıt"});
     model.emplace_back("son", "kayıt");
@@ -214,7 +227,8 @@ TEST(Interop, RandomChangesAgainstAModel) {
     std::vector<Record> model;
     int serial = 0;
     auto text = [&](std::size_t length) {
-        static const std::u16string letters = u"abcçdefgğhıijklmnoöprsştuüvyzABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ '-.0123456789";
+        static const std::u16string letters =
+            u"abcçdefgğhıijklmnoöprsştuüvyzABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ '-.0123456789";
         std::u16string s;
         for (std::size_t i = 0; i < length; ++i) s.push_back(letters[random() % letters.size()]);
         return s;
@@ -264,9 +278,12 @@ struct Shape {
 };
 
 const Shape shapes[] = {
-    {"issue-autonumber-pk.mdb", true, false, false}, {"issue-unique-progad.mdb", false, true, false},
-    {"issue-index-progad.mdb", false, false, false}, {"issue-memo.mdb", false, false, true},
-    {"issue-two-indexes.mdb", true, false, false},   {"issue-index-many.mdb", false, false, false},
+    {"issue-autonumber-pk.mdb", true, false, false},
+    {"issue-unique-progad.mdb", false, true, false},
+    {"issue-index-progad.mdb", false, false, false},
+    {"issue-memo.mdb", false, false, true},
+    {"issue-two-indexes.mdb", true, false, false},
+    {"issue-index-many.mdb", false, false, false},
 };
 
 struct ModelRow {
@@ -300,13 +317,15 @@ void expectReadersReadModel(const fs::path& file, const std::vector<ModelRow>& m
     ASSERT_FALSE(exported.empty());
     reader.erase(reader.begin());
     exported.erase(exported.begin());
-    for (auto [got, who] : {std::pair{sortedLines(reader), "mdb-reader"}, std::pair{sortedLines(exported), "mdb-export"}}) {
+    for (auto [got, who] : {std::pair{sortedLines(reader), "mdb-reader"},
+                            std::pair{sortedLines(exported), "mdb-export"}}) {
         EXPECT_EQ(got.size(), want.size()) << who;
         for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
             if (got[i] != want[i]) {
                 std::string g = testing::PrintToString(got[i]), w = testing::PrintToString(want[i]);
-                ADD_FAILURE() << who << ": sorted row " << i << " differs (" << g.size() << " and " << w.size()
-                              << " characters): " << g.substr(0, 300) << " | want " << w.substr(0, 300);
+                ADD_FAILURE() << who << ": sorted row " << i << " differs (" << g.size() << " and "
+                              << w.size() << " characters): " << g.substr(0, 300) << " | want "
+                              << w.substr(0, 300);
                 break;
             }
     }
@@ -322,14 +341,18 @@ std::vector<ModelRow> readModel(jet::dao::Database& db, bool autoNumber) {
     auto rs = db.OpenRecordset(u"tbldata");
     if (rs->RecordCount() == 0) return rows;
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
-        rows.push_back({autoNumber ? u8(rs->Fields(u"Kimlik").Value().value_or(u"")) : std::string(),
-                        rs->Fields(u"progad").Value().value_or(u""), rs->Fields(u"aciklama").Value().value_or(u"")});
+        rows.push_back(
+            {autoNumber ? u8(rs->Fields(u"Kimlik").Value().value_or(u"")) : std::string(),
+             rs->Fields(u"progad").Value().value_or(u""),
+             rs->Fields(u"aciklama").Value().value_or(u"")});
     return rows;
 }
 
 // Two names are one key of a unique index when Jet's comparison finds them equal (letter
 // case and trailing blanks disregarded, accents and hyphens not).
-bool sameKey(const std::u16string& a, const std::u16string& b) { return jet::textEquals(a, b); }
+bool sameKey(const std::u16string& a, const std::u16string& b) {
+    return jet::textEquals(a, b);
+}
 
 // Several thousand adds, changes and deletes through the engine's row sets on a copy of
 // each shape, against a plain model: the structural check after every hundred, mdb-reader
@@ -354,8 +377,10 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.file);
-        if (const char* only = std::getenv("DERGI_SHAPE"); only && std::string(only) != shape.file) continue;
-        const fs::path file = testsupport::copyInto(testsupport::corpusFile(std::string("issue-shapes/") + shape.file), dir.path());
+        if (const char* only = std::getenv("DERGI_SHAPE"); only && std::string(only) != shape.file)
+            continue;
+        const fs::path file = testsupport::copyInto(
+            testsupport::corpusFile(std::string("issue-shapes/") + shape.file), dir.path());
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
         std::vector<ModelRow> model = readModel(*db, shape.autoNumber);
@@ -363,7 +388,9 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
         for (const ModelRow& r : model)
             if (!r.kimlik.empty()) lastNumber = std::max(lastNumber, std::stol(r.kimlik));
         int refused = 0;
-        const int operations = std::getenv("DERGI_RANDOM_OPS") ? std::atoi(std::getenv("DERGI_RANDOM_OPS")) : kRandomOperations;
+        const int operations = std::getenv("DERGI_RANDOM_OPS")
+                                   ? std::atoi(std::getenv("DERGI_RANDOM_OPS"))
+                                   : kRandomOperations;
         for (int op = 1; op <= operations; ++op) {
             const int kind = int(random() % 10);
             auto description = [&] {
@@ -382,17 +409,20 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
             if (model.empty() || kind < 5) {
                 ModelRow row{std::string(), name(), description()};
                 if (row.progad.size() > 255) row.progad.resize(255);
-                const bool duplicate = shape.uniqueName && std::any_of(model.begin(), model.end(), [&](const ModelRow& m) {
-                                           return sameKey(m.progad, row.progad);
-                                       });
+                const bool duplicate =
+                    shape.uniqueName &&
+                    std::any_of(model.begin(), model.end(),
+                                [&](const ModelRow& m) { return sameKey(m.progad, row.progad); });
                 auto rs = db->OpenRecordset(u"tbldata");
                 rs->AddNew();
                 rs->Fields(u"progad").setValue(row.progad);
                 rs->Fields(u"aciklama").setValue(row.aciklama);
                 if (duplicate) {
                     const auto before = testsupport::readFile(file);
-                    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }), jet::ErrorCode::DuplicateKey);
-                    EXPECT_TRUE(before == testsupport::readFile(file)) << "a refused row changed the file";
+                    EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }),
+                              jet::ErrorCode::DuplicateKey);
+                    EXPECT_TRUE(before == testsupport::readFile(file))
+                        << "a refused row changed the file";
                     ++refused;
                     continue;
                 }
@@ -405,8 +435,10 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
                 const long k = long(random() % std::size_t(rs->RecordCount()));
                 rs->MoveFirst();
                 for (long i = 0; i < k; ++i) rs->MoveNext();
-                ModelRow seen{shape.autoNumber ? u8(rs->Fields(u"Kimlik").Value().value_or(u"")) : std::string(),
-                              rs->Fields(u"progad").Value().value_or(u""), rs->Fields(u"aciklama").Value().value_or(u"")};
+                ModelRow seen{shape.autoNumber ? u8(rs->Fields(u"Kimlik").Value().value_or(u""))
+                                               : std::string(),
+                              rs->Fields(u"progad").Value().value_or(u""),
+                              rs->Fields(u"aciklama").Value().value_or(u"")};
                 auto it = std::find_if(model.begin(), model.end(),
                                        [&](const ModelRow& m) { return m.line() == seen.line(); });
                 ASSERT_NE(it, model.end()) << "row " << k << " is not in the model";
@@ -419,13 +451,15 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
                     now.aciklama = description();
                     const bool duplicate =
                         shape.uniqueName && !sameKey(now.progad, it->progad) &&
-                        std::any_of(model.begin(), model.end(),
-                                    [&](const ModelRow& m) { return sameKey(m.progad, now.progad); });
+                        std::any_of(model.begin(), model.end(), [&](const ModelRow& m) {
+                            return sameKey(m.progad, now.progad);
+                        });
                     rs->Edit();
                     rs->Fields(u"progad").setValue(now.progad);
                     rs->Fields(u"aciklama").setValue(now.aciklama);
                     if (duplicate) {
-                        EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }), jet::ErrorCode::DuplicateKey);
+                        EXPECT_EQ(testsupport::errorCodeOf([&] { rs->Update(); }),
+                                  jet::ErrorCode::DuplicateKey);
                         ++refused;
                         continue;
                     }

@@ -1,27 +1,39 @@
 // The tool orders issues as the browser's sorted issue box does: the plain-C++ order agrees
 // with the box's collator on Turkish letters, accents, case, digits and punctuation.
+#include "catalogue/issueorder.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <vector>
 
-#include "catalogue/issueorder.h"
 #include "ui/collation.h"
 
 namespace {
 
-std::u16string u16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+std::u16string u16(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
 
 TEST(IssueOrder, AgreesWithTheIssueBox) {
     std::vector<QString> names;
     for (const char* s :
-         {"Sayı 41", "Sayı 42", "sayı 41", "SAYI 41", "Sayi 41", "SAYİ 41", "Sayı 4", "Sayı 4-1", "Sayı 4_1", "Sayı4",
-          "10", "9", "09", "1.5", "1,5", "ılık", "Ilık", "ilik", "İlik", "Işık", "iç", "İç", "ıç", "Iç", "çarşı", "Çarşı",
-          "carsi", "Cars", "ğ", "Ğ", "g", "h", "öykü", "Öykü", "oyku", "ozan", "şu", "Şu", "su", "sz", "ß", "ss", "st",
-          "üç", "Üç", "uc", "uz", "v", "â", "Â", "a", "A", "á", "à", "ä", "å", "ã", "æ", "b", "é", "è", "ê", "ë", "e",
-          "É", "î", "Î", "í", "ï", "ì", "ñ", "n", "o", "ó", "ô", "ø", "œ", "ö", "û", "ù", "ú", "ü", "ý", "ÿ", "y", "z",
-          "Kâğıt", "Kağıt", "kağıt", "Kagit", "(özel)", "[arşiv]", "#1", "@", "~", "$", "€", "£", "«a»", "-", "–", "",
-          " ", "a b", "ab", "a-b", "a.b", "Zarvo", "zarvo", "x", "w", "q", "Q", "ab1", "aba", "Ω", "Ж", "中", "ae", "af", "ad", "æb", "ssa", "ßb", "oe", "œa", "øz", "oz"}) {
+         {"Sayı 41",  "Sayı 42", "sayı 41", "SAYI 41", "Sayi 41", "SAYİ 41", "Sayı 4", "Sayı 4-1",
+          "Sayı 4_1", "Sayı4",   "10",      "9",       "09",      "1.5",     "1,5",    "ılık",
+          "Ilık",     "ilik",    "İlik",    "Işık",    "iç",      "İç",      "ıç",     "Iç",
+          "çarşı",    "Çarşı",   "carsi",   "Cars",    "ğ",       "Ğ",       "g",      "h",
+          "öykü",     "Öykü",    "oyku",    "ozan",    "şu",      "Şu",      "su",     "sz",
+          "ß",        "ss",      "st",      "üç",      "Üç",      "uc",      "uz",     "v",
+          "â",        "Â",       "a",       "A",       "á",       "à",       "ä",      "å",
+          "ã",        "æ",       "b",       "é",       "è",       "ê",       "ë",      "e",
+          "É",        "î",       "Î",       "í",       "ï",       "ì",       "ñ",      "n",
+          "o",        "ó",       "ô",       "ø",       "œ",       "ö",       "û",      "ù",
+          "ú",        "ü",       "ý",       "ÿ",       "y",       "z",       "Kâğıt",  "Kağıt",
+          "kağıt",    "Kagit",   "(özel)",  "[arşiv]", "#1",      "@",       "~",      "$",
+          "€",        "£",       "«a»",     "-",       "–",       "",        " ",      "a b",
+          "ab",       "a-b",     "a.b",     "Zarvo",   "zarvo",   "x",       "w",      "q",
+          "Q",        "ab1",     "aba",     "Ω",       "Ж",       "中",      "ae",     "af",
+          "ad",       "æb",      "ssa",     "ßb",      "oe",      "œa",      "øz",     "oz"}) {
         names.push_back(QString::fromUtf8(s));
     }
     int disagreements = 0;
@@ -30,8 +42,8 @@ TEST(IssueOrder, AgreesWithTheIssueBox) {
             const bool box = ui::textLess(a, b);
             const bool ours = catalogue::issueNameLess(u16(a), u16(b));
             if (box != ours && ++disagreements <= 20)
-                ADD_FAILURE() << "\"" << a.toStdString() << "\" before \"" << b.toStdString() << "\": box " << box
-                              << ", ours " << ours;
+                ADD_FAILURE() << "\"" << a.toStdString() << "\" before \"" << b.toStdString()
+                              << "\": box " << box << ", ours " << ours;
         }
     }
     EXPECT_EQ(disagreements, 0);

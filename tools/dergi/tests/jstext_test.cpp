@@ -17,7 +17,9 @@
 
 namespace {
 
-double fromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+double fromBits(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
 
 std::string jsNumber(double v) {
     std::string s;
@@ -113,11 +115,11 @@ TEST(AppendJsNumber, MatchesJavaScriptString) {
         {0x3fb999999999999aULL, "0.1"},
         {0x3fd5555555555555ULL, "0.3333333333333333"},
         {0x407bc8e147ae147bULL, "444.555"},
-        {0x4093487e00000000ULL, "1234.123046875"},          // Single 1234.123 widened
-        {0x47effffdc0000000ULL, "3.402820018375656e+38"},   // Single 3.40282e38 widened
+        {0x4093487e00000000ULL, "1234.123046875"},         // Single 1234.123 widened
+        {0x47effffdc0000000ULL, "3.402820018375656e+38"},  // Single 3.40282e38 widened
         {0xc7effffdc0000000ULL, "-3.402820018375656e+38"},
         {0x3810000500000000ULL, "1.1754999560161448e-38"},
-        {0x3fb99999a0000000ULL, "0.10000000149011612"},     // Single 0.1 widened
+        {0x3fb99999a0000000ULL, "0.10000000149011612"},  // Single 0.1 widened
         {0x444b1ae4d6e2ef50ULL, "1e+21"},
         {0x444b1ae4d6e2ef4fULL, "999999999999999900000"},
         {0x441ac53a7e04bcdaULL, "123456789012345680000"},

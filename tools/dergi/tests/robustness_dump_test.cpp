@@ -68,11 +68,14 @@ Survey survey(const fs::path& path, const Codes& allowed, const std::string& lab
             if (t.contains("error")) {
                 std::string e = t["error"];
                 bool linked = t["kind"] == "linked";
-                EXPECT_EQ(e.rfind(linked ? "unsupported: " : "corrupt: ", 0), 0u) << label << ": " << e;
+                EXPECT_EQ(e.rfind(linked ? "unsupported: " : "corrupt: ", 0), 0u)
+                    << label << ": " << e;
             } else if (t["kind"] != "linked") {
                 std::vector<std::u16string> columns;
-                for (const auto& c : t["columns"]) columns.push_back(jet::utf8ToUtf16(c["name"].get<std::string>()));
-                tables.emplace_back(jet::utf8ToUtf16(t["name"].get<std::string>()), std::move(columns));
+                for (const auto& c : t["columns"])
+                    columns.push_back(jet::utf8ToUtf16(c["name"].get<std::string>()));
+                tables.emplace_back(jet::utf8ToUtf16(t["name"].get<std::string>()),
+                                    std::move(columns));
                 EXPECT_LE(t["rows"].size(), rowLimit) << label;
             }
         }
@@ -113,14 +116,17 @@ Survey survey(const fs::path& path, const Codes& allowed, const std::string& lab
 
 // ---- Where things are, read from the raw bytes -------------------------------------------
 
-std::uint8_t pageType(const Bytes& b, std::size_t page) { return b[page * kPage]; }
+std::uint8_t pageType(const Bytes& b, std::size_t page) {
+    return b[page * kPage];
+}
 
 // First pages of table definitions (continuation pages lack the table header).
 std::vector<std::uint32_t> tdefPages(const Bytes& b) {
     std::vector<std::uint32_t> out;
     for (std::size_t p = 1; p < b.size() / kPage; ++p)
         if (pageType(b, p) == jet::format::kPageTableDef &&
-            jet::readU32(&b[p * kPage + jet::format::kTdefMagicOffset]) == jet::format::kMagicTableNumber)
+            jet::readU32(&b[p * kPage + jet::format::kTdefMagicOffset]) ==
+                jet::format::kMagicTableNumber)
             out.push_back(std::uint32_t(p));
     return out;
 }
@@ -130,7 +136,8 @@ std::vector<std::uint32_t> tdefPages(const Bytes& b) {
 std::vector<std::uint32_t> usageMapPages(const Bytes& b) {
     std::set<std::uint32_t> out;
     for (std::uint32_t t : tdefPages(b))
-        for (std::size_t off : {jet::format::kTdefOwnedMapOffset, jet::format::kTdefFreeMapOffset}) {
+        for (std::size_t off :
+             {jet::format::kTdefOwnedMapOffset, jet::format::kTdefFreeMapOffset}) {
             std::uint32_t page = jet::readU32(&b[t * kPage + off]) >> 8;
             if (page > 0 && page < b.size() / kPage) out.insert(page);
         }
@@ -155,16 +162,18 @@ std::vector<std::uint32_t> tableDataPages(const Bytes& b, std::uint32_t owner = 
 // Byte range of row `row` of data page `page`.
 std::pair<std::size_t, std::size_t> rowRange(const Bytes& b, std::uint32_t page, std::uint8_t row) {
     const std::uint8_t* p = &b[page * kPage];
-    std::size_t start = jet::readU16(p + jet::format::kDataRowTableOffset + 2 * row) & jet::format::kRowOffsetMask;
-    std::size_t end = row == 0 ? kPage
-                               : jet::readU16(p + jet::format::kDataRowTableOffset + 2 * (row - 1)) &
-                                     jet::format::kRowOffsetMask;
+    std::size_t start =
+        jet::readU16(p + jet::format::kDataRowTableOffset + 2 * row) & jet::format::kRowOffsetMask;
+    std::size_t end = row == 0
+                          ? kPage
+                          : jet::readU16(p + jet::format::kDataRowTableOffset + 2 * (row - 1)) &
+                                jet::format::kRowOffsetMask;
     return {page * kPage + start, page * kPage + end};
 }
 
 // A copy of a corpus file in a temporary folder that the tests change in place.
 class Scratch {
-public:
+  public:
     explicit Scratch(const std::string& name)
         : bytes_(testsupport::readFile(testsupport::corpusFile(name))), path_(dir_ / name) {
         testsupport::writeFile(path_, bytes_);
@@ -173,13 +182,14 @@ public:
     const fs::path& path() const { return path_; }
     void write(const Bytes& b) { testsupport::writeFile(path_, b); }
 
-private:
+  private:
     testsupport::TempDir dir_;
     Bytes bytes_;
     fs::path path_;
 };
 
-const char* const kFiles[] = {"jackcess-testV2000.mdb", "northwind-Northwind.mdb", "linq2db-TestData.mdb"};
+const char* const kFiles[] = {"jackcess-testV2000.mdb", "northwind-Northwind.mdb",
+                              "linq2db-TestData.mdb"};
 
 // ---- Truncation ----------------------------------------------------------------------------
 
@@ -193,21 +203,28 @@ TEST_P(Truncation, EveryCutAtAPageBoundaryAndSomeWithinPagesIsReadOrCorrupt) {
     Scratch file(name);
     const std::size_t pages = file.original().size() / kPage;
     std::vector<std::size_t> cuts;
-    for (std::size_t p = std::size_t(shard); p < pages; p += kTruncationShards) cuts.push_back(p * kPage);
+    for (std::size_t p = std::size_t(shard); p < pages; p += kTruncationShards)
+        cuts.push_back(p * kPage);
     if (shard == 0)
         for (std::size_t p : {std::size_t(1), std::size_t(3), pages / 2})
-            for (std::size_t within : {std::size_t(1), kPage / 2, kPage - 1}) cuts.push_back(p * kPage + within);
+            for (std::size_t within : {std::size_t(1), kPage / 2, kPage - 1})
+                cuts.push_back(p * kPage + within);
     // From the longest cut down, so that each is one truncation of the same file.
     std::sort(cuts.rbegin(), cuts.rend());
     std::size_t readable = 0;
     for (std::size_t cut : cuts) {
         fs::resize_file(file.path(), cut);
-        Survey s = survey(file.path(), kCorrupt, std::string(name) + " cut at " + std::to_string(cut));
-        if (cut == 0) { EXPECT_EQ(s.error, ErrorCode::Corrupt); }
+        Survey s =
+            survey(file.path(), kCorrupt, std::string(name) + " cut at " + std::to_string(cut));
+        if (cut == 0) {
+            EXPECT_EQ(s.error, ErrorCode::Corrupt);
+        }
         if (!s.error) ++readable;
     }
     // Cuts past the catalog keep the file open; the damage stays with the tables it hits.
-    if (cuts.size() > 4) { EXPECT_GT(readable, 0u); }
+    if (cuts.size() > 4) {
+        EXPECT_GT(readable, 0u);
+    }
 }
 
 // "northwindNorthwind" for "northwind-Northwind.mdb".
@@ -219,9 +236,11 @@ std::string testName(const char* file) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Truncation,
-                         ::testing::Combine(::testing::ValuesIn(kFiles), ::testing::Range(0, kTruncationShards)),
+                         ::testing::Combine(::testing::ValuesIn(kFiles),
+                                            ::testing::Range(0, kTruncationShards)),
                          [](const auto& info) {
-                             return testName(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+                             return testName(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 // ---- Random bytes ---------------------------------------------------------------------------
@@ -255,7 +274,8 @@ TEST(RandomBytes, WithAndWithoutAPlausibleHeaderAreRefused) {
                  static const std::uint8_t types[] = {1, 1, 1, 2, 5};
                  b[p * kPage] = types[rng() % 5];
                  b[p * kPage + 1] = 1;
-                 if (b[p * kPage] == 1) b[p * kPage + jet::format::kDataRowCountOffset + 1] = 0;  // <= 255 slots
+                 if (b[p * kPage] == 1)
+                     b[p * kPage + jet::format::kDataRowCountOffset + 1] = 0;  // <= 255 slots
              }
              b[2 * kPage] = jet::format::kPageTableDef;
              jet::writeU32(&b[2 * kPage + jet::format::kTdefLengthOffset], 200 + rng() % 3000);
@@ -280,10 +300,14 @@ TEST(RandomBytes, WithAndWithoutAPlausibleHeaderAreRefused) {
 enum class Region { Header, TableDefs, UsageMaps, DataPages };
 const char* regionName(Region r) {
     switch (r) {
-        case Region::Header: return "Header";
-        case Region::TableDefs: return "TableDefs";
-        case Region::UsageMaps: return "UsageMaps";
-        case Region::DataPages: return "DataPages";
+        case Region::Header:
+            return "Header";
+        case Region::TableDefs:
+            return "TableDefs";
+        case Region::UsageMaps:
+            return "UsageMaps";
+        case Region::DataPages:
+            return "DataPages";
     }
     return "?";
 }
@@ -297,10 +321,18 @@ TEST_P(ByteFlips, SeededFlipsAreReadOrCorrupt) {
     const Bytes& orig = file.original();
     std::vector<std::uint32_t> pages;
     switch (region) {
-        case Region::Header: pages = {0}; break;
-        case Region::TableDefs: pages = tdefPages(orig); break;
-        case Region::UsageMaps: pages = usageMapPages(orig); break;
-        case Region::DataPages: pages = tableDataPages(orig); break;
+        case Region::Header:
+            pages = {0};
+            break;
+        case Region::TableDefs:
+            pages = tdefPages(orig);
+            break;
+        case Region::UsageMaps:
+            pages = usageMapPages(orig);
+            break;
+        case Region::DataPages:
+            pages = tableDataPages(orig);
+            break;
     }
     ASSERT_FALSE(pages.empty());
     const Codes& allowed = region == Region::Header ? kCorruptOrRefused : kCorrupt;
@@ -322,20 +354,25 @@ TEST_P(ByteFlips, SeededFlipsAreReadOrCorrupt) {
         }
         file.write(b);
         Survey s = survey(file.path(), allowed,
-                          std::string(name) + " " + regionName(region) + " flip #" + std::to_string(i) + " on page " +
-                              std::to_string(page));
+                          std::string(name) + " " + regionName(region) + " flip #" +
+                              std::to_string(i) + " on page " + std::to_string(page));
         if (s.error) ++failed;
         for (std::size_t off : at) b[off] = orig[off];
     }
     // Flips away from page 0 leave the catalog's definition on page 2 alone most of the time.
-    if (region != Region::Header && region != Region::TableDefs) { EXPECT_LT(failed, iterations); }
+    if (region != Region::Header && region != Region::TableDefs) {
+        EXPECT_LT(failed, iterations);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, ByteFlips,
     ::testing::Combine(::testing::Values("jackcess-testV2000.mdb", "linq2db-TestData.mdb"),
-                       ::testing::Values(Region::Header, Region::TableDefs, Region::UsageMaps, Region::DataPages)),
-    [](const auto& info) { return testName(std::get<0>(info.param)) + "_" + regionName(std::get<1>(info.param)); });
+                       ::testing::Values(Region::Header, Region::TableDefs, Region::UsageMaps,
+                                         Region::DataPages)),
+    [](const auto& info) {
+        return testName(std::get<0>(info.param)) + "_" + regionName(std::get<1>(info.param));
+    });
 
 // ---- Hand-made damage, through the dump ------------------------------------------------------
 
@@ -349,7 +386,9 @@ struct Target {
 
 Target findTarget(const Bytes& b) {
     for (std::uint32_t t : tdefPages(b)) {
-        if (t == jet::format::kCatalogTdefPage || b[t * kPage + jet::format::kTdefTableTypeOffset] != 'N') continue;
+        if (t == jet::format::kCatalogTdefPage ||
+            b[t * kPage + jet::format::kTdefTableTypeOffset] != 'N')
+            continue;
         std::vector<std::uint32_t> data = tableDataPages(b, t);
         if (data.empty()) continue;
         std::uint32_t map = jet::readU32(&b[t * kPage + jet::format::kTdefOwnedMapOffset]);
@@ -372,17 +411,22 @@ TEST(CraftedDamage, TheDumpNamesTheDamageAndGoesOn) {
     ASSERT_NE(t.tdef, 0u);
     auto tdef = [](Bytes& b, const Target& t) { return &b[t.tdef * kPage]; };
     auto referenceMap = [](Bytes& b, const Target& t, std::uint32_t bitmapPage) {
-        std::fill(b.begin() + std::ptrdiff_t(t.mapRow.first), b.begin() + std::ptrdiff_t(t.mapRow.second), 0);
+        std::fill(b.begin() + std::ptrdiff_t(t.mapRow.first),
+                  b.begin() + std::ptrdiff_t(t.mapRow.second), 0);
         b[t.mapRow.first] = jet::format::kMapReference;
         jet::writeU32(&b[t.mapRow.first + 1], bitmapPage);
     };
     const Crafted cases[] = {
         {"inline map starting at a huge page",
-         [](Bytes& b, const Target& t) { jet::writeU32(&b[t.mapRow.first + 1], 0xFFFFFF00u); }, nullptr},
+         [](Bytes& b, const Target& t) { jet::writeU32(&b[t.mapRow.first + 1], 0xFFFFFF00u); },
+         nullptr},
         {"reference map naming its own page",
-         [&](Bytes& b, const Target& t) { referenceMap(b, t, std::uint32_t(t.mapRow.first / kPage)); },
+         [&](Bytes& b, const Target& t) {
+             referenceMap(b, t, std::uint32_t(t.mapRow.first / kPage));
+         },
          "not a usage-map page"},
-        {"reference map naming page 0", [&](Bytes& b, const Target& t) { referenceMap(b, t, 0); }, nullptr},
+        {"reference map naming page 0", [&](Bytes& b, const Target& t) { referenceMap(b, t, 0); },
+         nullptr},
         {"reference map naming a page past the end",
          [&](Bytes& b, const Target& t) { referenceMap(b, t, 0x00FFFFFF); }, "outside the file"},
         {"definition continuing into itself",
@@ -399,24 +443,30 @@ TEST(CraftedDamage, TheDumpNamesTheDamageAndGoesOn) {
          },
          "continues into itself"},
         {"definition of 2 GB",
-         [&](Bytes& b, const Target& t) { jet::writeU32(tdef(b, t) + jet::format::kTdefLengthOffset, 0x80000000u); },
+         [&](Bytes& b, const Target& t) {
+             jet::writeU32(tdef(b, t) + jet::format::kTdefLengthOffset, 0x80000000u);
+         },
          "claims more bytes"},
         {"definition of 65535 columns",
-         [&](Bytes& b, const Target& t) { jet::writeU16(tdef(b, t) + jet::format::kTdefNumColsOffset, 0xFFFF); },
+         [&](Bytes& b, const Target& t) {
+             jet::writeU16(tdef(b, t) + jet::format::kTdefNumColsOffset, 0xFFFF);
+         },
          "run past the definition's end"},
         {"255 row slots with garbage offsets",
          [](Bytes& b, const Target& t) {
              std::uint8_t* p = &b[t.dataPage * kPage];
              jet::writeU16(p + jet::format::kDataRowCountOffset, 255);
              for (int i = 0; i < 255; ++i)
-                 jet::writeU16(p + jet::format::kDataRowTableOffset + 2 * i, std::uint16_t(0x9E37 * (i + 1)));
+                 jet::writeU16(p + jet::format::kDataRowTableOffset + 2 * i,
+                               std::uint16_t(0x9E37 * (i + 1)));
          },
          "impossible bounds"},
         {"overflow pointer naming its own slot",
          [](Bytes& b, const Target& t) {
              std::uint8_t* p = &b[t.dataPage * kPage];
              std::uint16_t raw = jet::readU16(p + jet::format::kDataRowTableOffset);
-             jet::writeU16(p + jet::format::kDataRowTableOffset, std::uint16_t(raw | jet::format::kRowOverflowFlag));
+             jet::writeU16(p + jet::format::kDataRowTableOffset,
+                           std::uint16_t(raw | jet::format::kRowOverflowFlag));
              jet::writeU32(p + (raw & jet::format::kRowOffsetMask), t.dataPage << 8);
          },
          nullptr},
@@ -445,7 +495,8 @@ TEST(CraftedDamage, TheDumpNamesTheDamageAndGoesOn) {
             seen = true;
             if (c.detail) {
                 ASSERT_TRUE(tb.contains("error"));
-                EXPECT_NE(tb["error"].get<std::string>().find(c.detail), std::string::npos) << tb["error"];
+                EXPECT_NE(tb["error"].get<std::string>().find(c.detail), std::string::npos)
+                    << tb["error"];
             } else {
                 EXPECT_FALSE(tb.contains("error")) << tb["error"];
             }

@@ -61,8 +61,8 @@ std::string json(const jet::Value& v, int precision = 0, int scale = 0) {
     return out;
 }
 
-const std::vector<std::uint8_t> kNumeric12345678 = {0x00, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                    0x4b, 0x9b, 0xb6, 0x01, 0x4e, 0xf3, 0x30, 0xa6};
+const std::vector<std::uint8_t> kNumeric12345678 = {
+    0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x4b, 0x9b, 0xb6, 0x01, 0x4e, 0xf3, 0x30, 0xa6};
 const std::vector<std::uint8_t> kGuidBytes = {0x65, 0x91, 0x12, 0xef, 0xfe, 0x6f, 0xf9, 0x4d,
                                               0xbb, 0x6b, 0xbb, 0x16, 0xe4, 0x13, 0xc8, 0x83};
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -191,7 +191,9 @@ TEST(ValueToCsvText, FollowsTheExportConventions) {
         {makeReal(f::kTypeDateTime, 1e10), 0, "10000000000"},
         {makeBytes(f::kTypeNumeric, kNumeric12345678), 10, "12345678.9012345678"},
         {makeBytes(f::kTypeGuid, kGuidBytes), 0, "ef129165-6ffe-4df9-bb6b-bb16e413c883"},
-        {makeText(f::kTypeText, u"\u0130stanbul, \u015fehir"), 0, "\xc4\xb0stanbul, \xc5\x9f" "ehir"},
+        {makeText(f::kTypeText, u"\u0130stanbul, \u015fehir"), 0,
+         "\xc4\xb0stanbul, \xc5\x9f"
+         "ehir"},
         {makeText(f::kTypeMemo, std::u16string{u'a', 0xd800}), 0, "a\xef\xbf\xbd"},
         {makeBytes(f::kTypeBinary, {0xff, 0xc8, 0x64, 0x32, 0x14, 0x00}), 0, "FFC864321400"},
         {makeBytes(f::kTypeOle, {}), 0, ""},

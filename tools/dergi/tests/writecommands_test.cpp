@@ -26,7 +26,9 @@ Outcome dergiRun(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
-void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 TEST(WriteCommands, CreateAddImportAndExport) {
     testsupport::TempDir dir;
@@ -34,12 +36,14 @@ TEST(WriteCommands, CreateAddImportAndExport) {
     ASSERT_EQ(dergiRun({"create", file}).status, 0);
     EXPECT_EQ(dergiRun({"create", file}).status, 1);  // never over an existing file
     ASSERT_EQ(dergiRun({"add", file, "Ağ İzleyici", "açıklama"}).status, 0);
-    writeText(dir / "in.csv", "progad,aciklama\r\n\"Virgül, ve \"\"tırnak\"\"\",x\r\nÇok,\"iki\nsatır\"\r\n");
+    writeText(dir / "in.csv",
+              "progad,aciklama\r\n\"Virgül, ve \"\"tırnak\"\"\",x\r\nÇok,\"iki\nsatır\"\r\n");
     Outcome imported = dergiRun({"import", file, (dir / "in.csv").string()});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "2 records imported\n");
     EXPECT_EQ(dergiRun({"export", file, "tbldata"}).out,
-              "progad,aciklama\r\nAğ İzleyici,açıklama\r\n\"Virgül, ve \"\"tırnak\"\"\",x\r\nÇok,\"iki\nsatır\"\r\n");
+              "progad,aciklama\r\nAğ İzleyici,açıklama\r\n\"Virgül, ve "
+              "\"\"tırnak\"\"\",x\r\nÇok,\"iki\nsatır\"\r\n");
     EXPECT_EQ(dergiRun({"check", file}).status, 0);
 }
 
@@ -83,7 +87,8 @@ TEST(WriteCommands, CheckFindsDamageAndNotesJetsHabits) {
     testsupport::writeFile(file, bytes);
     Outcome r = dergiRun({"check", file.string()});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("note: table tbldata: the definition counts 5 rows"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("note: table tbldata: the definition counts 5 rows"), std::string::npos)
+        << r.out;
     // A data page of tbldata whose free-space count is out of step with its rows is damage.
     bytes = original;
     std::uint32_t page = 0;
@@ -127,7 +132,13 @@ const BadInput kBad[] = {
     {"an empty name", ",x\n"},
     {"an empty description", "ad,\n"},
     {"256 characters", std::string(256, 'a') + ",x\n"},
-    {"256 Turkish letters", "ad," + [] { std::string s; for (int i = 0; i < 256; ++i) s += "ş"; return s; }() + "\n"},
+    {"256 Turkish letters", "ad," +
+                                [] {
+                                    std::string s;
+                                    for (int i = 0; i < 256; ++i) s += "ş";
+                                    return s;
+                                }() +
+                                "\n"},
 };
 
 TEST(Input, ImportRefusesBadFieldsNamingTheLineAndWritesNothing) {
@@ -155,7 +166,8 @@ TEST(Input, AddRefusesWhatImportRefuses) {
         SCOPED_TRACE(bad.what);
         // The row's two fields, unquoted, as arguments.
         std::string row = bad.row.substr(0, bad.row.size() - 1);
-        if (row.front() == '"') row = row.substr(1, row.find('"', 1) - 1) + row.substr(row.find('"', 1) + 1);
+        if (row.front() == '"')
+            row = row.substr(1, row.find('"', 1) - 1) + row.substr(row.find('"', 1) + 1);
         const std::size_t comma = row.rfind(',');
         Outcome r = dergiRun({"add", file, row.substr(0, comma), row.substr(comma + 1)});
         EXPECT_EQ(r.status, 1) << r.err;
@@ -173,7 +185,8 @@ TEST(Input, TheHeaderNamesTheColumnsInEitherOrder) {
     testsupport::TempDir dir;
     const std::string file = (dir / "1.mdb").string();
     ASSERT_EQ(dergiRun({"create", file}).status, 0);
-    for (const char* header : {"name,description\n", "progad\n", "progad,aciklama,extra\n", "progad,progad\n"}) {
+    for (const char* header :
+         {"name,description\n", "progad\n", "progad,aciklama,extra\n", "progad,progad\n"}) {
         writeText(dir / "h.csv", std::string(header) + "a,b\n");
         Outcome r = dergiRun({"import", file, (dir / "h.csv").string()});
         EXPECT_EQ(r.status, 1) << header;

@@ -25,7 +25,8 @@ std::vector<IssueFile> findIssueDatabases(const std::filesystem::path& folder);
 std::vector<std::u16string> listMdbFiles(const std::filesystem::path& folder);
 
 // The path of an issue's database: folder, then the issue name followed by ".mdb".
-std::filesystem::path issuePath(const std::filesystem::path& folder, const std::u16string& issueName);
+std::filesystem::path issuePath(const std::filesystem::path& folder,
+                                const std::u16string& issueName);
 
 std::filesystem::path toPath(const std::u16string& s);
 std::u16string fromPath(const std::filesystem::path& p);

@@ -34,10 +34,11 @@ std::vector<std::u16string> readNames(jet::dao::Recordset& rs);
 // The same names, one after another in the same order, appended to `names` with their lengths
 // in `lengths`: one text for the whole row set, so that nothing is allocated per record.
 // Both are cleared first.
-void readNamesInto(jet::dao::Recordset& rs, std::u16string& names, std::vector<std::size_t>& lengths);
+void readNamesInto(jet::dao::Recordset& rs, std::u16string& names,
+                   std::vector<std::size_t>& lengths);
 
 class IssueDatabase {
-public:
+  public:
     // Opens the file shared (read-write, or read-only where it cannot be written).
     explicit IssueDatabase(const std::filesystem::path& path);
 
@@ -60,14 +61,16 @@ public:
     // Overwrites the first record named `name`. With `expected`, the record must still hold
     // it, else Conflict (another program changed it since it was shown); NotFound when no
     // record has the name any more.
-    void change(const std::u16string& name, const Record& now, const std::optional<Record>& expected = {});
+    void change(const std::u16string& name, const Record& now,
+                const std::optional<Record>& expected = {});
     // Deletes the first record named `name`; `expected` as for change.
     void remove(const std::u16string& name, const std::optional<Record>& expected = {});
 
-private:
+  private:
     std::unique_ptr<jet::dao::Recordset> lookup(const std::u16string& name);
     static void checkLengths(const Record& record);
-    static void checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected, const std::string& where);
+    static void checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected,
+                              const std::string& where);
 
     std::filesystem::path path_;
     std::unique_ptr<jet::dao::Database> db_;

@@ -22,13 +22,13 @@ struct Column {
 };
 
 class Columns {
-public:
+  public:
     // Adds a column definition. Throws InvalidArgument for an empty or duplicate name, a
     // type other than adVarWChar, or a size outside 1..255.
     void Append(std::u16string name, int type, int definedSize);
     const std::vector<Column>& items() const { return items_; }
 
-private:
+  private:
     std::vector<Column> items_;
 };
 
@@ -41,7 +41,7 @@ struct Table {
 std::u16string connectionFor(const std::filesystem::path& file);
 
 class Catalog {
-public:
+  public:
     // Creates a new, empty database from "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=PATH".
     // Throws InvalidArgument for another provider or a text without a data source,
     // InvalidArgument when the file already exists (nothing is overwritten), ReadOnly or
@@ -55,7 +55,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -74,7 +74,8 @@ struct TableSpec {
 // The same atomic creation, with `creationDate` (a Jet date) as the database's creation
 // date and its tables' dates. Throws as Catalog::Create does, and InvalidArgument for a bad
 // column list.
-void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables, double creationDate);
+void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables,
+                    double creationDate);
 
 // Parses a connection text; throws as Catalog::Create does.
 std::filesystem::path dataSourceOf(const std::u16string& connection);

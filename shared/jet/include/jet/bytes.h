@@ -6,8 +6,12 @@
 
 namespace jet {
 
-inline std::uint16_t readU16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-inline std::int16_t readI16(const std::uint8_t* p) { return std::int16_t(readU16(p)); }
+inline std::uint16_t readU16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+inline std::int16_t readI16(const std::uint8_t* p) {
+    return std::int16_t(readU16(p));
+}
 inline std::uint32_t readU24(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
 }
@@ -15,7 +19,9 @@ inline std::uint32_t readU32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
 }
-inline std::int32_t readI32(const std::uint8_t* p) { return std::int32_t(readU32(p)); }
+inline std::int32_t readI32(const std::uint8_t* p) {
+    return std::int32_t(readU32(p));
+}
 inline std::uint64_t readU64(const std::uint8_t* p) {
     return std::uint64_t(readU32(p)) | (std::uint64_t(readU32(p + 4)) << 32);
 }

@@ -12,18 +12,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include <unordered_map>
-
 #include "jet/error.h"
-#include "jet/value.h"
 #include "jet/tabledef.h"
+#include "jet/value.h"
 
 namespace jet {
 class Database;
 class RowView;
-}
+}  // namespace jet
 
 namespace jet::dao {
 
@@ -53,7 +52,7 @@ struct Selection {
 enum class RecordsetType { Table, Dynaset };
 
 class Database {
-public:
+  public:
     // Opens the file shared for reading and writing, or for reading only where the file or
     // its folder cannot be written. Throws NotFound, Corrupt, Unsupported, IOError.
     explicit Database(const std::filesystem::path& path);
@@ -77,24 +76,24 @@ public:
 
     std::shared_ptr<DatabaseHandle> handle() const { return handle_; }
 
-private:
+  private:
     std::shared_ptr<DatabaseHandle> handle_;
 };
 
 class Workspace {
-public:
+  public:
     std::unique_ptr<Database> OpenDatabase(const std::filesystem::path& path);
 };
 
 class DBEngine {
-public:
+  public:
     // The default workspace; the engine is made on first use.
     static Workspace& Workspaces(int index);
 };
 
 // One field of the current row.
 class Field {
-public:
+  public:
     // The field's text, or nothing for NULL. Non-text columns give their text form:
     // Boolean "True"/"False"; Byte, Integer, Long in decimal; Currency with four fraction
     // digits ("3.5000"); Single and Double as doubleText ("3.5", "1e+21"); Date/Time as
@@ -109,7 +108,7 @@ public:
     void setValue(std::optional<std::u16string> value);
     const ColumnDef& column() const { return *column_; }
 
-private:
+  private:
     friend class Recordset;
     Field(Recordset* owner, const ColumnDef* column) : owner_(owner), column_(column) {}
     Recordset* owner_;
@@ -117,7 +116,7 @@ private:
 };
 
 class Recordset {
-public:
+  public:
     ~Recordset();
 
     RecordsetType type() const { return type_; }
@@ -157,13 +156,13 @@ public:
     // The stored position of the current row (for tests and tools).
     RowPointer currentRow() const;
 
-private:
+  private:
     friend class Database;
     friend class Field;
     // Pages by number, each as the page channel hands it out.
     using PageMap = std::unordered_map<std::uint32_t, std::shared_ptr<const std::uint8_t[]>>;
-    Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def, RecordsetType type,
-              std::vector<RowPointer> rows, PageMap pages);
+    Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def,
+              RecordsetType type, std::vector<RowPointer> rows, PageMap pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
     bool readFieldInto(const ColumnDef& col, std::u16string& out);
     // The current row as this row set read it; throws NoCurrentRecord without one.
@@ -193,9 +192,9 @@ private:
     // The pages this row set read its rows from, kept as they were read: every row it shows
     // comes from one consistent state of the file.
     PageMap pages_;
-    std::uint32_t lastPageNumber_ = 0;        // the page of pages_ read last
+    std::uint32_t lastPageNumber_ = 0;  // the page of pages_ read last
     const std::uint8_t* lastPage_ = nullptr;
-    std::u16string lastFieldName_;            // the column asked for last, as asked
+    std::u16string lastFieldName_;  // the column asked for last, as asked
     const ColumnDef* lastField_ = nullptr;
     EditMode mode_ = EditMode::None;
     std::vector<jet::Value> pending_;

@@ -24,7 +24,7 @@ struct EndRead {
 using ReadLock = std::unique_ptr<FileLock, EndRead>;
 
 class Database {
-public:
+  public:
     enum class Access { ReadWriteOrReadOnly, ReadOnly };
 
     // Opens the file and reads its header and catalog definition. With the default access
@@ -32,7 +32,8 @@ public:
     // its folder cannot be written, where it has more than one name (hard links), and where
     // its file system offers no locks (readOnlyReason() says which). Throws NotFound,
     // Corrupt, Unsupported, IOError, Locked.
-    explicit Database(const std::filesystem::path& path, Access access = Access::ReadWriteOrReadOnly);
+    explicit Database(const std::filesystem::path& path,
+                      Access access = Access::ReadWriteOrReadOnly);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -65,7 +66,7 @@ public:
     // the file as it is now. The read lasts while the returned lock is held.
     ReadLock beginRead(bool dropCache = true);
 
-private:
+  private:
     std::unique_ptr<PageFile> file_;
     std::unique_ptr<OpenLock> openLock_;  // held while the database is open
     bool readOnly_ = false;

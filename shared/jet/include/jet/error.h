@@ -19,15 +19,15 @@ enum class ErrorCode {
     IOError,          // the operating system refused a read, write or sync
     NoCurrentRecord,  // a move or field access on a row set that has no current row
     Conflict,         // the record was changed or deleted by another process since it was read
-    Replaced,         // the path no longer names the file that was opened: deleted or replaced since
-    IndexNotKept,     // a change to a table with an index this engine cannot keep up to date
-    DuplicateKey,     // a unique index (a primary key, say) already holds the key of the row
+    Replaced,      // the path no longer names the file that was opened: deleted or replaced since
+    IndexNotKept,  // a change to a table with an index this engine cannot keep up to date
+    DuplicateKey,  // a unique index (a primary key, say) already holds the key of the row
 };
 
 std::string_view errorCodeName(ErrorCode code);
 
 class Error : public std::exception {
-public:
+  public:
     // systemError: the operating system's errno-style number behind the failure, 0 when
     // there is none; the user interface names it in its own words.
     Error(ErrorCode code, std::string detail, int systemError = 0);
@@ -38,7 +38,7 @@ public:
     // "<code name>: <detail>"
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     ErrorCode code_;
     int systemError_ = 0;
     std::string detail_;

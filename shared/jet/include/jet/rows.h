@@ -20,7 +20,7 @@ class TableScan;
 // The rows of one table, in storage order. Reads the pages as the file holds them when each
 // is reached; hold Database::beginRead's lock for one consistent state.
 class RowReader {
-public:
+  public:
     // Reads the table's owned-pages map. `def` must outlive the reader. Throws Corrupt.
     RowReader(Database& db, const TableDef& def);
     ~RowReader();
@@ -37,7 +37,7 @@ public:
     // The table's data pages, as its owned-pages map lists them.
     const std::vector<std::uint32_t>& pages() const;
 
-private:
+  private:
     Database& db_;
     std::unique_ptr<TableScan> scan_;
 };
@@ -46,10 +46,12 @@ private:
 // places them, in one atomic change: all of them or, on an error, none. Throws NotFound,
 // ReadOnly, InvalidArgument for values the columns cannot hold, Unsupported for a table
 // with indexes.
-void appendRows(Database& db, std::u16string_view table, const std::vector<std::vector<Value>>& rows);
+void appendRows(Database& db, std::u16string_view table,
+                const std::vector<std::vector<Value>>& rows);
 // The same for rows made one at a time: `next` fills in the next row and returns true, or
 // returns false after the last, so that rows read from a stream need not all be held at
 // once. An error thrown by `next` drops every row placed so far. Returns the rows added.
-std::size_t appendRows(Database& db, std::u16string_view table, const std::function<bool(std::vector<Value>&)>& next);
+std::size_t appendRows(Database& db, std::u16string_view table,
+                       const std::function<bool(std::vector<Value>&)>& next);
 
 }  // namespace jet

@@ -64,8 +64,8 @@ struct LongValueMaps {
 };
 
 struct TableDef {
-    std::string fileName;   // for error details
-    std::u16string name;    // catalog name, when known
+    std::string fileName;    // for error details
+    std::u16string name;     // catalog name, when known
     std::uint32_t page = 0;  // first TDEF page
     std::uint32_t rowCount = 0;
     std::uint32_t autonumber = 0;

@@ -25,7 +25,8 @@ QFont designFont(const QString& designedFace, double points, bool bold = false,
 // True when the font has glyphs for every Turkish letter (ç ğ ı İ ö ş ü and their capitals).
 bool fontCoversTurkish(const QFont& font);
 
-// A colour written as the designs write it, &H00BBGGRR& (blue in the high byte): designColor(0xC0FFC0).
+// A colour written as the designs write it, &H00BBGGRR& (blue in the high byte):
+// designColor(0xC0FFC0).
 QColor designColor(std::uint32_t bgr);
 
 // Gives a control an opaque background of that colour (palette Window, Base and Button).

@@ -41,8 +41,8 @@ struct CatalogueFolder {
 };
 
 struct StartInfo {
-    QString program;          // the program's name ("dergigez"), for its usage
-    QStringList arguments;    // the command line without the program's name
+    QString program;        // the program's name ("dergigez"), for its usage
+    QStringList arguments;  // the command line without the program's name
     QString applicationFolder;
     // True when a folder is the cover-CD kind: holds an issue database or the copier.
     std::function<bool(const QString& folder)> holdsCatalogue;
@@ -52,16 +52,18 @@ struct StartInfo {
 // status then; nothing when the command line names at most a folder. Needs no display, so
 // main() calls it before the application object is made (argv as main() got it).
 std::optional<int> answerCommandLine(const QString& program, int argc, char** argv);
-std::optional<int> answerCommandLine(const QString& program, const QStringList& arguments, QStringList* words);
+std::optional<int> answerCommandLine(const QString& program, const QStringList& arguments,
+                                     QStringList* words);
 
 // Decides the folder as above. Messages and the chooser appear above `parent`; --help,
 // --version and wrong use are answered as by answerCommandLine.
-CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& settings, QWidget* parent = nullptr);
+CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& settings,
+                                      QWidget* parent = nullptr);
 
 // As chooseCatalogueFolder for the running program: its command line and folder, the version
 // of this build and the settings file above.
-CatalogueFolder chooseCatalogueFolderAtStart(const QString& program,
-                                             std::function<bool(const QString& folder)> holdsCatalogue);
+CatalogueFolder chooseCatalogueFolderAtStart(
+    const QString& program, std::function<bool(const QString& folder)> holdsCatalogue);
 
 // Why a folder cannot be the catalogue: a Turkish sentence, or nothing when it can.
 std::optional<QString> folderProblem(const QString& folder);
@@ -70,7 +72,8 @@ std::optional<QString> folderProblem(const QString& folder);
 // nothing when the user cancels.
 class FolderChooser {
   public:
-    static std::optional<QString> choose(QWidget* parent, const QString& title, const QString& startFolder);
+    static std::optional<QString> choose(QWidget* parent, const QString& title,
+                                         const QString& startFolder);
 
     // --- for tests ---
     // Queues answers: a folder, or an empty text for Cancel. A call when the queue is dry

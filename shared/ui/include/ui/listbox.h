@@ -32,7 +32,8 @@ class ListBoxModel : public QAbstractListModel {
     using QAbstractListModel::QAbstractListModel;
 
     // Without the generic checks: a view asks for the index of every row at each layout.
-    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -54,7 +55,7 @@ class ListBoxModel : public QAbstractListModel {
 
   private:
     struct Row {
-        qsizetype start;   // of the text in texts_
+        qsizetype start;  // of the text in texts_
         qsizetype length;
     };
     QString texts_;
