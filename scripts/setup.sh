@@ -2,7 +2,7 @@
 # Installs what building and testing the catalogue needs on a fresh Debian 12 machine.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-liberation fonts-dejavu-core
   mdbtools mdbtools-dev xdotool x11-apps netpbm openbox

@@ -10,6 +10,9 @@ jobs="$(nproc)"
 export NODE_PATH="$here/build/node/node_modules"
 export QT_QPA_PLATFORM=offscreen
 
+echo "== formatting (every C++ file as .clang-format says)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 echo "== engine and tool under ASan/UBSan"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DDERGI_SANITIZE=ON -DDERGI_GUI=OFF -DDERGI_WERROR=ON -DDERGI_TESTS=ON >/dev/null
