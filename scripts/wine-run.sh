@@ -10,8 +10,18 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gec
 gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 winpath="Z:${gcc_dir//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib;Z:${here//\//\\}\\build\\windows\\qt\\bin"
 export WINEPATH="${WINEPATH:+$WINEPATH;}$winpath"
-if [ ! -d "$WINEPREFIX" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
+# The prefix is made once, by whichever caller comes first, while the others wait: test
+# programs start many at a time, and a program started while the prefix is still being made can
+# hang. A prefix is whole once wineboot has written system.reg and its server has ended.
+mkdir -p "$(dirname "$WINEPREFIX")"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      mkdir -p "$WINEPREFIX"
+      wineboot --init >/dev/null 2>&1 || true
+      wineserver -w || true
+    fi
+  ) 9>"$WINEPREFIX.lock"
 fi
 exec wine "$@"
