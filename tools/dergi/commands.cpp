@@ -39,20 +39,20 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         return 0;
     }
     const CommandLine line = parseCommandLine(commandLine);
-    if (line.spec && line.help) {
-        out << commandHelp(*line.spec);
+    if (line.command && line.help) {
+        out << commandHelp(*line.command);
         return 0;
     }
     if (!line.error.empty()) {
         err << "dergi: " << line.error << "\n"
-            << (line.spec ? commandUsage(*line.spec) : toolUsage());
+            << (line.command ? commandUsage(*line.command) : toolUsage());
         return 2;
     }
     // The command's name and its positional arguments; the options are in line.options.
     const std::vector<std::string>& args = line.words;
     const std::string& cmd = args[0];
     const auto usage = [&](std::ostream& to) {
-        to << commandUsage(*line.spec);
+        to << commandUsage(*line.command);
         return 2;
     };
     const CatalogueOutput catalogueOutput{out, err, progress};

@@ -10,8 +10,8 @@ constexpr std::string_view kExitCodes =
 
 }  // namespace
 
-const std::vector<CommandSpec>& commands() {
-    static const std::vector<CommandSpec> all = {
+const std::vector<CommandInfo>& commands() {
+    static const std::vector<CommandInfo> all = {
         {"tables",
          "[--all] FILE",
          "the tables of FILE, one a line",
@@ -69,20 +69,20 @@ const std::vector<CommandSpec>& commands() {
     return all;
 }
 
-const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& spec : commands())
-        if (spec.name == name) return &spec;
+const CommandInfo* findCommand(std::string_view name) {
+    for (const CommandInfo& command : commands())
+        if (command.name == name) return &command;
     return nullptr;
 }
 
-std::string commandUsage(const CommandSpec& spec) {
-    return "usage: dergi " + std::string(spec.name) + " " + std::string(spec.synopsis) + "\n";
+std::string commandUsage(const CommandInfo& command) {
+    return "usage: dergi " + std::string(command.name) + " " + std::string(command.synopsis) + "\n";
 }
 
-std::string commandHelp(const CommandSpec& spec) {
-    std::string text = commandUsage(spec);
-    text += std::string(spec.summary) + "\n";
-    if (!spec.details.empty()) text += "\n" + std::string(spec.details);
+std::string commandHelp(const CommandInfo& command) {
+    std::string text = commandUsage(command);
+    text += std::string(command.summary) + "\n";
+    if (!command.details.empty()) text += "\n" + std::string(command.details);
     text += "\n";
     text += kExitCodes;
     return text;
@@ -91,9 +91,9 @@ std::string commandHelp(const CommandSpec& spec) {
 std::string toolUsage() {
     std::string text;
     bool first = true;
-    for (const CommandSpec& spec : commands()) {
+    for (const CommandInfo& command : commands()) {
         text += first ? "usage: dergi " : "       dergi ";
-        text += std::string(spec.name) + " " + std::string(spec.synopsis) + "\n";
+        text += std::string(command.name) + " " + std::string(command.synopsis) + "\n";
         first = false;
     }
     text += "       dergi --help | --version | COMMAND --help\n";
@@ -106,10 +106,10 @@ std::string toolHelp() {
         "files)\n\n";
     text += toolUsage();
     text += "\nCommands:\n";
-    for (const CommandSpec& spec : commands()) {
-        std::string name(spec.name);
+    for (const CommandInfo& command : commands()) {
+        std::string name(command.name);
         name.resize(8, ' ');
-        text += "  " + name + std::string(spec.summary) + "\n";
+        text += "  " + name + std::string(command.summary) + "\n";
     }
     text += "\n'dergi COMMAND --help' tells more about one command.\n";
     text += kExitCodes;
@@ -130,8 +130,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         line.error = "no command given";
         return line;
     }
-    line.spec = findCommand(args[0]);
-    if (!line.spec) {
+    line.command = findCommand(args[0]);
+    if (!line.command) {
         line.error = "unknown command '" + args[0] + "'";
         return line;
     }
@@ -146,7 +146,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (!optionsEnded && a.rfind("--", 0) == 0) {
             // Only long options: a name or description may well start with a single "-".
             bool known = false;
-            for (std::string_view o : line.spec->options) known = known || o == a;
+            for (std::string_view o : line.command->options) known = known || o == a;
             if (!known) {
                 line.error = "unknown option '" + a + "'";
                 return line;
@@ -158,8 +158,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     if (line.help) return line;
     const std::size_t n = line.words.size() - 1;
-    if (n < line.spec->minWords || n > line.spec->maxWords) {
-        line.error = n < line.spec->minWords ? "too few arguments" : "too many arguments";
+    if (n < line.command->minWords || n > line.command->maxWords) {
+        line.error = n < line.command->minWords ? "too few arguments" : "too many arguments";
         return line;
     }
     if (line.options.count("--csv") && line.options.count("--json"))

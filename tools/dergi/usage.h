@@ -9,7 +9,7 @@
 
 namespace dergi {
 
-struct CommandSpec {
+struct CommandInfo {
     std::string_view name;
     std::string_view synopsis;  // the arguments, as the usage line shows them
     std::string_view summary;   // one line on what the command does
@@ -20,23 +20,23 @@ struct CommandSpec {
 };
 
 // Every command, in the order the usage shows them.
-const std::vector<CommandSpec>& commands();
-const CommandSpec* findCommand(std::string_view name);
+const std::vector<CommandInfo>& commands();
+const CommandInfo* findCommand(std::string_view name);
 
 // The whole tool's help (--help) and the one-line list of usages (for wrong use).
 std::string toolHelp();
 std::string toolUsage();
 // One command's help (COMMAND --help) and usage line (for its wrong use).
-std::string commandHelp(const CommandSpec& spec);
-std::string commandUsage(const CommandSpec& spec);
+std::string commandHelp(const CommandInfo& command);
+std::string commandUsage(const CommandInfo& command);
 
 std::string_view toolVersion();
 
 // One command line after the program's name. `--` ends the options; every later argument is
 // a word, even one that starts with "-".
 struct CommandLine {
-    const CommandSpec* spec = nullptr;  // null for an unknown command
-    std::vector<std::string> words;     // the command's name, then its positional arguments
+    const CommandInfo* command = nullptr;  // null for an unknown command
+    std::vector<std::string> words;        // the command's name, then its positional arguments
     std::set<std::string, std::less<>> options;
     bool help = false;
     std::string error;  // why the line is wrong use, empty when it is not

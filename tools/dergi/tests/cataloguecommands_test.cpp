@@ -67,10 +67,10 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
             EXPECT_EQ(r.err, "") << line;
     }
     // Every command has its help, on standard output.
-    for (const dergi::CommandSpec& spec : dergi::commands()) {
-        const Outcome r = dergiRun({std::string(spec.name), "--help"});
-        EXPECT_EQ(r.status, 0) << spec.name;
-        EXPECT_EQ(r.out.rfind("usage: dergi " + std::string(spec.name) + " ", 0), 0u) << r.out;
+    for (const dergi::CommandInfo& command : dergi::commands()) {
+        const Outcome r = dergiRun({std::string(command.name), "--help"});
+        EXPECT_EQ(r.status, 0) << command.name;
+        EXPECT_EQ(r.out.rfind("usage: dergi " + std::string(command.name) + " ", 0), 0u) << r.out;
         EXPECT_NE(r.out.find("Exit status"), std::string::npos);
     }
 }
