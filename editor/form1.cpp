@@ -107,15 +107,15 @@ void Form1::layOut() {
 }
 
 void Form1::wire() {
-    connect(Timer1, &ui::Timer::timer, this, &Form1::timer1Timer);
-    connect(txtSearch, &ui::TextBox::changed, this, &Form1::txtSearchChange);
-    connect(lstdata, &ui::ListBox::clicked, this, &Form1::lstdataClick);
-    connect(cmdAdd, &QPushButton::clicked, this, &Form1::cmdAddClick);
-    connect(cmdEdit, &QPushButton::clicked, this, &Form1::cmdEditClick);
-    connect(cmdsave, &QPushButton::clicked, this, &Form1::cmdsaveClick);
-    connect(cmdcancel, &QPushButton::clicked, this, &Form1::cmdcancelClick);
-    connect(cmdDelete, &QPushButton::clicked, this, &Form1::cmdDeleteClick);
-    connect(cmdend, &QPushButton::clicked, this, &Form1::cmdendClick);
+    connect(Timer1, &ui::Timer::timer, this, &Form1::Timer1_Timer);
+    connect(txtSearch, &ui::TextBox::changed, this, &Form1::txtSearch_Change);
+    connect(lstdata, &ui::ListBox::clicked, this, &Form1::lstdata_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &Form1::cmdAdd_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &Form1::cmdEdit_Click);
+    connect(cmdsave, &QPushButton::clicked, this, &Form1::cmdsave_Click);
+    connect(cmdcancel, &QPushButton::clicked, this, &Form1::cmdcancel_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &Form1::cmdDelete_Click);
+    connect(cmdend, &QPushButton::clicked, this, &Form1::cmdend_Click);
 }
 
 void Form1::setIssueFileName(const QString& fileName) {
@@ -124,7 +124,7 @@ void Form1::setIssueFileName(const QString& fileName) {
 }
 
 bool Form1::isIssueOpen() const {
-    return issueDatabase && issueDatabase->isOpen();
+    return issueDatabase_ && issueDatabase_->isOpen();
 }
 
 bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
@@ -140,7 +140,7 @@ bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
 // Every loading starts from the window as designed; the issue is opened one second later.
 void Form1::onLoad() {
     closeIssue();
-    addingRecord = false;
+    addingRecord_ = false;
     txtDergisayi->setText(QString());
     txtSearch->setText(QString());  // no database yet: the search does nothing
     txtSearch->setEnabled(false);
@@ -164,36 +164,36 @@ void Form1::onUnload() {
 }
 
 void Form1::closeIssue() {
-    currentRecordset.reset();
-    shownRecordset.reset();
-    if (issueDatabase) issueDatabase->Close();
-    issueDatabase.reset();
-    issueWorkspace = nullptr;
+    currentRecordset_.reset();
+    shownRecordset_.reset();
+    if (issueDatabase_) issueDatabase_->Close();
+    issueDatabase_.reset();
+    issueWorkspace_ = nullptr;
 }
 
-void Form1::timer1Timer() {
+void Form1::Timer1_Timer() {
     // Off first: the messages of the open run a nested event loop, which must not tick again.
     Timer1->setEnabled(false);
     OpenIssue();
 }
 
 bool Form1::OpenIssue() {
-    if (issueDatabase) return true;
+    if (issueDatabase_) return true;
     Timer1->setEnabled(false);
     const QString fileName = txtDergisayi->text();
     const bool opened = attempt(FailedAction::Open, [&] {
         if (!isPlainFileName(fileName))
             jet::fail(jet::ErrorCode::NotFound,
                       "not a file of the application folder: \"" + fileName.toStdString() + "\"");
-        issueWorkspace = &jet::dao::DBEngine::Workspaces(0);
+        issueWorkspace_ = &jet::dao::DBEngine::Workspaces(0);
         const QString path = QDir(applicationFolder_).filePath(fileName);
-        auto database = issueWorkspace->OpenDatabase(catalogue::toPath(path.toStdU16String()));
+        auto database = issueWorkspace_->OpenDatabase(catalogue::toPath(path.toStdU16String()));
         std::shared_ptr<jet::dao::Recordset> table = database->OpenRecordset(catalogue::kTable);
         // Both columns must be there before anything is listed or written.
         table->Fields(catalogue::kNameColumn);
         table->Fields(catalogue::kDescriptionColumn);
-        issueDatabase = std::move(database);
-        currentRecordset = std::move(table);
+        issueDatabase_ = std::move(database);
+        currentRecordset_ = std::move(table);
     });
     if (!opened) {
         closeIssue();
@@ -205,7 +205,7 @@ bool Form1::OpenIssue() {
 }
 
 void Form1::FillRecordList() {
-    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
+    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset_;
     if (!rs) return;
     // The row set now stands past its end: no record is shown any more.
     cmdEdit->setEnabled(false);
@@ -234,30 +234,30 @@ void Form1::FillRecordList() {
     lstdata->redraw();
 }
 
-void Form1::txtSearchChange(const QString& text) {
-    if (!issueDatabase) return;
+void Form1::txtSearch_Change(const QString& text) {
+    if (!issueDatabase_) return;
     std::shared_ptr<jet::dao::Recordset> rs;
     const bool opened = attempt(FailedAction::Read, [&] {
         if (text.isEmpty()) {
-            rs = issueDatabase->OpenRecordset(catalogue::kTable);
+            rs = issueDatabase_->OpenRecordset(catalogue::kTable);
         } else {
-            rs = issueDatabase->OpenRecordset(Selection::like(
+            rs = issueDatabase_->OpenRecordset(Selection::like(
                 catalogue::kTable, catalogue::kNameColumn, text.toStdU16String() + u"*"));
         }
     });
     if (!opened) return;
-    currentRecordset = rs;
+    currentRecordset_ = rs;
     FillRecordList();
 }
 
-void Form1::lstdataClick(int index) {
-    if (!issueDatabase) return;
+void Form1::lstdata_Click(int index) {
+    if (!issueDatabase_) return;
     const std::u16string stored = lstdata->entry(index).toStdU16String();
     const std::u16string name = catalogue::trimSpaces(stored);
     std::shared_ptr<jet::dao::Recordset> found;
     std::optional<std::u16string> progad, aciklama;
     const auto lookup = [&](const std::u16string& text) {
-        found = issueDatabase->OpenRecordset(
+        found = issueDatabase_->OpenRecordset(
             Selection::equals(catalogue::kTable, catalogue::kNameColumn, text));
         return found->RecordCount() > 0;
     };
@@ -273,7 +273,7 @@ void Form1::lstdataClick(int index) {
     if (!read) return;
     if (!any) {
         // The record shown before is not the one picked: nothing may act on it any more.
-        shownRecordset.reset();
+        shownRecordset_.reset();
         txtaciklama->setText(QString());
         txtProgad->setText(QString());
         cmdEdit->setEnabled(false);
@@ -283,23 +283,24 @@ void Form1::lstdataClick(int index) {
             QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop);
         return;
     }
-    currentRecordset = found;
-    shownRecordset = found;
+    currentRecordset_ = found;
+    shownRecordset_ = found;
     txtaciklama->setText(qs(aciklama));
     txtProgad->setText(qs(progad));
     cmdEdit->setEnabled(true);
     cmdDelete->setEnabled(true);
 }
 
-void Form1::cmdendClick() {
+void Form1::cmdend_Click() {
     unload();
 }
 
 void Form1::reopenAndList() {
     std::shared_ptr<jet::dao::Recordset> rs;
-    if (!attempt(FailedAction::Read, [&] { rs = issueDatabase->OpenRecordset(catalogue::kTable); }))
+    if (!attempt(FailedAction::Read,
+                 [&] { rs = issueDatabase_->OpenRecordset(catalogue::kTable); }))
         return;
-    currentRecordset = rs;
+    currentRecordset_ = rs;
     FillRecordList();
 }
 

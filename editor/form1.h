@@ -55,21 +55,21 @@ class Form1 : public ui::Form {
     void wire();
 
     // Loading, list and search.
-    void timer1Timer();
+    void Timer1_Timer();
     bool OpenIssue();
     void FillRecordList();
-    void txtSearchChange(const QString& text);
-    void lstdataClick(int index);
-    void cmdendClick();
+    void txtSearch_Change(const QString& text);
+    void lstdata_Click(int index);
+    void cmdend_Click();
     void closeIssue();
     void reopenAndList();
 
     // Editing.
-    void cmdAddClick();
-    void cmdEditClick();
-    void cmdsaveClick();
-    void cmdcancelClick();
-    void cmdDeleteClick();
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdsave_Click();
+    void cmdcancel_Click();
+    void cmdDelete_Click();
     void add();
     void edit();
     void returnToRest();
@@ -83,13 +83,13 @@ class Form1 : public ui::Form {
     QString applicationFolder_;
 
     // Window state.
-    jet::dao::Workspace* issueWorkspace = nullptr;
-    std::unique_ptr<jet::dao::Database> issueDatabase;
-    std::shared_ptr<jet::dao::Recordset> currentRecordset;
+    jet::dao::Workspace* issueWorkspace_ = nullptr;
+    std::unique_ptr<jet::dao::Database> issueDatabase_;
+    std::shared_ptr<jet::dao::Recordset> currentRecordset_;
     // The lookup row set of the last selection, whose first row is the record shown. Düzenle's
     // Kaydet and Kaydı Sil act on that row and no other.
-    std::shared_ptr<jet::dao::Recordset> shownRecordset;
-    bool addingRecord = false;
+    std::shared_ptr<jet::dao::Recordset> shownRecordset_;
+    bool addingRecord_ = false;
 
     // Controls.
     ui::Timer* Timer1;

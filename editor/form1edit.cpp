@@ -65,25 +65,25 @@ void Form1::setEditing(bool on) {
 
 // A new record starts from empty fields; no record is shown any more, so Düzenle and Kaydı Sil
 // have none to act on until the user picks one.
-void Form1::cmdAddClick() {
-    shownRecordset.reset();
+void Form1::cmdAdd_Click() {
+    shownRecordset_.reset();
     txtProgad->setText(QString());
     txtaciklama->setText(QString());
     setEditing(true);
-    addingRecord = true;
+    addingRecord_ = true;
     txtProgad->setFocus();
 }
 
-void Form1::cmdEditClick() {
+void Form1::cmdEdit_Click() {
     setEditing(true);
-    addingRecord = false;
+    addingRecord_ = false;
 }
 
-void Form1::cmdsaveClick() {
+void Form1::cmdsave_Click() {
     // Before the timer has opened the issue, the open is brought forward.
-    if (!issueDatabase && !OpenIssue()) return;
+    if (!issueDatabase_ && !OpenIssue()) return;
     if (lstdata->count() < 2) txtSearch->setEnabled(true);
-    if (addingRecord) {
+    if (addingRecord_) {
         add();
     } else {
         edit();
@@ -111,7 +111,7 @@ bool Form1::checkFields(const QString& emptyMessage) {
 
 void Form1::add() {
     if (!checkFields(QStringLiteral("Tüm alanların doldurulması gerekiyor."))) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
+    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset_;
     if (!rs) return;
     const std::u16string progad = txtProgad->text().toStdU16String();
     const std::u16string aciklama = storedDescription().toStdU16String();
@@ -123,7 +123,7 @@ void Form1::add() {
 
 void Form1::edit() {
     if (!checkFields(QStringLiteral("Tüm alanları doldurmalısınız."))) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = shownRecordset;
+    const std::shared_ptr<jet::dao::Recordset> rs = shownRecordset_;
     if (!rs) return;  // Düzenle is enabled only while a record is shown
     const std::u16string progad = txtProgad->text().toStdU16String();
     const std::u16string aciklama = storedDescription().toStdU16String();
@@ -133,7 +133,7 @@ void Form1::edit() {
 }
 
 void Form1::returnToRest() {
-    shownRecordset.reset();
+    shownRecordset_.reset();
     txtProgad->setText(QString());
     txtProgad->setEnabled(false);
     txtaciklama->setText(QString());
@@ -145,24 +145,24 @@ void Form1::returnToRest() {
     cmdend->setEnabled(true);
 }
 
-void Form1::cmdcancelClick() {
+void Form1::cmdcancel_Click() {
     returnToRest();
-    if (issueDatabase) reopenAndList();
+    if (issueDatabase_) reopenAndList();
 }
 
-void Form1::cmdDeleteClick() {
+void Form1::cmdDelete_Click() {
     const int answer = ui::MessageBox::show(
         this, QStringLiteral("Bu kaydı silmek istediğinize eminmisiniz?"),
         QStringLiteral("Kayıt Silme İşlemi"), ui::Buttons::YesNo, ui::Icon::None);
     if (answer != ui::AnswerYes) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = shownRecordset;
+    const std::shared_ptr<jet::dao::Recordset> rs = shownRecordset_;
     if (!rs) return;  // Kaydı Sil is enabled only while a record is shown
     const bool deleted = attempt(FailedAction::Delete, [&] {
         rs->MoveFirst();
         rs->Delete();
     });
     if (!deleted) return;
-    shownRecordset.reset();
+    shownRecordset_.reset();
     reopenAndList();
     txtProgad->setText(QString());
     txtProgad->setEnabled(false);

@@ -52,7 +52,7 @@ Form2::Form2(const QString& applicationFolder, ui::FileListBox* managerFiles, QW
     styleGreenButton(Command1);
     Command1->setAutoDefault(false);  // not the window's default button
 
-    connect(Command1, &QPushButton::clicked, this, &Form2::command1Click);
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 }
 
 void Form2::onLoad() {
@@ -98,7 +98,7 @@ Form2::Outcome Form2::CreateTable() {
     }
 }
 
-void Form2::command1Click() {
+void Form2::Command1_Click() {
     if (CreateTable() == Outcome::Refused) return;  // stays open to correct the name
     unload();
     if (managerFiles_) managerFiles_->refresh();

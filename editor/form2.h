@@ -35,7 +35,7 @@ class Form2 : public ui::Form {
     void onLoad() override;
 
   private:
-    void command1Click();
+    void Command1_Click();
 
     QString applicationFolder_;
     ui::FileListBox* managerFiles_;

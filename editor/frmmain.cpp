@@ -60,11 +60,11 @@ frmMain::frmMain(const QString& applicationFolder, std::function<void()> endEdit
     form2_ = new Form2(applicationFolder_, File1, this);
     layOut();
 
-    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAddClick);
-    connect(cmdsave, &QPushButton::clicked, this, &frmMain::cmdsaveClick);
-    connect(File1, &ui::FileListBox::doubleClicked, this, [this](int) { cmdsaveClick(); });
-    connect(cmdSil, &QPushButton::clicked, this, [this] { cmdSilClick(1); });
-    connect(cmdend, &QPushButton::clicked, this, [this] { cmdendClick(0); });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
+    connect(cmdsave, &QPushButton::clicked, this, &frmMain::cmdsave_Click);
+    connect(File1, &ui::FileListBox::doubleClicked, this, [this](int) { cmdsave_Click(); });
+    connect(cmdSil, &QPushButton::clicked, this, [this] { cmdSil_Click(1); });
+    connect(cmdend, &QPushButton::clicked, this, [this] { cmdend_Click(0); });
 }
 
 void frmMain::layOut() {
@@ -95,18 +95,18 @@ void frmMain::onLoad() {
     File1->setFolder(applicationFolder_);
 }
 
-void frmMain::cmdAddClick() {
+void frmMain::cmdAdd_Click() {
     form2_->showModal();
 }
 
-void frmMain::cmdsaveClick() {
+void frmMain::cmdsave_Click() {
     const QString fileName = File1->selectedFileName();
     if (fileName.isEmpty()) return;  // nothing selected: nothing to edit
     form1_->setIssueFileName(fileName);
     form1_->showModal();
 }
 
-void frmMain::cmdSilClick(int) {
+void frmMain::cmdSil_Click(int) {
     const QString fileName = File1->selectedFileName();
     if (fileName.isEmpty()) return;  // nothing selected: nothing to delete
     const int answer = ui::MessageBox::show(
@@ -121,7 +121,7 @@ void frmMain::cmdSilClick(int) {
     File1->refresh();
 }
 
-void frmMain::cmdendClick(int) {
+void frmMain::cmdend_Click(int) {
     endEditor_();
 }
 

@@ -35,10 +35,10 @@ class frmMain : public ui::Form {
 
   private:
     void layOut();
-    void cmdAddClick();
-    void cmdsaveClick();  // also the double-click of File1
-    void cmdSilClick(int index);
-    void cmdendClick(int index);
+    void cmdAdd_Click();
+    void cmdsave_Click();  // also the double-click of File1
+    void cmdSil_Click(int index);
+    void cmdend_Click(int index);
 
     QString applicationFolder_;
     std::function<void()> endEditor_;
