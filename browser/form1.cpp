@@ -46,12 +46,12 @@ form1::form1(const QString& appFolder, Ender endProgram)
 form1::~form1() = default;
 
 void form1::wireEvents() {
-    connect(Command1_, &QPushButton::clicked, this, &form1::Command1_Click);
-    connect(Command2_, &QPushButton::clicked, this, &form1::Command2_Click);
-    connect(Command3_, &QPushButton::clicked, this, &form1::SearchList);
-    connect(Command4_, &QPushButton::clicked, this, &form1::Command4_Click);
-    connect(Command5_, &QPushButton::clicked, this, &form1::Command5_Click);
-    connect(lstdata_, &ui::ListBox::clicked, this, &form1::showDetails);
+    connect(Command1, &QPushButton::clicked, this, &form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &form1::SearchList);
+    connect(Command4, &QPushButton::clicked, this, &form1::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &form1::Command5_Click);
+    connect(lstdata, &ui::ListBox::clicked, this, &form1::showDetails);
     connect(control<ui::Image>(QStringLiteral("imgTitleClose")), &ui::Image::clicked, this,
             &form1::imgTitleClose_Click);
     connect(control<ui::Image>(QStringLiteral("imgTitleHelp")), &ui::Image::clicked, this,
@@ -88,7 +88,7 @@ void form1::onLoad() {
 }
 
 void form1::ScanIssueFolder() {
-    List2_->clear();
+    List2->clear();
     issues_ = catalogue::findIssueDatabases(catalogue::toPath(toU16(folder_)));
     // In the issue box's order, so that the full list takes the issues as Combo1 shows them.
     std::stable_sort(issues_.begin(), issues_.end(),
@@ -97,9 +97,9 @@ void form1::ScanIssueFolder() {
                      });
     for (std::size_t i = 0; i < issues_.size(); ++i) {
         const QString name = fromU16(issues_[i].issueName);
-        List2_->append(fromU16(catalogue::fromPath(issues_[i].path.filename())));
+        List2->append(fromU16(catalogue::fromPath(issues_[i].path.filename())));
         // The item remembers its file: equal names (12.mdb and 12.MDB) stay apart.
-        Combo1_->setItemData(Combo1_->append(name), QVariant::fromValue(qulonglong(i)));
+        Combo1->setItemData(Combo1->append(name), QVariant::fromValue(qulonglong(i)));
     }
 }
 
@@ -133,7 +133,7 @@ void form1::ListIssueEntries(std::size_t issue) {
 }
 
 void form1::SearchList() {
-    const std::vector<std::size_t> hits = entries_.matching(txtSearch_->text());
+    const std::vector<std::size_t> hits = entries_.matching(txtSearch->text());
     if (!hits.empty()) {
         entries_.keep(hits);
     } else {
@@ -145,7 +145,7 @@ void form1::SearchList() {
 }
 
 void form1::showCount() {
-    lblsayi_->setCaption(QString::number(entries_.count()));
+    lblsayi->setCaption(QString::number(entries_.count()));
 }
 
 // --- details ---
@@ -164,17 +164,17 @@ void form1::showDetails(int index) {
         }
     }
     if (!record) {  // "Bulunamadı." or a record deleted since the listing: nothing to show
-        txtaciklama_->setText(QString());
-        txtProgad_->setText(QString());
-        txtNerede_->setText(QString());
+        txtaciklama->setText(QString());
+        txtProgad->setText(QString());
+        txtNerede->setText(QString());
         return;
     }
-    txtaciklama_->setText(fromU16(record->aciklama));
-    txtProgad_->setText(fromU16(record->progad));
-    txtNerede_->setText(kIssuePrefix + fromU16(issues_[origin.issue].issueName));
+    txtaciklama->setText(fromU16(record->aciklama));
+    txtProgad->setText(fromU16(record->progad));
+    txtNerede->setText(kIssuePrefix + fromU16(issues_[origin.issue].issueName));
     // A long text shows its beginning.
-    txtProgad_->setCursorPosition(0);
-    txtNerede_->setCursorPosition(0);
+    txtProgad->setCursorPosition(0);
+    txtNerede->setCursorPosition(0);
 }
 
 // --- buttons ---
@@ -186,10 +186,10 @@ void form1::Command4_Click() {
 }
 
 void form1::Command5_Click() {
-    const int chosen = Combo1_->selectedIndex();
+    const int chosen = Combo1->selectedIndex();
     // Only an item really chosen counts: not the hint, nor a text typed over the choice.
-    if (chosen < 0 || Combo1_->text() != Combo1_->entry(chosen)) return;
-    const QVariant file = Combo1_->itemData(chosen);
+    if (chosen < 0 || Combo1->text() != Combo1->entry(chosen)) return;
+    const QVariant file = Combo1->itemData(chosen);
     if (!file.isValid()) return;
     ListIssueEntries(std::size_t(file.toULongLong()));
 }

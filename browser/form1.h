@@ -81,20 +81,20 @@ class form1 : public ui::Form {
     std::unique_ptr<Form2> splash_;
     std::unique_ptr<frmSekil> about_;
 
-    ui::TextBox* txtSearch_ = nullptr;
-    ui::CommandButton* Command1_ = nullptr;
-    ui::CommandButton* Command2_ = nullptr;
-    ui::CommandButton* Command3_ = nullptr;
-    ui::CommandButton* Command4_ = nullptr;
-    ui::CommandButton* Command5_ = nullptr;
-    ui::ListBox* lstdata_ = nullptr;
-    ui::ListBox* List2_ = nullptr;
-    ui::ListBox* List3_ = nullptr;
-    ui::Label* lblsayi_ = nullptr;
-    ui::TextBox* txtProgad_ = nullptr;
-    ui::MultiLineTextBox* txtaciklama_ = nullptr;
-    ui::TextBox* txtNerede_ = nullptr;
-    ui::ComboBox* Combo1_ = nullptr;
+    ui::TextBox* txtSearch = nullptr;
+    ui::CommandButton* Command1 = nullptr;
+    ui::CommandButton* Command2 = nullptr;
+    ui::CommandButton* Command3 = nullptr;
+    ui::CommandButton* Command4 = nullptr;
+    ui::CommandButton* Command5 = nullptr;
+    ui::ListBox* lstdata = nullptr;
+    ui::ListBox* List2 = nullptr;
+    ui::ListBox* List3 = nullptr;
+    ui::Label* lblsayi = nullptr;
+    ui::TextBox* txtProgad = nullptr;
+    ui::MultiLineTextBox* txtaciklama = nullptr;
+    ui::TextBox* txtNerede = nullptr;
+    ui::ComboBox* Combo1 = nullptr;
     EntryList entries_{nullptr};
 };
 

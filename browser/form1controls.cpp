@@ -101,10 +101,10 @@ void form1::buildControls() {
     const QFont sansBold = ui::designFont(kSansSerif, 8.25, true);
     setFont(ui::designFont(kSansSerif, 8.25));  // the window's default font
 
-    txtSearch_ = new ui::TextBox(QStringLiteral("txtSearch"), this);
-    txtSearch_->setFont(ui::designFont(kSansSerif, 8.25));
-    ui::setBackColor(txtSearch_, kWhite);
-    ui::placeTwips(txtSearch_, 120, 840, 4455, 285);
+    txtSearch = new ui::TextBox(QStringLiteral("txtSearch"), this);
+    txtSearch->setFont(ui::designFont(kSansSerif, 8.25));
+    ui::setBackColor(txtSearch, kWhite);
+    ui::placeTwips(txtSearch, 120, 840, 4455, 285);
 
     struct Button {
         ui::CommandButton** member;
@@ -115,26 +115,26 @@ void form1::buildControls() {
         QColor back;
     };
     const Button buttons[] = {
-        {&Command3_,
+        {&Command3,
          "Command3",
          {},
          QStringLiteral("Girdiğiniz Programı arar."),
          {4680, 720, 495, 495},
          kWhite},
-        {&Command4_,
+        {&Command4,
          "Command4",
          {},
          QStringLiteral("Tüm Programları Listeler."),
          {4680, 1440, 495, 495},
          kWhite},
-        {&Command2_, "Command2", {}, {}, {4680, 2040, 495, 495}, QColor(192, 255, 192)},
-        {&Command5_,
+        {&Command2, "Command2", {}, {}, {4680, 2040, 495, 495}, QColor(192, 255, 192)},
+        {&Command5,
          "Command5",
          QStringLiteral("Listele"),
          QStringLiteral("Soldaki kutucuktaki dergi sayısının programlarını listeler."),
          {9360, 3600, 855, 375},
          kWhite},
-        {&Command1_,
+        {&Command1,
          "Command1",
          QStringLiteral("Kapat"),
          QStringLiteral("Programı Kapatır."),
@@ -149,16 +149,16 @@ void form1::buildControls() {
         ui::placeTwips(button, b.twips.x(), b.twips.y(), b.twips.width(), b.twips.height());
         *b.member = button;
     }
-    Command3_->setPicture(artwork::buttonPicture(artwork::ButtonPicture::Search));
-    Command4_->setPicture(artwork::buttonPicture(artwork::ButtonPicture::ListAll));
-    Command2_->setPicture(artwork::buttonPicture(artwork::ButtonPicture::Copier));
-    setDefaultButton(Command3_);
+    Command3->setPicture(artwork::buttonPicture(artwork::ButtonPicture::Search));
+    Command4->setPicture(artwork::buttonPicture(artwork::ButtonPicture::ListAll));
+    Command2->setPicture(artwork::buttonPicture(artwork::ButtonPicture::Copier));
+    setDefaultButton(Command3);
 
-    lstdata_ = new ui::ListBox(QStringLiteral("lstdata"), this);
-    lstdata_->setFont(sansBold);
-    ui::setBackColor(lstdata_, kWhite);
-    ui::placeTwips(lstdata_, 120, 1440, 4455, 4320);
-    entries_ = EntryList(lstdata_);
+    lstdata = new ui::ListBox(QStringLiteral("lstdata"), this);
+    lstdata->setFont(sansBold);
+    ui::setBackColor(lstdata, kWhite);
+    ui::placeTwips(lstdata, 120, 1440, 4455, 4320);
+    entries_ = EntryList(lstdata);
 
     label(this, QStringLiteral("Label4"), QStringLiteral("Aranacak Programın Adı"),
           {120, 600, 2175, 255}, arialUnderlined, false);
@@ -166,8 +166,8 @@ void form1::buildControls() {
           {120, 1200, 2055, 255}, arialUnderlined, false);
     label(this, QStringLiteral("Label7"), QStringLiteral("Program Sayısı :"),
           {1080, 5880, 1335, 210}, arialBold, true);
-    lblsayi_ = label(this, QStringLiteral("lblsayi"), QStringLiteral("0"), {2520, 5880, 90, 210},
-                     arialBold, true);
+    lblsayi = label(this, QStringLiteral("lblsayi"), QStringLiteral("0"), {2520, 5880, 90, 210},
+                    arialBold, true);
     label(this, QStringLiteral("Label1"), QStringLiteral("   Program Adı :"),
           {5760, 960, 1335, 255}, arialUnderlined, false);
     label(this, QStringLiteral("Label2"), QStringLiteral(" Açıklama :"), {6120, 1320, 1095, 255},
@@ -177,13 +177,13 @@ void form1::buildControls() {
     label(this, QStringLiteral("Label6"), QStringLiteral(" Kayıtlı Dergiler "),
           {5640, 3600, 1335, 255}, arialUnderlined, false);
 
-    txtProgad_ = new ui::TextBox(QStringLiteral("txtProgad"), this);
-    txtaciklama_ = new ui::MultiLineTextBox(QStringLiteral("txtaciklama"), this);
-    txtaciklama_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtNerede_ = new ui::TextBox(QStringLiteral("txtNerede"), this);
-    const std::pair<QWidget*, QRect> boxes[] = {{txtProgad_, {7080, 960, 3375, 285}},
-                                                {txtaciklama_, {7080, 1320, 3375, 1845}},
-                                                {txtNerede_, {7080, 3240, 3375, 285}}};
+    txtProgad = new ui::TextBox(QStringLiteral("txtProgad"), this);
+    txtaciklama = new ui::MultiLineTextBox(QStringLiteral("txtaciklama"), this);
+    txtaciklama->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNerede = new ui::TextBox(QStringLiteral("txtNerede"), this);
+    const std::pair<QWidget*, QRect> boxes[] = {{txtProgad, {7080, 960, 3375, 285}},
+                                                {txtaciklama, {7080, 1320, 3375, 1845}},
+                                                {txtNerede, {7080, 3240, 3375, 285}}};
     for (const auto& [box, twips] : boxes) {
         box->setFont(sansBold);
         ui::setBackColor(box, kWhite);
@@ -191,11 +191,11 @@ void form1::buildControls() {
         ui::placeTwips(box, twips.x(), twips.y(), twips.width(), twips.height());
     }
 
-    Combo1_ = new ui::ComboBox(QStringLiteral("Combo1"), true, true, this);
-    Combo1_->setFont(arialBold);
-    ui::setBackColor(Combo1_, kWhite);
-    Combo1_->setText(QStringLiteral("Tekil Listeleme için..."));
-    ui::placeTwips(Combo1_, 7080, 3600, 2175, 330);
+    Combo1 = new ui::ComboBox(QStringLiteral("Combo1"), true, true, this);
+    Combo1->setFont(arialBold);
+    ui::setBackColor(Combo1, kWhite);
+    Combo1->setText(QStringLiteral("Tekil Listeleme için..."));
+    ui::placeTwips(Combo1, 7080, 3600, 2175, 330);
 
     auto* logo = new ui::Image(QStringLiteral("Image1"), this);
     logo->setPicture(artwork::logo(QSize(150, 93)));
@@ -206,18 +206,17 @@ void form1::buildControls() {
 
     // Tab follows the layout: the search, the list and its buttons, then the details and the
     // issue box.
-    QWidget* const tabOrder[] = {txtSearch_, Command3_,  lstdata_,     Command4_,
-                                 Command2_,  txtProgad_, txtaciklama_, txtNerede_,
-                                 Combo1_,    Command5_,  Command1_};
+    QWidget* const tabOrder[] = {txtSearch,   Command3,  lstdata, Command4, Command2, txtProgad,
+                                 txtaciklama, txtNerede, Combo1,  Command5, Command1};
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
-    List2_ = new ui::ListBox(QStringLiteral("List2"), this);
-    ui::placeTwips(List2_, 5520, 1800, 1215, 450);
-    List2_->hide();
-    List3_ = new ui::ListBox(QStringLiteral("List3"), this);
-    ui::placeTwips(List3_, 5520, 2280, 1215, 450);
-    List3_->hide();
+    List2 = new ui::ListBox(QStringLiteral("List2"), this);
+    ui::placeTwips(List2, 5520, 1800, 1215, 450);
+    List2->hide();
+    List3 = new ui::ListBox(QStringLiteral("List3"), this);
+    ui::placeTwips(List3, 5520, 2280, 1215, 450);
+    List3->hide();
 }
 
 }  // namespace browser

@@ -42,40 +42,40 @@ frmSekil::frmSekil(QWidget* parent)
     setFont(ui::designFont(QStringLiteral("Verdana"), 8.25));
     background_ = artwork::aboutBackground();
 
-    Timer1_ = new ui::Timer(QStringLiteral("Timer1"), 100, false, this);
-    connect(Timer1_, &ui::Timer::timer, this, &frmSekil::Timer1_Timer);
+    Timer1 = new ui::Timer(QStringLiteral("Timer1"), 100, false, this);
+    connect(Timer1, &ui::Timer::timer, this, &frmSekil::Timer1_Timer);
 
-    Picture1_ = new QFrame(this);
-    Picture1_->setObjectName(QStringLiteral("Picture1"));
-    Picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Picture1_->setLineWidth(2);
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setLineWidth(2);
     QPalette bevel =
-        Picture1_->palette();  // a sunken border: shadow above and left, light below and right
+        Picture1->palette();  // a sunken border: shadow above and left, light below and right
     bevel.setColor(QPalette::Dark, QColor(128, 128, 128));
     bevel.setColor(QPalette::Shadow, QColor(32, 32, 32));
     bevel.setColor(QPalette::Light, QColor(212, 208, 200));
     bevel.setColor(QPalette::Midlight, QColor(212, 208, 200));
-    Picture1_->setPalette(bevel);
-    ui::setBackColor(Picture1_, ui::designColor(0xFFFFFF));
-    ui::placeTwips(Picture1_, 240, 720, 5175, 3015);
+    Picture1->setPalette(bevel);
+    ui::setBackColor(Picture1, ui::designColor(0xFFFFFF));
+    ui::placeTwips(Picture1, 240, 720, 5175, 3015);
     // The strip scrolls inside the panel's border, clipped to it.
-    viewport_ = new QWidget(Picture1_);
-    viewport_->setGeometry(Picture1_->contentsRect());
+    viewport_ = new QWidget(Picture1);
+    viewport_->setGeometry(Picture1->contentsRect());
 
-    Picture2_ = new QWidget(viewport_);
-    Picture2_->setObjectName(QStringLiteral("Picture2"));
-    ui::setBackColor(Picture2_, ui::designColor(0xC0C0C0));
-    ui::placeTwips(Picture2_, 0, kStripTop, 5055, 2775);
+    Picture2 = new QWidget(viewport_);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    ui::setBackColor(Picture2, ui::designColor(0xC0C0C0));
+    ui::placeTwips(Picture2, 0, kStripTop, 5055, 2775);
 
-    lbl_ = new ui::Label(QStringLiteral("lbl"), {}, Picture2_);
-    lbl_->setFont(ui::designFont(QStringLiteral("Verdana"), 8.25, true));
-    lbl_->setWordWrap(true);
-    lbl_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette p = lbl_->palette();
+    lbl = new ui::Label(QStringLiteral("lbl"), {}, Picture2);
+    lbl->setFont(ui::designFont(QStringLiteral("Verdana"), 8.25, true));
+    lbl->setWordWrap(true);
+    lbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette p = lbl->palette();
     p.setColor(QPalette::WindowText, ui::designColor(0xFFC0C0));
-    lbl_->setPalette(p);
-    ui::placeTwips(lbl_, 120, 120, 4815, 2535);
-    connect(lbl_, &ui::Label::clicked, this, &frmSekil::lbl_Click);
+    lbl->setPalette(p);
+    ui::placeTwips(lbl, 120, 120, 4815, 2535);
+    connect(lbl, &ui::Label::clicked, this, &frmSekil::lbl_Click);
 
     auto* title =
         new ui::Label(QStringLiteral("Label2"), QStringLiteral("Zarvo CD Gezgini Hakkında"), this);
@@ -94,23 +94,23 @@ frmSekil::frmSekil(QWidget* parent)
 }
 
 void frmSekil::onLoad() {
-    ui::setBackColor(Picture1_, kPanel);
-    ui::setBackColor(Picture2_, kPanel);
-    lbl_->setBackColor(kPanel);
-    lbl_->setCaption(shownLines(creditsText()));
+    ui::setBackColor(Picture1, kPanel);
+    ui::setBackColor(Picture2, kPanel);
+    lbl->setBackColor(kPanel);
+    lbl->setCaption(shownLines(creditsText()));
     setStripTopTwips(kStripTop);
     setTopTwips(ui::screenHeightTwips() / 4);
     setLeftTwips(ui::screenWidthTwips() / 4);
-    Timer1_->setEnabled(true);
+    Timer1->setEnabled(true);
 }
 
 void frmSekil::onUnload() {
-    Timer1_->setEnabled(false);
+    Timer1->setEnabled(false);
 }
 
 void frmSekil::setStripTopTwips(double top) {
     stripTop_ = top;
-    Picture2_->move(0, ui::twipsToWholePixelsY(top));
+    Picture2->move(0, ui::twipsToWholePixelsY(top));
 }
 
 void frmSekil::Timer1_Timer() {
@@ -122,7 +122,7 @@ void frmSekil::Timer1_Timer() {
 }
 
 void frmSekil::lbl_Click() {
-    Timer1_->setEnabled(!Timer1_->isEnabled());
+    Timer1->setEnabled(!Timer1->isEnabled());
 }
 
 void frmSekil::paintEvent(QPaintEvent*) {

@@ -42,11 +42,11 @@ class frmSekil : public ui::Form {
     void Timer1_Timer();
     void lbl_Click();
 
-    ui::Timer* Timer1_ = nullptr;
-    QFrame* Picture1_ = nullptr;
+    ui::Timer* Timer1 = nullptr;
+    QFrame* Picture1 = nullptr;
     QWidget* viewport_ = nullptr;
-    QWidget* Picture2_ = nullptr;
-    ui::Label* lbl_ = nullptr;
+    QWidget* Picture2 = nullptr;
+    ui::Label* lbl = nullptr;
     double stripTop_ = kStripTop;
     QPixmap background_;
 };
