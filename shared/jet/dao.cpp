@@ -350,11 +350,18 @@ void Recordset::CancelUpdate() {
     pending_.clear();
 }
 
+// Called once a change is committed, for the pages it wrote. The change stands whatever
+// happens here: a page that cannot be read again now is left out of pages_, so that the row
+// set reads it on its next use and reports that read's failure there.
 void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
-    jet::Database& db = open(db_);
-    auto lock = db.beginRead();
     lastPage_ = nullptr;  // it may be one of the pages replaced here
-    for (std::uint32_t page : pages) pages_[page] = db.file().page(page);
+    for (std::uint32_t page : pages) pages_.erase(page);
+    try {
+        jet::Database& db = open(db_);
+        auto lock = db.beginRead();
+        for (std::uint32_t page : pages) pages_[page] = db.file().page(page);
+    } catch (const Error&) {
+    }
 }
 
 void Recordset::Update() {

@@ -1,14 +1,16 @@
 // Failing I/O: every read, write, sync and truncate that a change makes is made to fail in
 // turn, with EIO and with ENOSPC. A failed write, sync or truncate must be reported as an
 // error and leave a file that opens, checks clean and holds the state from before the change.
-// A failed read may also come after the change is durable (the row set reading its pages
-// again): then the file holds the state after the change, never a mix; such runs are counted.
+// A failed read may also come after the change is stored (the row set reading its pages
+// again): then the change is reported done and the file holds the state after it; such runs
+// are counted.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iostream>
 
 #include "jet/check.h"
+#include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/journal.h"
@@ -76,7 +78,7 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
                {FailingEnv::Op::Sync, "sync"},
                {FailingEnv::Op::Truncate, "truncate"}};
     for (const Change& c : changes()) {
-        int points = 0, reportedButMade = 0;
+        int points = 0, madeDespiteFault = 0;
         std::vector<std::u16string> after;
         {
             testsupport::TempDir dir;
@@ -108,15 +110,16 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
                         break;  // the change made fewer such calls than nth
                     }
                     ++points;
-                    if (!failed)
-                        continue;  // a failure the change could do without (a read it retried)
-                    // The file opens (rolling back what the change left), checks clean, and
-                    // holds what it held before.
+                    // The file opens (rolling back what a failed change left), checks clean,
+                    // and holds what it held before a reported failure, what it holds after
+                    // the change otherwise (a read the change could do without, or one after
+                    // the change was stored).
                     const auto state = stateOf(path);
-                    if (op.op == FailingEnv::Op::Read && state == after && state != before) {
-                        ++reportedButMade;
-                    } else {
+                    if (failed) {
                         EXPECT_EQ(state, before);
+                    } else {
+                        EXPECT_EQ(state, after);
+                        ++madeDespiteFault;
                     }
                     if (fs::exists(path)) {
                         EXPECT_TRUE(writetest::checksClean(path));
@@ -127,10 +130,40 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
         }
         RecordProperty(std::string("fault_points_") + c.name, points);
         std::cout << "fault points tried for " << c.name << ": " << points
-                  << " (a failed read reported after the change was made: " << reportedButMade
-                  << ")\n";
+                  << " (the change made and reported done: " << madeDespiteFault << ")\n";
         EXPECT_GT(points, 0);
     }
+}
+
+// A change whose pages could not be read again after it was stored is reported done; its row
+// set then reads them on its next use, and reports that read's own failure there.
+TEST(FailingIo, ARowSetReadsAgainThePagesItCouldNotReadAfterItsChange) {
+    int madeDespiteFault = 0;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE("read " + std::to_string(nth) + " fails");
+        testsupport::TempDir dir;
+        writetest::makeIssue(dir / "7.mdb", 12);
+        FailingEnv env(FailingEnv::Op::Read, nth, EIO);  // the file reads through it
+        std::unique_ptr<jet::dao::Database> db;
+        std::unique_ptr<jet::dao::Recordset> rs;
+        try {
+            db = std::make_unique<jet::dao::Database>(dir / "7.mdb");
+            rs = db->OpenRecordset(u"tbldata");
+            rs->Edit();
+            rs->Fields(u"progad").setValue(u"Değişti");
+            rs->Update();
+        } catch (const jet::Error&) {
+            if (!env.fired()) throw;
+            continue;  // the first test checks these
+        }
+        if (!env.fired()) break;
+        ++madeDespiteFault;
+        env.nth = env.calls + 1;  // and now the next read
+        EXPECT_THROW(rs->Fields(u"aciklama").Value(), jet::Error);
+        EXPECT_TRUE(env.fired());
+        EXPECT_EQ(rs->Fields(u"progad").Value(), u"Değişti");
+    }
+    EXPECT_GT(madeDespiteFault, 0);
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ class Recordset {
     // be written, InvalidArgument for values the columns cannot hold (a text longer than
     // its column), Conflict when another process changed or deleted the row since this row
     // set read it, and NoCurrentRecord without AddNew/Edit or a current row; nothing is
-    // written then, and the values set are kept for another try.
+    // written then, and the values set are kept for another try. Once the change is stored,
+    // Update and Delete report it done; a failure to read the changed pages again then shows
+    // on the row set's next read.
     void AddNew();
     void Edit();
     void Update();
