@@ -124,7 +124,7 @@ void Form1::setIssueFileName(const QString& fileName) {
 }
 
 bool Form1::isIssueOpen() const {
-    return issueDatabase_ && issueDatabase_->isOpen();
+    return issueDatabase && issueDatabase->isOpen();
 }
 
 bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
@@ -140,7 +140,7 @@ bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
 // Every loading starts from the window as designed; the issue is opened one second later.
 void Form1::onLoad() {
     closeIssue();
-    addingRecord_ = false;
+    addingRecord = false;
     txtDergisayi->setText(QString());
     txtSearch->setText(QString());  // no database yet: the search does nothing
     txtSearch->setEnabled(false);
@@ -164,11 +164,11 @@ void Form1::onUnload() {
 }
 
 void Form1::closeIssue() {
-    currentRecordset_.reset();
+    currentRecordset.reset();
     shownRecordset_.reset();
-    if (issueDatabase_) issueDatabase_->Close();
-    issueDatabase_.reset();
-    issueWorkspace_ = nullptr;
+    if (issueDatabase) issueDatabase->Close();
+    issueDatabase.reset();
+    issueWorkspace = nullptr;
 }
 
 void Form1::Timer1_Timer() {
@@ -178,22 +178,22 @@ void Form1::Timer1_Timer() {
 }
 
 bool Form1::OpenIssue() {
-    if (issueDatabase_) return true;
+    if (issueDatabase) return true;
     Timer1->setEnabled(false);
     const QString fileName = txtDergisayi->text();
     const bool opened = attempt(FailedAction::Open, [&] {
         if (!isPlainFileName(fileName))
             jet::fail(jet::ErrorCode::NotFound,
                       "not a file of the application folder: \"" + fileName.toStdString() + "\"");
-        issueWorkspace_ = &jet::dao::DBEngine::Workspaces(0);
+        issueWorkspace = &jet::dao::DBEngine::Workspaces(0);
         const QString path = QDir(applicationFolder_).filePath(fileName);
-        auto database = issueWorkspace_->OpenDatabase(catalogue::toPath(path.toStdU16String()));
+        auto database = issueWorkspace->OpenDatabase(catalogue::toPath(path.toStdU16String()));
         std::shared_ptr<jet::dao::Recordset> table = database->OpenRecordset(catalogue::kTable);
         // Both columns must be there before anything is listed or written.
         table->Fields(catalogue::kNameColumn);
         table->Fields(catalogue::kDescriptionColumn);
-        issueDatabase_ = std::move(database);
-        currentRecordset_ = std::move(table);
+        issueDatabase = std::move(database);
+        currentRecordset = std::move(table);
     });
     if (!opened) {
         closeIssue();
@@ -205,7 +205,7 @@ bool Form1::OpenIssue() {
 }
 
 void Form1::FillRecordList() {
-    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset_;
+    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
     if (!rs) return;
     // The row set now stands past its end: no record is shown any more.
     cmdEdit->setEnabled(false);
@@ -235,29 +235,29 @@ void Form1::FillRecordList() {
 }
 
 void Form1::txtSearch_Change(const QString& text) {
-    if (!issueDatabase_) return;
+    if (!issueDatabase) return;
     std::shared_ptr<jet::dao::Recordset> rs;
     const bool opened = attempt(FailedAction::Read, [&] {
         if (text.isEmpty()) {
-            rs = issueDatabase_->OpenRecordset(catalogue::kTable);
+            rs = issueDatabase->OpenRecordset(catalogue::kTable);
         } else {
-            rs = issueDatabase_->OpenRecordset(Selection::like(
+            rs = issueDatabase->OpenRecordset(Selection::like(
                 catalogue::kTable, catalogue::kNameColumn, text.toStdU16String() + u"*"));
         }
     });
     if (!opened) return;
-    currentRecordset_ = rs;
+    currentRecordset = rs;
     FillRecordList();
 }
 
 void Form1::lstdata_Click(int index) {
-    if (!issueDatabase_) return;
+    if (!issueDatabase) return;
     const std::u16string stored = lstdata->entry(index).toStdU16String();
     const std::u16string name = catalogue::trimSpaces(stored);
     std::shared_ptr<jet::dao::Recordset> found;
     std::optional<std::u16string> progad, aciklama;
     const auto lookup = [&](const std::u16string& text) {
-        found = issueDatabase_->OpenRecordset(
+        found = issueDatabase->OpenRecordset(
             Selection::equals(catalogue::kTable, catalogue::kNameColumn, text));
         return found->RecordCount() > 0;
     };
@@ -283,7 +283,7 @@ void Form1::lstdata_Click(int index) {
             QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop);
         return;
     }
-    currentRecordset_ = found;
+    currentRecordset = found;
     shownRecordset_ = found;
     txtaciklama->setText(qs(aciklama));
     txtProgad->setText(qs(progad));
@@ -297,10 +297,9 @@ void Form1::cmdend_Click() {
 
 void Form1::reopenAndList() {
     std::shared_ptr<jet::dao::Recordset> rs;
-    if (!attempt(FailedAction::Read,
-                 [&] { rs = issueDatabase_->OpenRecordset(catalogue::kTable); }))
+    if (!attempt(FailedAction::Read, [&] { rs = issueDatabase->OpenRecordset(catalogue::kTable); }))
         return;
-    currentRecordset_ = rs;
+    currentRecordset = rs;
     FillRecordList();
 }
 

@@ -83,13 +83,13 @@ class Form1 : public ui::Form {
     QString applicationFolder_;
 
     // Window state.
-    jet::dao::Workspace* issueWorkspace_ = nullptr;
-    std::unique_ptr<jet::dao::Database> issueDatabase_;
-    std::shared_ptr<jet::dao::Recordset> currentRecordset_;
+    jet::dao::Workspace* issueWorkspace = nullptr;
+    std::unique_ptr<jet::dao::Database> issueDatabase;
+    std::shared_ptr<jet::dao::Recordset> currentRecordset;
     // The lookup row set of the last selection, whose first row is the record shown. Düzenle's
     // Kaydet and Kaydı Sil act on that row and no other.
     std::shared_ptr<jet::dao::Recordset> shownRecordset_;
-    bool addingRecord_ = false;
+    bool addingRecord = false;
 
     // Controls.
     ui::Timer* Timer1;

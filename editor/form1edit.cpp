@@ -70,20 +70,20 @@ void Form1::cmdAdd_Click() {
     txtProgad->setText(QString());
     txtaciklama->setText(QString());
     setEditing(true);
-    addingRecord_ = true;
+    addingRecord = true;
     txtProgad->setFocus();
 }
 
 void Form1::cmdEdit_Click() {
     setEditing(true);
-    addingRecord_ = false;
+    addingRecord = false;
 }
 
 void Form1::cmdsave_Click() {
     // Before the timer has opened the issue, the open is brought forward.
-    if (!issueDatabase_ && !OpenIssue()) return;
+    if (!issueDatabase && !OpenIssue()) return;
     if (lstdata->count() < 2) txtSearch->setEnabled(true);
-    if (addingRecord_) {
+    if (addingRecord) {
         add();
     } else {
         edit();
@@ -111,7 +111,7 @@ bool Form1::checkFields(const QString& emptyMessage) {
 
 void Form1::add() {
     if (!checkFields(QStringLiteral("Tüm alanların doldurulması gerekiyor."))) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset_;
+    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
     if (!rs) return;
     const std::u16string progad = txtProgad->text().toStdU16String();
     const std::u16string aciklama = storedDescription().toStdU16String();
@@ -147,7 +147,7 @@ void Form1::returnToRest() {
 
 void Form1::cmdcancel_Click() {
     returnToRest();
-    if (issueDatabase_) reopenAndList();
+    if (issueDatabase) reopenAndList();
 }
 
 void Form1::cmdDelete_Click() {
