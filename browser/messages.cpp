@@ -75,11 +75,10 @@ QString copierFailureText(const QString& path, const ui::TaskResult& result) {
 ui::RunTimeError translateError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const jet::Error& e) {
-        return ui::runTimeError(
-            QString::fromStdString(catalogue::failureReason(e.code(), e.systemError())),
-            e.detail());
     } catch (const std::exception& e) {
+        if (const catalogue::FailureFacts f = catalogue::failureFacts(e); f.code)
+            return ui::runTimeError(
+                QString::fromStdString(catalogue::failureReason(f.code, f.systemError)), f.detail);
         return ui::runTimeError(QStringLiteral("Beklenmeyen bir hata oluştu; program kapanacak."),
                                 e.what());
     }

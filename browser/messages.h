@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "catalogue/catalogueload.h"
-#include "jet/error.h"
 #include "ui/errorreport.h"
 #include "ui/program.h"
 
@@ -41,7 +40,8 @@ void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFail
 // system's own (English) words, result.error, go into the message's details.
 QString copierFailureText(const QString& path, const ui::TaskResult& result);
 
-// The run-time error report's translation of an escaped exception: jet::Error by its code.
+// The run-time error report's translation of an escaped exception: an error of the record
+// model by its code.
 ui::RunTimeError translateError(std::exception_ptr error);
 
 }  // namespace browser

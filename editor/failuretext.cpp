@@ -53,7 +53,8 @@ QString whatIsKept(FailedAction action) {
 
 }  // namespace
 
-QString failureText(FailedAction action, std::optional<jet::ErrorCode> code, int systemError) {
+QString failureText(FailedAction action, std::optional<catalogue::ErrorCode> code,
+                    int systemError) {
     const std::string why = catalogue::failureReason(code, systemError, subjectOf(action));
     return whatFailed(action) + QLatin1Char(' ') + QString::fromStdString(why) + whatIsKept(action);
 }

@@ -7,7 +7,7 @@
 #include <exception>
 #include <optional>
 
-#include "jet/error.h"
+#include "catalogue/error.h"
 
 class QWidget;
 
@@ -24,8 +24,9 @@ enum class FailedAction {
 };
 
 // "<what failed>. <why>[ <what the user keeps>]". code is empty for a failure that did not come
-// from the engine; systemError is the operating system's reason (0: none).
-QString failureText(FailedAction action, std::optional<jet::ErrorCode> code, int systemError = 0);
+// from the record model; systemError is the operating system's reason (0: none).
+QString failureText(FailedAction action, std::optional<catalogue::ErrorCode> code,
+                    int systemError = 0);
 // The same for a caught exception.
 QString failureText(FailedAction action, const std::exception& error);
 

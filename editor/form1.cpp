@@ -9,7 +9,6 @@
 #include "editor/failuretext.h"
 #include "editor/issuename.h"
 #include "editor/look.h"
-#include "jet/dao.h"
 #include "ui/appearance.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
@@ -20,17 +19,11 @@
 
 namespace editor {
 
-using jet::dao::Selection;
-
 namespace {
 
 constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                    Qt::WindowCloseButtonHint;
-
-QString qs(const std::optional<std::u16string>& text) {
-    return text ? QString::fromStdU16String(*text) : QString();
-}
 
 }  // namespace
 
@@ -164,11 +157,10 @@ void Form1::onUnload() {
 }
 
 void Form1::closeIssue() {
-    currentRecordset.reset();
-    shownRecordset_.reset();
-    if (issueDatabase) issueDatabase->Close();
+    currentRecordset = {};
+    shownRecord_.reset();
+    if (issueDatabase) issueDatabase->close();
     issueDatabase.reset();
-    issueWorkspace = nullptr;
 }
 
 void Form1::Timer1_Timer() {
@@ -183,17 +175,16 @@ bool Form1::OpenIssue() {
     const QString fileName = txtDergisayi->text();
     const bool opened = attempt(FailedAction::Open, [&] {
         if (!isPlainFileName(fileName))
-            jet::fail(jet::ErrorCode::NotFound,
-                      "not a file of the application folder: \"" + fileName.toStdString() + "\"");
-        issueWorkspace = &jet::dao::DBEngine::Workspaces(0);
+            catalogue::fail(
+                catalogue::ErrorCode::NotFound,
+                "not a file of the application folder: \"" + fileName.toStdString() + "\"");
         const QString path = QDir(applicationFolder_).filePath(fileName);
-        auto database = issueWorkspace->OpenDatabase(catalogue::toPath(path.toStdU16String()));
-        std::shared_ptr<jet::dao::Recordset> table = database->OpenRecordset(catalogue::kTable);
+        auto database =
+            std::make_unique<catalogue::IssueDatabase>(catalogue::toPath(path.toStdU16String()));
         // Both columns must be there before anything is listed or written.
-        table->Fields(catalogue::kNameColumn);
-        table->Fields(catalogue::kDescriptionColumn);
+        catalogue::RecordList all = database->records();
         issueDatabase = std::move(database);
-        currentRecordset = std::move(table);
+        currentRecordset = std::move(all);
     });
     if (!opened) {
         closeIssue();
@@ -205,13 +196,13 @@ bool Form1::OpenIssue() {
 }
 
 void Form1::FillRecordList() {
-    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
-    if (!rs) return;
-    // The row set now stands past its end: no record is shown any more.
+    const catalogue::RecordList records = currentRecordset;
+    if (!records) return;
+    // The list is filled anew: no record is shown any more.
     cmdEdit->setEnabled(false);
     cmdDelete->setEnabled(false);
     long count = 0;
-    if (!attempt(FailedAction::Read, [&] { count = rs->RecordCount(); })) return;
+    if (!attempt(FailedAction::Read, [&] { count = records.count(); })) return;
     if (count == 0) {
         lstdata->clear();
         ui::MessageBox::show(this, QStringLiteral("Kayıt Bulunamadı"), QStringLiteral("Error"));
@@ -223,8 +214,7 @@ void Form1::FillRecordList() {
     // Every name is read before the list changes: a failure leaves the list as it was.
     std::u16string names;
     std::vector<std::size_t> lengths;
-    if (!attempt(FailedAction::Read, [&] { catalogue::readNamesInto(*rs, names, lengths); }))
-        return;
+    if (!attempt(FailedAction::Read, [&] { records.namesInto(names, lengths); })) return;
     lstdata->clear();
     qsizetype at = 0;
     for (std::size_t length : lengths) {
@@ -236,44 +226,25 @@ void Form1::FillRecordList() {
 
 void Form1::txtSearch_Change(const QString& text) {
     if (!issueDatabase) return;
-    std::shared_ptr<jet::dao::Recordset> rs;
+    catalogue::RecordList records;
     const bool opened = attempt(FailedAction::Read, [&] {
-        if (text.isEmpty()) {
-            rs = issueDatabase->OpenRecordset(catalogue::kTable);
-        } else {
-            rs = issueDatabase->OpenRecordset(Selection::like(
-                catalogue::kTable, catalogue::kNameColumn, text.toStdU16String() + u"*"));
-        }
+        records = text.isEmpty() ? issueDatabase->records()
+                                 : issueDatabase->recordsWithPrefix(text.toStdU16String());
     });
     if (!opened) return;
-    currentRecordset = rs;
+    currentRecordset = std::move(records);
     FillRecordList();
 }
 
 void Form1::lstdata_Click(int index) {
     if (!issueDatabase) return;
-    const std::u16string stored = lstdata->entry(index).toStdU16String();
-    const std::u16string name = catalogue::trimSpaces(stored);
-    std::shared_ptr<jet::dao::Recordset> found;
-    std::optional<std::u16string> progad, aciklama;
-    const auto lookup = [&](const std::u16string& text) {
-        found = issueDatabase->OpenRecordset(
-            Selection::equals(catalogue::kTable, catalogue::kNameColumn, text));
-        return found->RecordCount() > 0;
-    };
-    bool any = false;
-    const bool read = attempt(FailedAction::Read, [&] {
-        // A name stored with blanks before it is not found without them: then by its stored text.
-        any = lookup(name) || (name != stored && lookup(stored));
-        if (!any) return;
-        found->MoveFirst();
-        aciklama = found->Fields(catalogue::kDescriptionColumn).Value();
-        progad = found->Fields(catalogue::kNameColumn).Value();
-    });
+    const std::u16string entry = lstdata->entry(index).toStdU16String();
+    std::optional<catalogue::ShownRecord> found;
+    const bool read = attempt(FailedAction::Read, [&] { found = issueDatabase->show(entry); });
     if (!read) return;
-    if (!any) {
+    if (!found) {
         // The record shown before is not the one picked: nothing may act on it any more.
-        shownRecordset_.reset();
+        shownRecord_.reset();
         txtaciklama->setText(QString());
         txtProgad->setText(QString());
         cmdEdit->setEnabled(false);
@@ -283,10 +254,10 @@ void Form1::lstdata_Click(int index) {
             QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop);
         return;
     }
-    currentRecordset = found;
-    shownRecordset_ = found;
-    txtaciklama->setText(qs(aciklama));
-    txtProgad->setText(qs(progad));
+    currentRecordset = found->records();
+    shownRecord_ = std::move(found);
+    txtaciklama->setText(QString::fromStdU16String(shownRecord_->record().aciklama));
+    txtProgad->setText(QString::fromStdU16String(shownRecord_->record().progad));
     cmdEdit->setEnabled(true);
     cmdDelete->setEnabled(true);
 }
@@ -296,10 +267,9 @@ void Form1::cmdend_Click() {
 }
 
 void Form1::reopenAndList() {
-    std::shared_ptr<jet::dao::Recordset> rs;
-    if (!attempt(FailedAction::Read, [&] { rs = issueDatabase->OpenRecordset(catalogue::kTable); }))
-        return;
-    currentRecordset = rs;
+    catalogue::RecordList records;
+    if (!attempt(FailedAction::Read, [&] { records = issueDatabase->records(); })) return;
+    currentRecordset = std::move(records);
     FillRecordList();
 }
 

@@ -12,14 +12,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "catalogue/records.h"
 #include "ui/form.h"
-
-namespace jet::dao {
-class Database;
-class Recordset;
-class Workspace;
-}  // namespace jet::dao
 
 namespace ui {
 class CommandButton;
@@ -83,12 +79,13 @@ class Form1 : public ui::Form {
     QString applicationFolder_;
 
     // Window state.
-    jet::dao::Workspace* issueWorkspace = nullptr;
-    std::unique_ptr<jet::dao::Database> issueDatabase;
-    std::shared_ptr<jet::dao::Recordset> currentRecordset;
-    // The lookup row set of the last selection, whose first row is the record shown. Düzenle's
-    // Kaydet and Kaydı Sil act on that row and no other.
-    std::shared_ptr<jet::dao::Recordset> shownRecordset_;
+    std::unique_ptr<catalogue::IssueDatabase> issueDatabase;
+    // The records the list shows: the whole table, a search's or a selection's. A record added
+    // joins it.
+    catalogue::RecordList currentRecordset;
+    // The record shown by the last selection. Düzenle's Kaydet and Kaydı Sil act on that record
+    // and no other.
+    std::optional<catalogue::ShownRecord> shownRecord_;
     bool addingRecord = false;
 
     // Controls.

@@ -2,7 +2,6 @@
 #include "catalogue/records.h"
 #include "editor/failuretext.h"
 #include "editor/form1.h"
-#include "jet/dao.h"
 #include "ui/commandbutton.h"
 #include "ui/listbox.h"
 #include "ui/messagebox.h"
@@ -10,26 +9,6 @@
 
 namespace editor {
 namespace {
-
-// Stores a record through a row set: a new row (AddNew) or the current one (Edit). A failure
-// drops the pending values, so that the row set is as it was, and is passed on.
-void store(jet::dao::Recordset& rs, bool adding, const std::u16string& progad,
-           const std::u16string& aciklama) {
-    if (adding) {
-        rs.AddNew();
-    } else {
-        rs.MoveFirst();  // the record shown: the first of its lookup
-        rs.Edit();
-    }
-    try {
-        rs.Fields(catalogue::kNameColumn).setValue(progad);
-        rs.Fields(catalogue::kDescriptionColumn).setValue(aciklama);
-        rs.Update();
-    } catch (...) {
-        rs.CancelUpdate();
-        throw;
-    }
-}
 
 // The refusal of a text longer than a column holds. Each line break is stored as two characters
 // (CR LF), so a text with line breaks says so: the box shows fewer characters than are stored.
@@ -66,7 +45,7 @@ void Form1::setEditing(bool on) {
 // A new record starts from empty fields; no record is shown any more, so Düzenle and Kaydı Sil
 // have none to act on until the user picks one.
 void Form1::cmdAdd_Click() {
-    shownRecordset_.reset();
+    shownRecord_.reset();
     txtProgad->setText(QString());
     txtaciklama->setText(QString());
     setEditing(true);
@@ -111,29 +90,29 @@ bool Form1::checkFields(const QString& emptyMessage) {
 
 void Form1::add() {
     if (!checkFields(QStringLiteral("Tüm alanların doldurulması gerekiyor."))) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = currentRecordset;
-    if (!rs) return;
-    const std::u16string progad = txtProgad->text().toStdU16String();
-    const std::u16string aciklama = storedDescription().toStdU16String();
-    if (!attempt(FailedAction::Add, [&] { store(*rs, true, progad, aciklama); })) return;
+    catalogue::RecordList records = currentRecordset;
+    if (!records) return;
+    const catalogue::Record record{txtProgad->text().toStdU16String(),
+                                   storedDescription().toStdU16String()};
+    if (!attempt(FailedAction::Add, [&] { records.add(record); })) return;
     returnToRest();
-    // Through the row set as it now stands: a lookup shows its own records, then those added.
+    // Through the list as it now stands: a selection's shows its own records, then those added.
     FillRecordList();
 }
 
 void Form1::edit() {
     if (!checkFields(QStringLiteral("Tüm alanları doldurmalısınız."))) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = shownRecordset_;
-    if (!rs) return;  // Düzenle is enabled only while a record is shown
-    const std::u16string progad = txtProgad->text().toStdU16String();
-    const std::u16string aciklama = storedDescription().toStdU16String();
-    if (!attempt(FailedAction::Change, [&] { store(*rs, false, progad, aciklama); })) return;
+    std::optional<catalogue::ShownRecord> shown = shownRecord_;
+    if (!shown) return;  // Düzenle is enabled only while a record is shown
+    const catalogue::Record record{txtProgad->text().toStdU16String(),
+                                   storedDescription().toStdU16String()};
+    if (!attempt(FailedAction::Change, [&] { shown->change(record); })) return;
     returnToRest();
     reopenAndList();
 }
 
 void Form1::returnToRest() {
-    shownRecordset_.reset();
+    shownRecord_.reset();
     txtProgad->setText(QString());
     txtProgad->setEnabled(false);
     txtaciklama->setText(QString());
@@ -155,14 +134,10 @@ void Form1::cmdDelete_Click() {
         this, QStringLiteral("Bu kaydı silmek istediğinize eminmisiniz?"),
         QStringLiteral("Kayıt Silme İşlemi"), ui::Buttons::YesNo, ui::Icon::None);
     if (answer != ui::AnswerYes) return;
-    const std::shared_ptr<jet::dao::Recordset> rs = shownRecordset_;
-    if (!rs) return;  // Kaydı Sil is enabled only while a record is shown
-    const bool deleted = attempt(FailedAction::Delete, [&] {
-        rs->MoveFirst();
-        rs->Delete();
-    });
-    if (!deleted) return;
-    shownRecordset_.reset();
+    std::optional<catalogue::ShownRecord> shown = shownRecord_;
+    if (!shown) return;  // Kaydı Sil is enabled only while a record is shown
+    if (!attempt(FailedAction::Delete, [&] { shown->remove(); })) return;
+    shownRecord_.reset();
     reopenAndList();
     txtProgad->setText(QString());
     txtProgad->setEnabled(false);

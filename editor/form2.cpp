@@ -8,8 +8,6 @@
 #include "editor/failuretext.h"
 #include "editor/issuename.h"
 #include "editor/look.h"
-#include "jet/adox.h"
-#include "jet/error.h"
 #include "ui/appearance.h"
 #include "ui/commandbutton.h"
 #include "ui/filelistbox.h"
@@ -77,16 +75,13 @@ Form2::Outcome Form2::CreateTable() {
         catalogue::toPath(QDir(applicationFolder_).filePath(fileName).toStdU16String());
     // The file and its table appear in one atomic step: a crash leaves no issue without
     // tbldata, and nothing half-made.
-    jet::adox::Table table;
-    table.Name = catalogue::kTable;
-    table.columns.Append(catalogue::kNameColumn, jet::adox::adVarWChar, 255);
-    table.columns.Append(catalogue::kDescriptionColumn, jet::adox::adVarWChar, 255);
     try {
-        jet::adox::createDatabase(path, {table});
+        catalogue::createIssueDatabase(path);
         return Outcome::Created;
-    } catch (const jet::Error& e) {
+    } catch (const catalogue::Error& e) {
         std::error_code ec;
-        if (e.code() == jet::ErrorCode::InvalidArgument && std::filesystem::exists(path, ec)) {
+        if (e.code() == catalogue::ErrorCode::InvalidArgument &&
+            std::filesystem::exists(path, ec)) {
             ui::MessageBox::show(this, kExists);  // another program made it a moment ago
             return Outcome::Exists;
         }

@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "catalogue/issuefolder.h"
+#include "catalogue/records.h"
 #include "editor/failuretext.h"
 #include "editor/form1.h"
 #include "editor/form2.h"
 #include "editor/issuename.h"
 #include "editor/look.h"
 #include "editor/wrapbutton.h"
-#include "jet/database.h"
 #include "ui/appearance.h"
 #include "ui/commandbutton.h"
 #include "ui/filelistbox.h"
@@ -31,10 +31,10 @@ constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::Wi
 void removeIssueFile(const QString& folder, const QString& fileName) {
     namespace fs = std::filesystem;
     if (!isPlainFileName(fileName))
-        jet::fail(jet::ErrorCode::InvalidArgument,
-                  "not a file of the application folder: \"" + fileName.toStdString() + "\"");
+        catalogue::fail(catalogue::ErrorCode::InvalidArgument,
+                        "not a file of the application folder: \"" + fileName.toStdString() + "\"");
     const fs::path path = catalogue::toPath(QDir(folder).filePath(fileName).toStdU16String());
-    jet::removeDatabaseFile(path);  // with its journal, in one step
+    catalogue::removeIssueDatabase(path);  // with its journal, in one step; refused while open
 }
 
 }  // namespace

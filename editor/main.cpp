@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 
 #include "catalogue/coverfolder.h"
+#include "catalogue/failurereason.h"
 #include "catalogue/issuefolder.h"
 #include "editor/failuretext.h"
 #include "editor/frmmain.h"
-#include "jet/error.h"
 #include "ui/cataloguefolder.h"
 #include "ui/errorreport.h"
 #include "ui/probe.h"
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     ui::setErrorTranslator([](std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
-        } catch (const jet::Error& e) {
+        } catch (const std::exception& e) {
+            if (!catalogue::failureFacts(e).code) throw;  // not the record model's
             return ui::runTimeError(QStringLiteral("Beklenmeyen bir veritabanı hatası oluştu."),
                                     e.what());
         }

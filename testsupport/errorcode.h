@@ -1,4 +1,5 @@
-// The code of the jet::Error a call raises, for tests that check codes, not wording.
+// The code of the error a call raises, for tests that check codes, not wording: a jet::Error
+// by default, or another error type with a code() (catalogue::Error, say).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,17 +8,17 @@
 
 namespace testsupport {
 
-// Runs `f` and returns the code of the jet::Error it throws; records a test failure when
-// it throws none.
-template <typename F>
-jet::ErrorCode errorCodeOf(F&& f) {
+// Runs `f` and returns the code of the error of type E it throws; records a test failure
+// when it throws none.
+template <typename E = jet::Error, typename F>
+auto errorCodeOf(F&& f) -> decltype(std::declval<const E&>().code()) {
     try {
         f();
-    } catch (const jet::Error& e) {
+    } catch (const E& e) {
         return e.code();
     }
     ADD_FAILURE() << "no error raised";
-    return jet::ErrorCode::InvalidArgument;
+    return decltype(std::declval<const E&>().code())::InvalidArgument;
 }
 
 }  // namespace testsupport

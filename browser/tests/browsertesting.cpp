@@ -6,7 +6,7 @@
 #include "browser/entrylist.h"
 #include "browser/form2.h"
 #include "catalogue/records.h"
-#include "jet/adox.h"
+#include "testsupport/fixtures.h"
 #include "ui/combobox.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
@@ -43,11 +43,9 @@ void Catalogue::raw(const QString& fileName, const QByteArray& bytes) const {
 
 void Catalogue::table(const QString& fileName, const QString& tableName,
                       const QStringList& columns) const {
-    jet::adox::Table t;
-    t.Name = browser::toU16(tableName);
-    for (const QString& c : columns)
-        t.columns.Append(browser::toU16(c), jet::adox::adVarWChar, 255);
-    jet::adox::createDatabase(fsPath(file(fileName)), {t});
+    std::vector<std::u16string> names;
+    for (const QString& c : columns) names.push_back(browser::toU16(c));
+    testsupport::makeDatabaseWithTable(fsPath(file(fileName)), browser::toU16(tableName), names);
 }
 
 void Catalogue::copy(const QString& from, const QString& to) const {

@@ -211,7 +211,7 @@ class StartupTest : public QObject {
     // The message says what the failure took away: the list, one issue's list, the details.
     void theUnreadableMessageFitsTheAction() {
         const std::vector<catalogue::LoadFailure> one = {
-            {"/k/12.mdb", jet::ErrorCode::Corrupt, "corrupt: page 3", 0}};
+            {"/k/12.mdb", catalogue::ErrorCode::Corrupt, "corrupt: page 3", 0}};
         const QString all =
             browser::unreadableIssuesMessage(one, browser::ReadingAction::ListAll).text;
         const QString issue =

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "catalogue/records.h"
-#include "jet/convert.h"
 
 namespace {
 

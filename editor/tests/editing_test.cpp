@@ -7,7 +7,7 @@
 #include "catalogue/issuefolder.h"
 #include "editor/form1.h"
 #include "editortest.h"
-#include "jet/testhooks.h"
+#include "testsupport/fixtures.h"
 #include "ui/listbox.h"
 #include "ui/textbox.h"
 
@@ -70,17 +70,6 @@ QString state(const QString& progad, const QString& aciklama, const char* fields
         .arg(progad, aciklama, QLatin1String(fields), QLatin1String(buttons), search)
         .arg(QLatin1Char(searchOn));
 }
-
-// Makes every write of the engine fail half-way, as a full disk or a failing medium does.
-struct FailingWrites {
-    FailingWrites() {
-        jet::setSyncPointHook([](const char* point) {
-            if (std::string_view(point) == "pages-half")
-                throw jet::Error(jet::ErrorCode::IOError, "write refused by the test");
-        });
-    }
-    ~FailingWrites() { jet::setSyncPointHook({}); }
-};
 
 // A folder on a file system mounted read-only (needs root; the test skips otherwise).
 struct ReadOnlyMedium {
@@ -651,8 +640,8 @@ class EditingTest : public QObject {
         if (cause == "deleted by another program") other.remove(u"Winamp");
         const QByteArray before = fileBytes(path);
         const Records storedBefore = readRecords(path);
-        std::unique_ptr<FailingWrites> failing;
-        if (cause == "write fails") failing = std::make_unique<FailingWrites>();
+        std::unique_ptr<testsupport::FailingWrites> failing;
+        if (cause == "write fails") failing = std::make_unique<testsupport::FailingWrites>();
         messages_->answerYesNo(ui::AnswerYes);
         if (action == 'd') {
             click(&form, "cmdDelete");

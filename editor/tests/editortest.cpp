@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "catalogue/issuefolder.h"
-#include "jet/dao.h"
 #include "ui/listbox.h"
 #include "ui/textbox.h"
 #include "ui/timer.h"
@@ -91,15 +90,9 @@ QStringList Folder::entries() const {
 
 Records readRecords(const QString& path) {
     Records out;
-    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(toPath(path));
-    auto rs = db->OpenRecordset(catalogue::kTable);
-    if (rs->RecordCount() == 0) return out;
-    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-        out.emplace_back(
-            QString::fromStdU16String(rs->Fields(catalogue::kNameColumn).Value().value_or(u"")),
-            QString::fromStdU16String(
-                rs->Fields(catalogue::kDescriptionColumn).Value().value_or(u"")));
-    }
+    for (const catalogue::Record& r : catalogue::IssueDatabase(toPath(path)).listRecords())
+        out.emplace_back(QString::fromStdU16String(r.progad),
+                         QString::fromStdU16String(r.aciklama));
     return out;
 }
 

@@ -1,5 +1,5 @@
 // What the editor's window tests share: temporary application folders with issue databases made
-// by the engine, reading a file back, and driving controls by their names.
+// by the record model, reading a file back, and driving controls by their names.
 #pragma once
 
 #include <QFileInfo>
@@ -53,7 +53,7 @@ class Folder {
 // The folder that collects the issue databases the suites wrote.
 QString writtenFilesDir();
 
-// Every record of a file's tbldata, in storage order, read by the engine.
+// Every record of a file's tbldata, in storage order, read by the record model.
 Records readRecords(const QString& path);
 QByteArray fileBytes(const QString& path);
 

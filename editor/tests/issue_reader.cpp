@@ -7,11 +7,22 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 
+#include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
-#include "jet/convert.h"
 #include "recordpattern.h"
+
+namespace {
+
+// UTF-8 for a message, by way of a path's UTF-8 form.
+std::string utf8(const std::u16string& text) {
+    const auto bytes = catalogue::toPath(text).u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -25,23 +36,13 @@ int main(int argc, char** argv) {
     while (true) {
         const bool last = std::filesystem::exists(stop);  // one more read after the stop
         try {
-            auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(issue);
-            auto rs = db->OpenRecordset(catalogue::kTable);
-            if (rs->RecordCount() > 0) {
-                rs->MoveLast();
-                rs->MoveFirst();
-                for (; !rs->EOF_(); rs->MoveNext()) {
-                    const std::u16string name =
-                        rs->Fields(catalogue::kNameColumn).Value().value_or(u"");
-                    const std::u16string text =
-                        rs->Fields(catalogue::kDescriptionColumn).Value().value_or(u"");
-                    if (text != editortest::wholeDescription(name)) {
-                        std::printf("torn record after %ld reads: '%s' / '%s'\n", reads,
-                                    jet::utf16ToUtf8(name).c_str(), jet::utf16ToUtf8(text).c_str());
-                        return 1;
-                    }
-                    ++records;
+            for (const catalogue::Record& r : catalogue::IssueDatabase(issue).listRecords()) {
+                if (r.aciklama != editortest::wholeDescription(r.progad)) {
+                    std::printf("torn record after %ld reads: '%s' / '%s'\n", reads,
+                                utf8(r.progad).c_str(), utf8(r.aciklama).c_str());
+                    return 1;
                 }
+                ++records;
             }
             ++reads;
         } catch (const std::exception& e) {

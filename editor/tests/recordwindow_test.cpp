@@ -5,7 +5,7 @@
 #include "catalogue/issuefolder.h"
 #include "editor/form1.h"
 #include "editortest.h"
-#include "jet/adox.h"
+#include "testsupport/fixtures.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
 #include "ui/listbox.h"
@@ -296,15 +296,8 @@ class RecordWindowTest : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         } else if (kind == "notable") {
-            jet::adox::Catalog catalog;
-            const auto connection =
-                jet::adox::connectionFor(catalogue::toPath(path.toStdU16String()));
-            catalog.Create(connection);
-            catalog.setActiveConnection(connection);
-            jet::adox::Table table;
-            table.Name = u"baska";
-            table.columns.Append(u"ad", jet::adox::adVarWChar, 50);
-            catalog.AppendTable(table);
+            testsupport::makeDatabaseWithTable(catalogue::toPath(path.toStdU16String()), u"baska",
+                                               {u"ad"}, 50);
         } else if (kind == "path") {
             folder.makeIssue("12.mdb", kRecords);
             name = QStringLiteral("../12.mdb");

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "catalogue/records.h"
-#include "jet/dao.h"
+#include "engine.h"
 
 namespace catalogue {
 
@@ -29,7 +29,7 @@ struct IssueBuffers {
 }  // namespace
 
 std::vector<std::u16string> readIssueNames(const std::filesystem::path& file) {
-    return readNames(*openIssueTable(file));
+    return engineCall([&] { return readNames(*openIssueTable(file)); });
 }
 
 void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, EntryForm form,
@@ -37,7 +37,7 @@ void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, E
     const IssueFile& issue = issues.at(index);
     thread_local IssueBuffers spare;
     IssueBuffers b = std::move(spare);  // a sink that reads another issue meanwhile gets fresh ones
-    readNamesInto(*openIssueTable(issue.path), b.names, b.lengths);
+    engineCall([&] { readNamesInto(*openIssueTable(issue.path), b.names, b.lengths); });
     std::size_t at = 0;
     for (std::size_t length : b.lengths) {
         const std::u16string_view name = std::u16string_view(b.names).substr(at, length);
@@ -54,8 +54,10 @@ void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, E
 LoadFailure currentFailure(const std::filesystem::path& file) {
     try {
         throw;
-    } catch (const jet::Error& e) {
+    } catch (const Error& e) {
         return {file, e.code(), e.detail(), e.systemError()};
+    } catch (const jet::Error& e) {
+        return {file, fromEngine(e.code()), e.detail(), e.systemError()};
     } catch (const std::exception& e) {
         return {file, std::nullopt, e.what()};
     } catch (...) {

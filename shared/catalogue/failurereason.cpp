@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "engine.h"
+
 namespace catalogue {
 
 std::string systemReason(int systemError) {
@@ -33,9 +35,7 @@ std::string systemReason(int systemError) {
     }
 }
 
-std::string failureReason(std::optional<jet::ErrorCode> code, int systemError,
-                          FailureSubject subject) {
-    using jet::ErrorCode;
+std::string failureReason(std::optional<ErrorCode> code, int systemError, FailureSubject subject) {
     if (std::string reason = systemReason(systemError); !reason.empty()) return reason;
     if (!code) return "Dosya sistemi işlemi reddetti.";
     switch (*code) {
@@ -86,8 +86,10 @@ std::string failureReason(std::optional<jet::ErrorCode> code, int systemError,
 }
 
 FailureFacts failureFacts(const std::exception& error) {
-    if (const auto* e = dynamic_cast<const jet::Error*>(&error))
+    if (const auto* e = dynamic_cast<const Error*>(&error))
         return {e->code(), e->systemError(), e->detail()};
+    if (const auto* e = dynamic_cast<const jet::Error*>(&error))
+        return {fromEngine(e->code()), e->systemError(), e->detail()};
     return {std::nullopt, 0, error.what()};
 }
 

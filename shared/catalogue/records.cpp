@@ -1,21 +1,57 @@
 #include "catalogue/records.h"
 
+#include "catalogue/entries.h"
+#include "engine.h"
 #include "jet/adox.h"
 #include "jet/convert.h"
-#include "jet/error.h"
+#include "jet/database.h"
+#include "jet/rows.h"
 
 namespace catalogue {
 
 using jet::dao::Selection;
 
-void createIssueDatabase(const std::filesystem::path& path) {
-    // The file and its table appear together: a crash leaves no issue without tbldata.
-    jet::adox::Table table;
-    table.Name = kTable;
-    table.columns.Append(kNameColumn, jet::adox::adVarWChar, 255);
-    table.columns.Append(kDescriptionColumn, jet::adox::adVarWChar, 255);
-    jet::adox::createDatabase(path, {table});
+namespace {
+
+Record currentRecord(jet::dao::Recordset& rs) {
+    return {rs.Fields(kNameColumn).Value().value_or(u""),
+            rs.Fields(kDescriptionColumn).Value().value_or(u"")};
 }
+
+void checkLengths(const Record& r) {
+    for (const std::u16string* s : {&r.progad, &r.aciklama})
+        if (s->size() > kMaxFieldChars)
+            fail(ErrorCode::InvalidArgument,
+                 "a text of " + std::to_string(s->size()) +
+                     " characters is longer than the 255 a field holds");
+}
+
+// Stores a record through a row set: a new row (AddNew) or its first row (Edit). A failure
+// drops the pending values, so that the row set is as it was, and is passed on.
+void store(jet::dao::Recordset& rs, bool adding, const Record& record) {
+    checkLengths(record);
+    if (adding) {
+        rs.AddNew();
+    } else {
+        rs.MoveFirst();
+        rs.Edit();
+    }
+    try {
+        rs.Fields(kNameColumn).setValue(record.progad);
+        rs.Fields(kDescriptionColumn).setValue(record.aciklama);
+        rs.Update();
+    } catch (...) {
+        rs.CancelUpdate();
+        throw;
+    }
+}
+
+[[noreturn]] void noRecordNamed(const std::filesystem::path& path, const std::u16string& name) {
+    jet::fail(jet::ErrorCode::NotFound,
+              jet::pathText(path) + ": no record named " + jet::utf16ToUtf8(name) + " any more");
+}
+
+}  // namespace
 
 void readNamesInto(jet::dao::Recordset& rs, std::u16string& names,
                    std::vector<std::size_t>& lengths) {
@@ -50,78 +86,224 @@ std::vector<std::u16string> readNames(jet::dao::Recordset& rs) {
     return names;
 }
 
-IssueDatabase::IssueDatabase(const std::filesystem::path& path)
-    : path_(path), db_(jet::dao::DBEngine::Workspaces(0).OpenDatabase(path)) {}
-
-std::vector<std::u16string> IssueDatabase::listNames() {
-    auto rs = db_->OpenRecordset(kTable);
-    return readNames(*rs);
+void createIssueDatabase(const std::filesystem::path& path) {
+    engineCall([&] {
+        jet::adox::Table table;
+        table.Name = kTable;
+        table.columns.Append(kNameColumn, jet::adox::adVarWChar, 255);
+        table.columns.Append(kDescriptionColumn, jet::adox::adVarWChar, 255);
+        jet::adox::createDatabase(path, {table});
+    });
 }
 
-std::unique_ptr<jet::dao::Recordset> IssueDatabase::lookup(const std::u16string& name) {
-    return db_->OpenRecordset(Selection::equals(kTable, kNameColumn, name));
+void removeIssueDatabase(const std::filesystem::path& path) {
+    engineCall([&] { jet::removeDatabaseFile(path); });
+}
+
+// --- RecordList
+
+struct RecordList::Rows {
+    std::unique_ptr<jet::dao::Recordset> rs;
+};
+
+RecordList::RecordList() = default;
+RecordList::~RecordList() = default;
+RecordList::RecordList(const RecordList&) = default;
+RecordList& RecordList::operator=(const RecordList&) = default;
+RecordList::RecordList(std::shared_ptr<Rows> rows) : rows_(std::move(rows)) {}
+
+long RecordList::count() const {
+    if (!rows_) return 0;
+    return engineCall([&] { return rows_->rs->RecordCount(); });
+}
+
+std::vector<std::u16string> RecordList::names() const {
+    if (!rows_) return {};
+    return engineCall([&] { return readNames(*rows_->rs); });
+}
+
+void RecordList::namesInto(std::u16string& names, std::vector<std::size_t>& lengths) const {
+    names.clear();
+    lengths.clear();
+    if (!rows_) return;
+    engineCall([&] { readNamesInto(*rows_->rs, names, lengths); });
+}
+
+void RecordList::add(const Record& record) {
+    if (!rows_) fail(ErrorCode::InvalidArgument, "a record is added to no list");
+    engineCall([&] { store(*rows_->rs, true, record); });
+}
+
+// --- ShownRecord
+
+ShownRecord::ShownRecord(RecordList list, Record record)
+    : list_(std::move(list)), record_(std::move(record)) {}
+
+void ShownRecord::change(const Record& now) {
+    engineCall([&] { store(*list_.rows_->rs, false, now); });
+}
+
+void ShownRecord::remove() {
+    engineCall([&] {
+        jet::dao::Recordset& rs = *list_.rows_->rs;
+        rs.MoveFirst();
+        rs.Delete();
+    });
+}
+
+// --- IssueDatabase
+
+struct IssueDatabase::Engine {
+    std::unique_ptr<jet::dao::Database> db;
+
+    std::unique_ptr<jet::dao::Recordset> lookup(const std::u16string& name) {
+        return db->OpenRecordset(Selection::equals(kTable, kNameColumn, name));
+    }
+    static void checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected,
+                              const std::string& where) {
+        if (expected && currentRecord(rs) != *expected)
+            jet::fail(jet::ErrorCode::Conflict,
+                      where + ": the record was changed by another program since it was shown");
+    }
+};
+
+IssueDatabase::IssueDatabase(const std::filesystem::path& path)
+    : path_(path), engine_(engineCall([&] {
+          return std::make_unique<Engine>(
+              Engine{jet::dao::DBEngine::Workspaces(0).OpenDatabase(path)});
+      })) {}
+
+IssueDatabase::~IssueDatabase() = default;
+IssueDatabase::IssueDatabase(IssueDatabase&&) noexcept = default;
+IssueDatabase& IssueDatabase::operator=(IssueDatabase&&) noexcept = default;
+
+bool IssueDatabase::readOnly() const {
+    return engineCall([&] { return engine_->db->readOnly(); });
+}
+
+bool IssueDatabase::isOpen() const {
+    return engine_ && engine_->db->isOpen();
+}
+
+void IssueDatabase::close() {
+    engine_->db->Close();
+}
+
+RecordList IssueDatabase::records() {
+    return engineCall([&] {
+        auto rows = std::make_shared<RecordList::Rows>();
+        rows->rs = engine_->db->OpenRecordset(kTable);
+        // Both columns must be there before anything is listed or written.
+        rows->rs->Fields(kNameColumn);
+        rows->rs->Fields(kDescriptionColumn);
+        return RecordList(std::move(rows));
+    });
+}
+
+RecordList IssueDatabase::recordsWithPrefix(const std::u16string& prefix) {
+    return engineCall([&] {
+        auto rows = std::make_shared<RecordList::Rows>();
+        rows->rs = engine_->db->OpenRecordset(Selection::like(kTable, kNameColumn, prefix + u"*"));
+        return RecordList(std::move(rows));
+    });
+}
+
+std::optional<ShownRecord> IssueDatabase::show(const std::u16string& entry) {
+    return engineCall([&]() -> std::optional<ShownRecord> {
+        const std::u16string name = trimSpaces(entry);
+        std::unique_ptr<jet::dao::Recordset> found = engine_->lookup(name);
+        // A name stored with blanks before it is not found without them: then by its stored
+        // text.
+        if (found->RecordCount() == 0 && name != entry) found = engine_->lookup(entry);
+        if (found->RecordCount() == 0) return std::nullopt;
+        found->MoveFirst();
+        Record record = currentRecord(*found);
+        auto rows = std::make_shared<RecordList::Rows>();
+        rows->rs = std::move(found);
+        return ShownRecord(RecordList(std::move(rows)), std::move(record));
+    });
+}
+
+std::vector<std::u16string> IssueDatabase::listNames() {
+    return engineCall([&] { return readNames(*engine_->db->OpenRecordset(kTable)); });
+}
+
+std::vector<Record> IssueDatabase::listRecords() {
+    return engineCall([&] {
+        std::vector<Record> out;
+        auto rs = engine_->db->OpenRecordset(kTable);
+        if (rs->RecordCount() == 0) return out;
+        rs->MoveLast();
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) out.push_back(currentRecord(*rs));
+        return out;
+    });
 }
 
 std::optional<Record> IssueDatabase::findByName(const std::u16string& name) {
-    auto rs = lookup(name);
-    if (rs->RecordCount() == 0) return std::nullopt;
-    return Record{rs->Fields(kNameColumn).Value().value_or(u""),
-                  rs->Fields(kDescriptionColumn).Value().value_or(u"")};
+    return engineCall([&]() -> std::optional<Record> {
+        auto rs = engine_->lookup(name);
+        if (rs->RecordCount() == 0) return std::nullopt;
+        return currentRecord(*rs);
+    });
 }
 
 std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string& prefix) {
-    auto rs = db_->OpenRecordset(Selection::like(kTable, kNameColumn, prefix + u"*"));
-    return readNames(*rs);
-}
-
-void IssueDatabase::checkLengths(const Record& r) {
-    for (const std::u16string* s : {&r.progad, &r.aciklama})
-        if (s->size() > kMaxFieldChars)
-            jet::fail(jet::ErrorCode::InvalidArgument,
-                      "a text of " + std::to_string(s->size()) +
-                          " characters is longer than the 255 a field holds");
-}
-
-void IssueDatabase::checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected,
-                                  const std::string& where) {
-    if (!expected) return;
-    Record now{rs.Fields(kNameColumn).Value().value_or(u""),
-               rs.Fields(kDescriptionColumn).Value().value_or(u"")};
-    if (now != *expected)
-        jet::fail(jet::ErrorCode::Conflict,
-                  where + ": the record was changed by another program since it was shown");
+    return recordsWithPrefix(prefix).names();
 }
 
 void IssueDatabase::add(const Record& record) {
     checkLengths(record);
-    auto rs = db_->OpenRecordset(kTable);
-    rs->AddNew();
-    rs->Fields(kNameColumn).setValue(record.progad);
-    rs->Fields(kDescriptionColumn).setValue(record.aciklama);
-    rs->Update();
+    engineCall([&] {
+        // Straight onto the table's end: no row set, so the cost does not grow with the table.
+        jet::Database& db = engine_->db->engineDatabase();
+        if (db.readOnly())
+            jet::fail(jet::ErrorCode::ReadOnly,
+                      db.name() + " cannot be written: " + db.readOnlyReason());
+        const jet::TableDef& def = db.tableDef(kTable);
+        const jet::ColumnDef* name = def.findColumn(kNameColumn);
+        const jet::ColumnDef* description = def.findColumn(kDescriptionColumn);
+        for (const auto& [column, label] : {std::pair{name, "progad"}, {description, "aciklama"}}) {
+            if (!column)
+                jet::fail(jet::ErrorCode::NotFound,
+                          jet::pathText(path_) + ": table tbldata has no column " + label);
+            if (column->type != jet::format::kTypeText && column->type != jet::format::kTypeMemo)
+                jet::fail(jet::ErrorCode::InvalidArgument,
+                          std::string("column ") + label + " does not take text values");
+        }
+        // Every other column NULL, as a new row of a row set starts.
+        std::vector<jet::Value> row(def.columns.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const jet::ColumnDef& c = def.columns[i];
+            row[i].type = c.type;
+            if (c.number != name->number && c.number != description->number) continue;
+            row[i].isNull = false;
+            row[i].text = c.number == name->number ? record.progad : record.aciklama;
+        }
+        jet::appendRows(db, kTable, {row});
+    });
 }
 
 void IssueDatabase::change(const std::u16string& name, const Record& now,
                            const std::optional<Record>& expected) {
     checkLengths(now);
-    auto rs = lookup(name);
-    if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " +
-                                                jet::utf16ToUtf8(name) + " any more");
-    checkExpected(*rs, expected, jet::pathText(path_));
-    rs->Edit();
-    rs->Fields(kNameColumn).setValue(now.progad);
-    rs->Fields(kDescriptionColumn).setValue(now.aciklama);
-    rs->Update();
+    engineCall([&] {
+        auto rs = engine_->lookup(name);
+        if (rs->RecordCount() == 0) noRecordNamed(path_, name);
+        Engine::checkExpected(*rs, expected, jet::pathText(path_));
+        rs->Edit();
+        rs->Fields(kNameColumn).setValue(now.progad);
+        rs->Fields(kDescriptionColumn).setValue(now.aciklama);
+        rs->Update();
+    });
 }
 
 void IssueDatabase::remove(const std::u16string& name, const std::optional<Record>& expected) {
-    auto rs = lookup(name);
-    if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, jet::pathText(path_) + ": no record named " +
-                                                jet::utf16ToUtf8(name) + " any more");
-    checkExpected(*rs, expected, jet::pathText(path_));
-    rs->Delete();
+    engineCall([&] {
+        auto rs = engine_->lookup(name);
+        if (rs->RecordCount() == 0) noRecordNamed(path_, name);
+        Engine::checkExpected(*rs, expected, jet::pathText(path_));
+        rs->Delete();
+    });
 }
 
 }  // namespace catalogue

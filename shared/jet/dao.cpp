@@ -105,6 +105,10 @@ void Database::Close() {
     handle_->db.reset();
 }
 
+jet::Database& Database::engineDatabase() {
+    return open(handle_);
+}
+
 std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     jet::Database& db = open(handle_);
     // The catalog, the definition and the rows are all read under one lock.

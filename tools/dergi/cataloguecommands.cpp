@@ -70,7 +70,7 @@ std::vector<IssueRecord> readIssue(const catalogue::IssueFile& issue, bool descr
 void report(std::ostream& err, const catalogue::LoadFailure& f) {
     err << "dergi: ";
     if (f.code)
-        err << jet::errorCodeName(*f.code) << ": " << f.detail;
+        err << catalogue::errorCodeName(*f.code) << ": " << f.detail;
     else
         err << jet::pathText(f.file) << ": " << f.detail;
     err << "\n";

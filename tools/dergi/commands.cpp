@@ -150,6 +150,9 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
     } catch (const jet::Error& e) {
         err << "dergi: " << e.what() << "\n";
         return 1;
+    } catch (const catalogue::Error& e) {  // the same text: "<code name>: <detail>"
+        err << "dergi: " << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         err << "dergi: " << (args.size() > 1 ? args[1] + ": " : std::string()) << e.what() << "\n";
         return 1;

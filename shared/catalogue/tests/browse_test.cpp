@@ -74,13 +74,13 @@ TEST(LoadAllIssues, ListsEveryReadableIssueAndCollectsEachFailureWithItsCode) {
     EXPECT_EQ(got.positions, (std::vector<std::size_t>{0, 0, 6}));
     struct Expected {
         const char* file;
-        jet::ErrorCode code;
+        catalogue::ErrorCode code;
     };
-    const Expected expected[] = {{"20.mdb", jet::ErrorCode::Corrupt},
-                                 {"21.mdb", jet::ErrorCode::Corrupt},
-                                 {"22.mdb", jet::ErrorCode::NotFound},
-                                 {"23.mdb", jet::ErrorCode::NotFound},
-                                 {"31.mdb", jet::ErrorCode::NotFound}};
+    const Expected expected[] = {{"20.mdb", catalogue::ErrorCode::Corrupt},
+                                 {"21.mdb", catalogue::ErrorCode::Corrupt},
+                                 {"22.mdb", catalogue::ErrorCode::NotFound},
+                                 {"23.mdb", catalogue::ErrorCode::NotFound},
+                                 {"31.mdb", catalogue::ErrorCode::NotFound}};
     ASSERT_EQ(failures.size(), std::size(expected));
     for (std::size_t i = 0; i < failures.size(); ++i) {
         SCOPED_TRACE(expected[i].file);
@@ -96,7 +96,7 @@ TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
     Collected got;
     EXPECT_THROW(
         catalogue::readIssueEntries({{dir / "2.mdb", u"2"}}, 0, EntryForm::Plain, got.sink()),
-        jet::Error);
+        catalogue::Error);
     catalogue::readIssueEntries({{dir / "1.mdb", u"1"}}, 0, EntryForm::Plain, got.sink());
     EXPECT_EQ(got.texts, std::vector<std::u16string>{u"a"});
     EXPECT_EQ(got.issues, std::vector<std::u16string>{u"1"});
@@ -205,7 +205,7 @@ TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {
     }
     catalogue::IssueDatabase(dir / "7.mdb").remove(u"O'Reilly");
     EXPECT_FALSE(catalogue::lookUpRecord(dir / "7.mdb", u"O'Reilly").has_value());
-    EXPECT_THROW(catalogue::lookUpRecord(dir / "8.mdb", u"x"), jet::Error);
+    EXPECT_THROW(catalogue::lookUpRecord(dir / "8.mdb", u"x"), catalogue::Error);
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <fstream>
 
 #include "catalogue/entries.h"
+#include "catalogue/error.h"
 #include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
+#include "jet/adox.h"
 #include "jet/check.h"
 #include "jet/database.h"
-#include "jet/error.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using catalogue::IssueDatabase;
 using catalogue::Record;
+using catalogue::RecordList;
 
 void touch(const std::filesystem::path& p) {
     std::ofstream(p) << "x";
@@ -65,8 +67,9 @@ TEST_F(Records, NewIssueIsEmptyAndCannotBeCreatedTwice) {
     EXPECT_TRUE(db.listNames().empty());
     EXPECT_FALSE(db.findByName(u"x").has_value());
     EXPECT_TRUE(db.namesWithPrefix(u"").empty());
-    EXPECT_EQ(testsupport::errorCodeOf([&] { catalogue::createIssueDatabase(path); }),
-              jet::ErrorCode::InvalidArgument);
+    EXPECT_EQ(
+        testsupport::errorCodeOf<catalogue::Error>([&] { catalogue::createIssueDatabase(path); }),
+        catalogue::ErrorCode::InvalidArgument);
 }
 
 TEST_F(Records, AddListFindChangeDelete) {
@@ -98,14 +101,14 @@ TEST_F(Records, TooLongTextsAreRefusedBeforeAnythingIsWritten) {
     IssueDatabase db(path);
     db.add({std::u16string(255, u'a'), std::u16string(255, u'b')});
     auto before = testsupport::readFile(path);
-    EXPECT_EQ(testsupport::errorCodeOf([&] {
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   db.add({std::u16string(256, u'a'), u"x"});
               }),
-              jet::ErrorCode::InvalidArgument);
-    EXPECT_EQ(testsupport::errorCodeOf([&] {
+              catalogue::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   db.change(std::u16string(255, u'a'), {u"x", std::u16string(256, u'b')});
               }),
-              jet::ErrorCode::InvalidArgument);
+              catalogue::ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
@@ -114,16 +117,16 @@ TEST_F(Records, ChangesCheckedAgainstWhatWasShown) {
     editor.add({u"A", u"bir"});
     IssueDatabase other(path);
     other.change(u"A", {u"A", u"iki"});
-    EXPECT_EQ(testsupport::errorCodeOf([&] {
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   editor.change(u"A", {u"A", u"üç"}, Record{u"A", u"bir"});
               }),
-              jet::ErrorCode::Conflict);
+              catalogue::ErrorCode::Conflict);
     EXPECT_EQ(editor.findByName(u"A")->aciklama, u"iki");
     other.remove(u"A");
-    EXPECT_EQ(testsupport::errorCodeOf([&] {
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   editor.remove(u"A", Record{u"A", u"iki"});
               }),
-              jet::ErrorCode::NotFound);
+              catalogue::ErrorCode::NotFound);
 }
 
 TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {
@@ -162,13 +165,132 @@ TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
     EXPECT_EQ(db.listNames().size(), 25u);
     const auto before = testsupport::readFile(path);
     // U+0416 (Cyrillic Zhe) has no sort code this engine knows.
-    EXPECT_EQ(testsupport::errorCodeOf([&] {
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   db.add({u"\u0416ivago", u"kayıt"});
               }),
-              jet::ErrorCode::IndexNotKept);
+              catalogue::ErrorCode::IndexNotKept);
     EXPECT_EQ(testsupport::readFile(path), before);
     jet::Database check(path, jet::Database::Access::ReadOnly);
     EXPECT_TRUE(jet::checkDatabase(check).ok());
 }
 
 }  // namespace
+
+namespace {
+
+// A file with tbldata that lacks a column the record model needs.
+void makeIssueWithColumns(const fs::path& path, std::initializer_list<const char16_t*> columns) {
+    jet::adox::Table t;
+    t.Name = catalogue::kTable;
+    for (const char16_t* c : columns) t.columns.Append(c, jet::adox::adVarWChar, 255);
+    jet::adox::createDatabase(path, {t});
+}
+
+}  // namespace
+
+// The lists the editor shows: the whole table (with both columns checked), a prefix, the
+// records of an entry's name; a record added through a list joins that list.
+TEST_F(Records, ListsAndTheRecordAnEntryShows) {
+    IssueDatabase db(path);
+    for (const Record& r : {Record{u"Nero", u"ilk"}, Record{u"Winamp", u"x"},
+                            Record{u"  Boşluklu", u"önde"}, Record{u"nero", u"ikinci"}})
+        db.add(r);
+    EXPECT_EQ(db.records().count(), 4);
+    EXPECT_EQ(db.recordsWithPrefix(u"N").names(), (std::vector<std::u16string>{u"Nero", u"nero"}));
+    EXPECT_EQ(db.recordsWithPrefix(u"[").count(), 0);  // a malformed pattern matches nothing
+    EXPECT_EQ(db.listRecords()[2], (Record{u"  Boşluklu", u"önde"}));
+
+    // An entry stands for the first record of its name, blanks around it disregarded, else
+    // (blanks before it) its stored text.
+    const auto shown = db.show(u"nero  ");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->record(), (Record{u"Nero", u"ilk"}));
+    EXPECT_EQ(shown->records().names(), (std::vector<std::u16string>{u"Nero", u"nero"}));
+    EXPECT_EQ(db.show(u"  Boşluklu")->record().aciklama, u"önde");
+    EXPECT_FALSE(db.show(u"Yok"));
+
+    RecordList list = shown->records();
+    list.add({u"Yeni", u"eklendi"});
+    EXPECT_EQ(shown->records().names(),
+              (std::vector<std::u16string>{u"Nero", u"nero", u"Yeni"}));  // copies share one list
+    EXPECT_EQ(db.listNames().back(), u"Yeni");
+    std::u16string names;
+    std::vector<std::size_t> lengths;
+    list.namesInto(names, lengths);
+    EXPECT_EQ(names, u"NeroneroYeni");
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{4, 4, 4}));
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  list.add({std::u16string(256, u'a'), u"x"});
+              }),
+              catalogue::ErrorCode::InvalidArgument);
+
+    const fs::path noDescription = dir / "13.mdb";
+    makeIssueWithColumns(noDescription, {u"progad"});
+    IssueDatabase other(noDescription);
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] { other.records(); }),
+              catalogue::ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  other.add({u"a", u"b"});
+              }),
+              catalogue::ErrorCode::NotFound);
+}
+
+// A change or delete of the record shown acts on that record only, and on none when another
+// program changed or deleted it since it was shown.
+TEST_F(Records, TheRecordShownIsChangedOrDeletedAsShownOrNotAtAll) {
+    IssueDatabase db(path);
+    db.add({u"Nero", u"ilk"});
+    db.add({u"nero", u"ikinci"});
+    db.add({u"Winamp", u"x"});
+    auto shown = db.show(u"Nero");
+    ASSERT_TRUE(shown);
+    shown->change({u"Nero 6", u"değişti"});
+    EXPECT_EQ(db.listRecords()[0], (Record{u"Nero 6", u"değişti"}));
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  shown->change({u"Nero", std::u16string(256, u'a')});
+              }),
+              catalogue::ErrorCode::InvalidArgument);
+
+    for (const bool deleted : {false, true}) {
+        auto winamp = db.show(u"Winamp");
+        ASSERT_TRUE(winamp);
+        IssueDatabase other(path);
+        if (deleted) {
+            other.remove(u"Winamp");
+        } else {
+            other.change(u"Winamp", {u"Winamp", u"başka"});
+        }
+        const auto before = testsupport::readFile(path);
+        EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                      winamp->change({u"W", u"y"});
+                  }),
+                  catalogue::ErrorCode::Conflict);
+        EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] { winamp->remove(); }),
+                  catalogue::ErrorCode::Conflict);
+        EXPECT_EQ(testsupport::readFile(path), before);
+        if (!deleted) db.remove(u"Winamp");
+        db.add({u"Winamp", u"x"});
+    }
+    auto second = db.show(u"nero");  // the first of the name is "Nero 6" no more: "nero"
+    ASSERT_TRUE(second);
+    second->remove();
+    EXPECT_EQ(db.listNames(), (std::vector<std::u16string>{u"Nero 6", u"Winamp"}));
+}
+
+// Removing an issue database: refused while it is open anywhere, gone with its journal after.
+TEST_F(Records, RemovingAnIssueDatabase) {
+    {
+        IssueDatabase open(path);
+        EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>(
+                      [&] { catalogue::removeIssueDatabase(path); }),
+                  catalogue::ErrorCode::Locked);
+        EXPECT_TRUE(fs::exists(path));
+    }
+    catalogue::removeIssueDatabase(path);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(
+        testsupport::errorCodeOf<catalogue::Error>([&] { catalogue::removeIssueDatabase(path); }),
+        catalogue::ErrorCode::NotFound);
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] { IssueDatabase gone(path); }),
+              catalogue::ErrorCode::NotFound);
+}

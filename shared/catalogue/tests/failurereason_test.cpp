@@ -7,9 +7,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "jet/error.h"
+
+using catalogue::ErrorCode;
 using catalogue::failureReason;
 using catalogue::FailureSubject;
-using jet::ErrorCode;
 
 namespace {
 
@@ -68,13 +70,32 @@ TEST(FailureReason, TheSubjectTellsAGoneRecordFromAGoneFileAndAnOpenFile) {
 }
 
 TEST(FailureReason, FactsOfACaughtError) {
-    const jet::Error engine(ErrorCode::IOError, "cannot write x.mdb: No space left on device",
-                            ENOSPC);
-    const auto facts = catalogue::failureFacts(engine);
+    const catalogue::Error error(ErrorCode::IOError, "cannot write x.mdb: No space left on device",
+                                 ENOSPC);
+    const auto facts = catalogue::failureFacts(error);
     EXPECT_EQ(facts.code, ErrorCode::IOError);
     EXPECT_EQ(facts.systemError, ENOSPC);
     EXPECT_EQ(facts.detail, "cannot write x.mdb: No space left on device");
+    // An error of the engine beneath gives the same facts, its code by the same name.
+    const jet::Error engine(jet::ErrorCode::IOError, "cannot write x.mdb: No space left on device",
+                            ENOSPC);
+    const auto engineFacts = catalogue::failureFacts(engine);
+    EXPECT_EQ(engineFacts.code, ErrorCode::IOError);
+    EXPECT_EQ(engineFacts.systemError, ENOSPC);
+    EXPECT_EQ(engineFacts.detail, facts.detail);
     const auto other = catalogue::failureFacts(std::runtime_error("boom"));
     EXPECT_FALSE(other.code);
     EXPECT_EQ(other.detail, "boom");
+}
+
+// The record model's codes are the engine's, one for one: each engine code leaves the record
+// model under its own name, and the error's text is the engine's.
+TEST(FailureReason, EveryEngineCodeKeepsItsName) {
+    for (int i = 0; i < int(std::size(kCodes)); ++i) {
+        const jet::Error engine(jet::ErrorCode(i), "detail", EIO);
+        const auto facts = catalogue::failureFacts(engine);
+        ASSERT_TRUE(facts.code);
+        EXPECT_EQ(catalogue::errorCodeName(*facts.code), jet::errorCodeName(engine.code()));
+        EXPECT_EQ(std::string(catalogue::Error(*facts.code, "detail").what()), engine.what());
+    }
 }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "catalogue/entries.h"
+#include "catalogue/error.h"
 #include "catalogue/issuefolder.h"
-#include "jet/error.h"
 
 namespace catalogue {
 
 // Every record name of the issue database at `file`, in the order the engine yields the
 // rows of tbldata. Checks that tbldata and its progad column exist even when the table has
-// no rows. Throws jet::Error (NotFound for a missing file, table or column; Corrupt,
+// no rows. Throws catalogue::Error (NotFound for a missing file, table or column; Corrupt,
 // Unsupported, IOError, Locked as the engine reports them).
 std::vector<std::u16string> readIssueNames(const std::filesystem::path& file);
 
@@ -33,12 +33,12 @@ using EntrySink = std::function<void(const ListEntry& entry, std::size_t issue)>
 void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, EntryForm form,
                       const EntrySink& sink);
 
-// An issue database that could not be read: the file, the engine's error code (none for an
-// error that did not come from the engine), the English detail and the operating system's
-// reason (errno-style, 0 when it gave none).
+// An issue database that could not be read: the file, the error code (none for an error
+// that did not come from the record model or the engine), the English detail and the operating
+// system's reason (errno-style, 0 when it gave none).
 struct LoadFailure {
     std::filesystem::path file;
-    std::optional<jet::ErrorCode> code;
+    std::optional<ErrorCode> code;
     std::string detail;
     int systemError = 0;
 };

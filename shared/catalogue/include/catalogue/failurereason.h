@@ -1,6 +1,6 @@
 // Why an operation on an issue database failed, in one Turkish sentence, for both programs:
 // from the engine's error code and, where the operating system refused, its reason (an
-// errno-style number, as jet::Error::systemError() gives it). The operating system's reason
+// errno-style number, as catalogue::Error::systemError() gives it). The operating system's reason
 // comes first where it says more than the code: no permission, not found, read-only medium,
 // disk full, in use, a name too long. The English detail of an error is never part of the
 // sentence; the programs show it apart, in a message's details.
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "jet/error.h"
+#include "catalogue/error.h"
 
 namespace catalogue {
 
@@ -23,17 +23,17 @@ enum class FailureSubject {
 
 // The sentence, in UTF-8, ending with a full stop. code is empty for a failure that did not
 // come from the engine; systemError 0 when the operating system gave no reason.
-std::string failureReason(std::optional<jet::ErrorCode> code, int systemError,
+std::string failureReason(std::optional<ErrorCode> code, int systemError,
                           FailureSubject subject = FailureSubject::IssueDatabase);
 
 // The sentence for an operating-system reason alone; empty for 0 and for a number it does
 // not name.
 std::string systemReason(int systemError);
 
-// Code, system reason and English detail of a caught exception: a jet::Error gives all
-// three, another exception its what() as the detail.
+// Code, system reason and English detail of a caught exception: a catalogue::Error (or an
+// error of the engine beneath) gives all three, another exception its what() as the detail.
 struct FailureFacts {
-    std::optional<jet::ErrorCode> code;
+    std::optional<ErrorCode> code;
     int systemError = 0;
     std::string detail;
 };

@@ -1,5 +1,6 @@
-// The programme records of one issue database (table tbldata: progad, aciklama), expressed
-// on the engine's DAO-style API. Every failure is a jet::Error with its code.
+// The programme records of one issue database (table tbldata: progad, aciklama): listing,
+// searching, looking up, adding, changing and deleting them, and creating and removing issue
+// databases. Every failure is a catalogue::Error with its code (catalogue/error.h).
 #pragma once
 
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/dao.h"
+#include "catalogue/error.h"
 
 namespace catalogue {
 
@@ -23,40 +24,118 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
-// Creates an empty issue database: the file, then tbldata with progad and aciklama, text
-// of 255 characters each. Throws InvalidArgument when the file exists.
+// Creates an empty issue database: the file and tbldata with progad and aciklama, text of 255
+// characters each, in one atomic step (a crash leaves no file without its table). Throws
+// InvalidArgument when the file exists.
 void createIssueDatabase(const std::filesystem::path& path);
 
-// Reads every progad of a row set the way every listing does: record count, last, first,
-// count again, then one row at a time. NULL names read as empty text.
-std::vector<std::u16string> readNames(jet::dao::Recordset& rs);
+// Deletes an issue database file and its journal in one step. Refused with Locked while the
+// file is open anywhere (in this program or another); a symbolic link goes, not the file it
+// names; NotFound when there is no such file, ReadOnly or IOError when it cannot be deleted.
+void removeIssueDatabase(const std::filesystem::path& path);
 
-// The same names, one after another in the same order, appended to `names` with their lengths
-// in `lengths`: one text for the whole row set, so that nothing is allocated per record.
-// Both are cleared first.
-void readNamesInto(jet::dao::Recordset& rs, std::u16string& names,
-                   std::vector<std::size_t>& lengths);
+// The records of a listing as they were taken when it was made (the whole table, the names
+// with a prefix, or one name's records), in storage order. Each name is read from the file
+// when it is read, so the list sees a record as it is then; records deleted since are left
+// out. Records added through the list join its end. Copies share one list. Made by
+// IssueDatabase; it keeps the file open while it lives.
+class RecordList {
+  public:
+    RecordList();
+    ~RecordList();
+    RecordList(const RecordList&);
+    RecordList& operator=(const RecordList&);
+
+    // False for a list made by the default constructor, which holds nothing.
+    explicit operator bool() const { return rows_ != nullptr; }
+
+    // The number of records.
+    long count() const;
+    // Every name, as readNames gives them; NULL names read as empty text.
+    std::vector<std::u16string> names() const;
+    // The same names, one after another in the same order, in `names`, with their lengths in
+    // `lengths`: one text for the whole list, so that nothing is allocated per record. Both
+    // are cleared first.
+    void namesInto(std::u16string& names, std::vector<std::size_t>& lengths) const;
+
+    // Adds a record at the end of the table; it joins this list's end. Throws InvalidArgument,
+    // before anything is written, for a name or description longer than 255 characters.
+    void add(const Record& record);
+
+  private:
+    friend class IssueDatabase;
+    friend class ShownRecord;
+    struct Rows;
+    explicit RecordList(std::shared_ptr<Rows> rows);
+    std::shared_ptr<Rows> rows_;
+};
+
+// The record a selection shows: the first record of its name, as it was read, with what a
+// change or delete of it compares: the place it was read from and its stored bytes then. A
+// change or delete acts on that record and no other, and fails with Conflict, writing
+// nothing, when another program changed or deleted it since.
+class ShownRecord {
+  public:
+    // The record as it was shown (NULL fields as empty text).
+    const Record& record() const { return record_; }
+    // Every record the lookup of the name found, the shown one first: the list a selection
+    // leaves in the editor.
+    const RecordList& records() const { return list_; }
+
+    // Stores `now` into the record. Throws InvalidArgument, before anything is written, for a
+    // text longer than 255 characters.
+    void change(const Record& now);
+    // Deletes the record.
+    void remove();
+
+  private:
+    friend class IssueDatabase;
+    ShownRecord(RecordList list, Record record);
+    RecordList list_;
+    Record record_;
+};
 
 class IssueDatabase {
   public:
-    // Opens the file shared (read-write, or read-only where it cannot be written).
+    // Opens the file shared (read-write, or read-only where it cannot be written). Throws
+    // NotFound, Corrupt, Unsupported, IOError, Locked.
     explicit IssueDatabase(const std::filesystem::path& path);
+    ~IssueDatabase();
+    IssueDatabase(IssueDatabase&&) noexcept;
+    IssueDatabase& operator=(IssueDatabase&&) noexcept;
 
     const std::filesystem::path& path() const { return path_; }
-    bool readOnly() const { return db_->readOnly(); }
-    jet::dao::Database& dao() { return *db_; }
-    void close() { db_->Close(); }
+    bool readOnly() const;
+    bool isOpen() const;
+    // Lets the file go; lists made from it fail afterwards.
+    void close();
+
+    // Every record, as a list. Checks that tbldata has both its columns, also when it has no
+    // rows: NotFound for a missing table or column. Opening with this check first is opening
+    // an issue database as the editor does.
+    RecordList records();
+    // The records whose name begins with `prefix` (Jet Like with `prefix` followed by *, so
+    // that a wildcard in it keeps its meaning; a malformed pattern matches nothing).
+    RecordList recordsWithPrefix(const std::u16string& prefix);
+    // The record a list entry stands for: the first record whose name equals the entry less
+    // its surrounding blanks, as Jet compares (letter case and trailing blanks disregarded),
+    // else, for an entry with blanks before it, the first whose name equals the entry as it
+    // stands. Nothing when there is none.
+    std::optional<ShownRecord> show(const std::u16string& entry);
 
     // Every record's name, in storage order.
     std::vector<std::u16string> listNames();
-    // The first record, in storage order, whose name equals `name` as Jet compares
-    // (letter case and trailing spaces disregarded); nothing when there is none.
+    // Every record, in storage order (NULL fields as empty text).
+    std::vector<Record> listRecords();
+    // The first record, in storage order, whose name equals `name` as Jet compares (letter
+    // case and trailing spaces disregarded); nothing when there is none.
     std::optional<Record> findByName(const std::u16string& name);
     // The names that begin with `prefix` (Jet Like with `prefix` followed by *).
     std::vector<std::u16string> namesWithPrefix(const std::u16string& prefix);
 
-    // Appends a record. Throws InvalidArgument, before anything is written, for a name or
-    // description longer than 255 characters.
+    // Appends a record at the end of the table, without reading the table first. Throws
+    // InvalidArgument, before anything is written, for a name or description longer than
+    // 255 characters; ReadOnly on a file that cannot be written.
     void add(const Record& record);
     // Overwrites the first record named `name`. With `expected`, the record must still hold
     // it, else Conflict (another program changed it since it was shown); NotFound when no
@@ -67,13 +146,9 @@ class IssueDatabase {
     void remove(const std::u16string& name, const std::optional<Record>& expected = {});
 
   private:
-    std::unique_ptr<jet::dao::Recordset> lookup(const std::u16string& name);
-    static void checkLengths(const Record& record);
-    static void checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected,
-                              const std::string& where);
-
+    struct Engine;
     std::filesystem::path path_;
-    std::unique_ptr<jet::dao::Database> db_;
+    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace catalogue

@@ -74,6 +74,10 @@ class Database {
     void Close();
     bool isOpen() const;
 
+    // The engine's database beneath, for the row operations of jet/rows.h (appendRows) on the
+    // same open file. Throws InvalidArgument once closed.
+    jet::Database& engineDatabase();
+
     std::shared_ptr<DatabaseHandle> handle() const { return handle_; }
 
   private:

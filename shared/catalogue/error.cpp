@@ -1,0 +1,70 @@
+#include "catalogue/error.h"
+
+#include "engine.h"
+
+namespace catalogue {
+
+// Every code of the record model is the engine's code of the same name and number, so that
+// the name is the engine's too.
+static_assert(int(ErrorCode::NotFound) == int(jet::ErrorCode::NotFound) &&
+              int(ErrorCode::Corrupt) == int(jet::ErrorCode::Corrupt) &&
+              int(ErrorCode::Unsupported) == int(jet::ErrorCode::Unsupported) &&
+              int(ErrorCode::InvalidArgument) == int(jet::ErrorCode::InvalidArgument) &&
+              int(ErrorCode::ReadOnly) == int(jet::ErrorCode::ReadOnly) &&
+              int(ErrorCode::Locked) == int(jet::ErrorCode::Locked) &&
+              int(ErrorCode::IOError) == int(jet::ErrorCode::IOError) &&
+              int(ErrorCode::NoCurrentRecord) == int(jet::ErrorCode::NoCurrentRecord) &&
+              int(ErrorCode::Conflict) == int(jet::ErrorCode::Conflict) &&
+              int(ErrorCode::Replaced) == int(jet::ErrorCode::Replaced) &&
+              int(ErrorCode::IndexNotKept) == int(jet::ErrorCode::IndexNotKept) &&
+              int(ErrorCode::DuplicateKey) == int(jet::ErrorCode::DuplicateKey));
+
+std::string_view errorCodeName(ErrorCode code) {
+    return jet::errorCodeName(jet::ErrorCode(int(code)));
+}
+
+Error::Error(ErrorCode code, std::string detail, int systemError)
+    : code_(code),
+      systemError_(systemError),
+      detail_(std::move(detail)),
+      what_(std::string(errorCodeName(code)) + ": " + detail_) {}
+
+void fail(ErrorCode code, std::string detail, int systemError) {
+    throw Error(code, std::move(detail), systemError);
+}
+
+ErrorCode fromEngine(jet::ErrorCode code) {
+    switch (code) {
+        case jet::ErrorCode::NotFound:
+            return ErrorCode::NotFound;
+        case jet::ErrorCode::Corrupt:
+            return ErrorCode::Corrupt;
+        case jet::ErrorCode::Unsupported:
+            return ErrorCode::Unsupported;
+        case jet::ErrorCode::InvalidArgument:
+            return ErrorCode::InvalidArgument;
+        case jet::ErrorCode::ReadOnly:
+            return ErrorCode::ReadOnly;
+        case jet::ErrorCode::Locked:
+            return ErrorCode::Locked;
+        case jet::ErrorCode::IOError:
+            return ErrorCode::IOError;
+        case jet::ErrorCode::NoCurrentRecord:
+            return ErrorCode::NoCurrentRecord;
+        case jet::ErrorCode::Conflict:
+            return ErrorCode::Conflict;
+        case jet::ErrorCode::Replaced:
+            return ErrorCode::Replaced;
+        case jet::ErrorCode::IndexNotKept:
+            return ErrorCode::IndexNotKept;
+        case jet::ErrorCode::DuplicateKey:
+            return ErrorCode::DuplicateKey;
+    }
+    return ErrorCode::IOError;
+}
+
+Error fromEngine(const jet::Error& e) {
+    return Error(fromEngine(e.code()), e.detail(), e.systemError());
+}
+
+}  // namespace catalogue

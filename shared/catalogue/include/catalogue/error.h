@@ -1,0 +1,52 @@
+// The record model's one error type. Every failing call of the record model throws a
+// catalogue::Error with a code, which callers test, and the English detail naming the file,
+// table and column where they apply, which the programs show below their own sentence. A
+// failure of the engine beneath keeps its code, detail and operating-system reason.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace catalogue {
+
+enum class ErrorCode {
+    NotFound,         // file, table, column or record that does not exist
+    Corrupt,          // the file is damaged or no Jet 4 database
+    Unsupported,      // a valid file of a kind that cannot be opened (Jet 3, ACE, password)
+    InvalidArgument,  // a value the operation cannot take
+    ReadOnly,         // a write on a database or medium that cannot be written
+    Locked,           // another program holds the file in a way that forbids the operation
+    IOError,          // the operating system refused a read, write or sync
+    NoCurrentRecord,  // no record to act on
+    Conflict,         // the record was changed or deleted by another program since it was read
+    Replaced,         // the path no longer names the file that was opened
+    IndexNotKept,     // a change to a table with an index that cannot be kept up to date
+    DuplicateKey,     // a unique index already holds the value
+};
+
+// The code's English name, as in an error's what(): "not found", "I/O error", ...
+std::string_view errorCodeName(ErrorCode code);
+
+class Error : public std::exception {
+  public:
+    // systemError: the operating system's errno-style number behind the failure, 0 when
+    // there is none.
+    Error(ErrorCode code, std::string detail, int systemError = 0);
+
+    ErrorCode code() const noexcept { return code_; }
+    int systemError() const noexcept { return systemError_; }
+    const std::string& detail() const noexcept { return detail_; }
+    // "<code name>: <detail>"
+    const char* what() const noexcept override { return what_.c_str(); }
+
+  private:
+    ErrorCode code_;
+    int systemError_ = 0;
+    std::string detail_;
+    std::string what_;
+};
+
+[[noreturn]] void fail(ErrorCode code, std::string detail, int systemError = 0);
+
+}  // namespace catalogue

@@ -1,0 +1,27 @@
+// Fixtures of the programs' window tests that the record model does not make: a Jet file
+// whose tables are not an issue's, and writes of the engine that fail. The windows' tests use
+// them without seeing the engine: this header names none of its headers.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A Jet 4 database at `path` whose only table is `table`, with text columns of `length`
+// characters named `columns`, and no rows.
+void makeDatabaseWithTable(const std::filesystem::path& path, const std::u16string& table,
+                           const std::vector<std::u16string>& columns, int length = 255);
+
+// While it lives, every write of the engine fails half-way through its pages with an I/O
+// error, as a full disk or a failing medium does.
+class FailingWrites {
+  public:
+    FailingWrites();
+    ~FailingWrites();
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+};
+
+}  // namespace testsupport
