@@ -182,6 +182,10 @@ int textCompare(std::u16string_view a, std::u16string_view b) {
 }
 
 bool textEquals(std::u16string_view a, std::u16string_view b) {
+    // Folding keeps a code point in its plane, so equal texts have as many code units.
+    a = trimTrailingSpaces(a);
+    b = trimTrailingSpaces(b);
+    if (a.size() != b.size()) return false;
     return textCompare(a, b) == 0;
 }
 

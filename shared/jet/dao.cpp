@@ -1,6 +1,7 @@
 #include "jet/dao.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "jet/collation.h"
 #include "jet/convert.h"
@@ -70,8 +71,11 @@ jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
 // Scans a table, keeping the pages the rows came from. The caller holds the read lock.
 template <typename Keep>
 void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
-               std::unordered_map<std::uint32_t, PageRef>& pages, Keep&& keep) {
+               std::unordered_map<std::uint32_t, PageRef>& pages, bool keepsAll, Keep&& keep) {
     TableScan scan(db.file(), def);
+    if (keepsAll)  // the definition's row count, as far as the pages could hold it
+        rows.reserve(
+            std::min<std::size_t>(def.rowCount, scan.pages().size() * format::kMaxRowsPerPage));
     std::uint32_t lastPage = 0;  // never a data page
     while (scan.next()) {
         if (!keep(scan)) continue;
@@ -116,7 +120,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     std::shared_ptr<const TableDef> def = db.sharedTableDef(table);
     std::vector<RowPointer> rows;
     std::unordered_map<std::uint32_t, PageRef> pages;
-    scanTable(db, *def, rows, pages, [](const TableScan&) { return true; });
+    scanTable(db, *def, rows, pages, true, [](const TableScan&) { return true; });
     return std::unique_ptr<Recordset>(
         new Recordset(handle_, def, RecordsetType::Table, std::move(rows), std::move(pages)));
 }
@@ -136,7 +140,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     std::unordered_map<std::uint32_t, PageRef> pages;
     if (!pattern || pattern->valid()) {
         std::u16string text;
-        scanTable(db, def, rows, pages, [&](const TableScan& scan) {
+        scanTable(db, def, rows, pages, false, [&](const TableScan& scan) {
             if (!decodeTextColumn(db.file(), scan.row(), *col, text)) return false;
             return pattern ? pattern->matches(text) : textEquals(text, sel.value);
         });
@@ -237,7 +241,9 @@ RowPointer Recordset::currentRow() const {
 Field Recordset::Fields(std::u16string_view column) {
     requireOpen();
     // A reading loop asks for the same column at every row: the last answer is kept.
-    if (lastField_ && column == lastFieldName_) return Field(this, lastField_);
+    if (lastField_ && column.size() == lastFieldName_.size() &&
+        std::memcmp(column.data(), lastFieldName_.data(), column.size() * sizeof(char16_t)) == 0)
+        return Field(this, lastField_);
     const ColumnDef* col = def_->findColumn(column);
     if (!col)
         fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) +

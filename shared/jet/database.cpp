@@ -19,17 +19,24 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
     return textEquals(a, b);
 }
 
+// Opens the file and takes its OPEN byte shared (see filelock.h).
 std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access,
-                                   std::string& readOnlyReason) {
+                                   std::string& readOnlyReason, std::unique_ptr<OpenLock>& open) {
     if (access == Database::Access::ReadOnly) {
         readOnlyReason = pathText(path) + " was opened for reading only";
-        return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+        auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+        open = std::make_unique<OpenLock>(*file, OpenLock::Mode::Shared);
+        return file;
     }
     // Opened for writing where the file allows it. A folder that cannot be written shows
     // at the first change, whose journal it cannot hold (a ReadOnly error, nothing written).
     try {
         auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
-        if (locksAvailable(*file)) return file;
+        // The OPEN byte's answer tells whether the file system has locks at all: no second
+        // request is needed to find that out.
+        open = std::make_unique<OpenLock>(*file, OpenLock::Mode::Shared);
+        if (open->held()) return file;
+        open.reset();
         // Without locks two writers would damage the file: it is only read.
         readOnlyReason =
             pathText(path) +
@@ -38,7 +45,9 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         if (e.code() != ErrorCode::ReadOnly) throw;
         readOnlyReason = e.detail();
     }
-    return std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+    auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+    open = std::make_unique<OpenLock>(*file, OpenLock::Mode::Shared);
+    return file;
 }
 
 }  // namespace
@@ -77,8 +86,7 @@ ReadLock Database::beginRead(bool dropCache) {
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {
-    file_ = openFile(path, access, readOnlyReason_);
-    openLock_ = std::make_unique<OpenLock>(*file_, OpenLock::Mode::Shared);
+    file_ = openFile(path, access, readOnlyReason_, openLock_);
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = beginRead(false);

@@ -92,6 +92,21 @@ class Env {
     virtual int lock(Handle file, std::uint64_t offset, std::uint64_t length, LockMode mode,
                      bool wait) = 0;
     virtual int unlock(Handle file, std::uint64_t offset, std::uint64_t length) = 0;
+    // True where a lock taken on a range may be let go of one byte at a time, and where
+    // closing a file drops every lock it holds at that instant (POSIX open-file-description
+    // locks): the lock scheme then takes adjacent bytes in one call and leaves the open's
+    // lasting lock to the close. False where each lock must be undone by an unlock of exactly
+    // its own range (Windows), and for substitutes that do not say otherwise.
+    virtual bool locksSplitAndEndWithClose() { return false; }
+
+    // The path the system resolved for an open file (symbolic links followed, absolute), in
+    // one call where the platform can tell it (Linux: /proc/self/fd); EOPNOTSUPP where it
+    // cannot, ENOENT when the file has no name any more.
+    virtual int resolvedPath(Handle file, std::filesystem::path& out) {
+        (void)file;
+        (void)out;
+        return EOPNOTSUPP;
+    }
 
     // Gives the file `from` the name `to`, atomically, failing with EEXIST when `to` exists
     // (never replacing it). Afterwards `from` may still name the file too (POSIX keeps both

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "jet/env.h"
 
@@ -139,6 +142,32 @@ class PosixEnv final : public Env {
 
     int unlock(Handle file, std::uint64_t offset, std::uint64_t length) override {
         return lockCommand(int(file), F_UNLCK, offset, length, false);
+    }
+
+    bool locksSplitAndEndWithClose() override { return true; }
+
+    int resolvedPath(Handle file, std::filesystem::path& out) override {
+#ifdef __linux__
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", int(file));
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(self, target, sizeof target);
+        if (n < 0) return errno == ENOENT ? EOPNOTSUPP : errno;  // no /proc mounted
+        if (std::size_t(n) >= sizeof target) return ENAMETOOLONG;
+        std::string_view text(target, std::size_t(n));
+        // Not a path: a file without a name in a folder (sockets, pipes, anonymous files).
+        if (text.empty() || text.front() != '/') return EOPNOTSUPP;
+        // The system appends this to the path of a file whose name has been removed.
+        constexpr std::string_view deleted = " (deleted)";
+        if (text.size() >= deleted.size() && text.substr(text.size() - deleted.size()) == deleted)
+            return ENOENT;
+        out = std::filesystem::path(std::string(text));
+        return 0;
+#else
+        (void)file;
+        (void)out;
+        return EOPNOTSUPP;
+#endif
     }
 
     int linkNew(const std::filesystem::path& from, const std::filesystem::path& to) override {

@@ -22,10 +22,10 @@ bool noLocks(int err) {
 // Takes a lock on one byte, waiting until `deadline` at most. Returns 0 or an error number
 // (EAGAIN when the time ran out).
 int acquire(Env& env, Env::Handle file, std::int64_t offset, Env::LockMode mode,
-            Clock::time_point deadline) {
+            Clock::time_point deadline, std::uint64_t length = 1) {
     auto pause = std::chrono::microseconds(100);
     while (true) {
-        int err = env.lock(file, std::uint64_t(offset), 1, mode, false);
+        int err = env.lock(file, std::uint64_t(offset), length, mode, false);
         if (err != EAGAIN) return err;
         if (Clock::now() >= deadline) return EAGAIN;
         std::this_thread::sleep_for(pause);
@@ -86,7 +86,8 @@ OpenLock::OpenLock(const PageFile& file, Mode mode) : env_(file.env()), file_(fi
 }
 
 OpenLock::~OpenLock() {
-    if (held_) env_.unlock(file_, kOpenByteOffset, 1);
+    // Where closing the file drops its locks, the close that follows lets go of the byte.
+    if (held_ && !env_.locksSplitAndEndWithClose()) env_.unlock(file_, kOpenByteOffset, 1);
 }
 
 FileLock::FileLock(const PageFile& file, Mode mode)
@@ -95,12 +96,22 @@ FileLock::FileLock(const PageFile& file, Mode mode)
     if (mode == Mode::Shared) {
         // Past a waiting writer's PENDING byte first, then the SHARED byte; PENDING goes
         // right after.
-        int err = acquire(env_, file_, kPendingByteOffset, Env::LockMode::Shared, deadline);
-        if (noLocks(err)) return;  // nothing writes such a file: it is read unlocked
-        if (err) lockFailed(env_, err, mode, file.name());
-        err = acquire(env_, file_, kLockByteOffset, Env::LockMode::Shared, deadline);
-        env_.unlock(file_, kPendingByteOffset, 1);
-        if (err) lockFailed(env_, err, mode, file.name());
+        if (env_.locksSplitAndEndWithClose()) {
+            // Both bytes in one call, which is granted whole or not at all: it waits exactly
+            // while a writer holds either (a writer holds SHARED only while it holds PENDING).
+            static_assert(kPendingByteOffset == kLockByteOffset + 1);
+            int err = acquire(env_, file_, kLockByteOffset, Env::LockMode::Shared, deadline, 2);
+            if (noLocks(err)) return;  // nothing writes such a file: it is read unlocked
+            if (err) lockFailed(env_, err, mode, file.name());
+            env_.unlock(file_, kPendingByteOffset, 1);
+        } else {
+            int err = acquire(env_, file_, kPendingByteOffset, Env::LockMode::Shared, deadline);
+            if (noLocks(err)) return;  // nothing writes such a file: it is read unlocked
+            if (err) lockFailed(env_, err, mode, file.name());
+            err = acquire(env_, file_, kLockByteOffset, Env::LockMode::Shared, deadline);
+            env_.unlock(file_, kPendingByteOffset, 1);
+            if (err) lockFailed(env_, err, mode, file.name());
+        }
     } else {
         int err = acquire(env_, file_, kPendingByteOffset, Env::LockMode::Exclusive, deadline);
         if (err) lockFailed(env_, err, mode, file.name());

@@ -58,6 +58,30 @@
 // A file deleted while another program holds it open keeps its name on Windows until the
 // last handle goes (delete pending); the platform layer reports such a name as gone, so the
 // Replaced check above holds there too.
+//
+// What an open and a read cost in system calls, and why each saving keeps the rules above:
+//   - where the platform's locks are ranges that may be let go of one byte at a time and that
+//     the close of the file drops (POSIX open-file-description locks; see
+//     Env::locksSplitAndEndWithClose), a reader takes the SHARED and the PENDING byte in one
+//     request and then lets go of PENDING alone. A request for a range is granted whole or
+//     not at all, so it waits exactly as long as the two requests would: while a writer holds
+//     PENDING, which it holds whenever it holds SHARED. PENDING is still let go at once, so a
+//     waiting writer still keeps new readers out. Windows keeps the two requests;
+//   - there the OPEN byte is not unlocked by hand when the database closes: closing the file
+//     lets go of it in the same instant, and nothing in between reads or writes the file;
+//   - whether the file system has locks at all is learnt from the request for the OPEN byte
+//     (no locks: the database opens for reading only, as before), not from a request of its
+//     own;
+//   - the journal's name comes from the path the system resolved when it opened the file,
+//     asked in one call where the platform tells it (Linux /proc/self/fd), rather than by
+//     resolving the path again one folder at a time. For a file that still has its name both
+//     give the same absolute path with every symbolic link followed, so every opener finds
+//     the same journal; where the system cannot tell, or the file has lost its name, the path
+//     is resolved as before.
+// A catalogue's issue opened, read through its row set and closed costs (Linux): the open,
+// fstat, the resolved path, the folder's name limit, the OPEN byte, two reads of 3 lock calls
+// and a journal check each (the row set's with an fstat for the size), the page reads and the
+// close.
 #pragma once
 
 #include <chrono>
@@ -117,6 +141,8 @@ class OpenLock {
     ~OpenLock();
     OpenLock(const OpenLock&) = delete;
     OpenLock& operator=(const OpenLock&) = delete;
+    // False on a file system without locks (nothing was held).
+    bool held() const { return held_; }
 
   private:
     Env& env_;

@@ -122,6 +122,16 @@ std::filesystem::path journalPath(const std::filesystem::path& database) {
     std::error_code ec;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(database, ec);
     if (ec || resolved.empty()) resolved = database;
+    return journalPathOfResolved(resolved);
+}
+
+std::filesystem::path journalPathOfOpen(const std::filesystem::path& database, Env::Handle file) {
+    std::filesystem::path resolved;
+    if (Env::current().resolvedPath(file, resolved) == 0) return journalPathOfResolved(resolved);
+    return journalPath(database);
+}
+
+std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolved) {
     std::filesystem::path plain = resolved;
     plain += "-journal";
     const long limit = Env::current().nameLimit(folderOf(resolved));

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "jet/env.h"
 #include "jet/format.h"
 
 namespace jet {
@@ -44,6 +45,12 @@ struct JournalIdentity {
 // The journal of a database file: "<resolved path>-journal", or a shorter name in the same
 // folder where that would be too long for the file system.
 std::filesystem::path journalPath(const std::filesystem::path& database);
+// The same for a database open as `file`, from the path the system resolved when it opened
+// it where the platform tells that in one call (the same path as the resolution above, for a
+// file that still has its name), else as above.
+std::filesystem::path journalPathOfOpen(const std::filesystem::path& database, Env::Handle file);
+// The journal's name for an already resolved (absolute, links followed) database path.
+std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolved);
 
 // Writes and syncs `journal`, for a change that overwrites `originals` (page number ->
 // image before the change, as the file holds it).

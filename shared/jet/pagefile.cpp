@@ -1,5 +1,6 @@
 #include "jet/pagefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -58,7 +59,7 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode)
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
-    journalPath_ = jet::journalPath(path);
+    journalPath_ = jet::journalPathOfOpen(path, file_);
 }
 
 PageFile::~PageFile() {
@@ -72,7 +73,7 @@ void PageFile::refresh() {
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
-    cache_.clear();
+    clearCache();
     dropChanges();
 }
 
@@ -127,7 +128,7 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
     if (number > pageCount_)
         fail(ErrorCode::InvalidArgument,
              name() + ": page " + std::to_string(number) + " would leave a gap");
-    cache_.erase(number);
+    uncache(number);
     if (int err = env_.writeAt(file_, std::uint64_t(number) * format::kPageSize, out,
                                format::kPageSize)) {
         if (err == EROFS || err == EBADF)
@@ -181,8 +182,7 @@ PageRef PageFile::page(std::uint32_t number) {
         auto c = changed_.find(number);
         if (c != changed_.end()) return c->second;
     }
-    auto it = cache_.find(number);
-    if (it != cache_.end()) return it->second;
+    if (const PageRef* hit = cached(number)) return *hit;
     if (number >= pageCount_)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) +
                                      " lies past the end of the file (" +
@@ -201,13 +201,46 @@ PageRef PageFile::page(std::uint32_t number) {
 void PageFile::cachePage(std::uint32_t number, PageRef page) {
     // A bounded cache: a table scan touches each page once, so dropping everything when the
     // cache is full costs little and keeps memory flat on large files.
-    if (cache_.size() >= kCachePages) cache_.clear();
-    cache_.insert_or_assign(number, std::move(page));
+    if (cachedCount_ >= kCachePages) clearCache();
+    if (number < kDirectPages) {
+        if (number >= direct_.size())
+            direct_.resize(std::max<std::size_t>(number + 1, std::min(pageCount_, kDirectPages)));
+        if (!direct_[number]) ++cachedCount_;
+        direct_[number] = std::move(page);
+        return;
+    }
+    if (cache_.insert_or_assign(number, std::move(page)).second) ++cachedCount_;
+}
+
+const PageRef* PageFile::cached(std::uint32_t number) const {
+    if (number < kDirectPages) {
+        if (number < direct_.size() && direct_[number]) return &direct_[number];
+        return nullptr;
+    }
+    auto it = cache_.find(number);
+    return it == cache_.end() ? nullptr : &it->second;
+}
+
+void PageFile::uncache(std::uint32_t number) {
+    if (number < kDirectPages) {
+        if (number < direct_.size() && direct_[number]) {
+            direct_[number].reset();
+            --cachedCount_;
+        }
+    } else if (cache_.erase(number)) {
+        --cachedCount_;
+    }
+}
+
+void PageFile::clearCache() {
+    for (PageRef& p : direct_) p.reset();
+    cache_.clear();
+    cachedCount_ = 0;
 }
 
 void PageFile::prefetch(const std::vector<std::uint32_t>& numbers) {
     auto wanted = [&](std::uint32_t n) {
-        return n < pageCount_ && !changed_.count(n) && !cache_.count(n);
+        return n < pageCount_ && (changed_.empty() || !changed_.count(n)) && !cached(n);
     };
     std::size_t i = 0;
     while (i < numbers.size()) {

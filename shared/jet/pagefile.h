@@ -93,6 +93,9 @@ class PageFile {
     static constexpr std::size_t kCachePages = 512;
     static constexpr std::size_t kMaxRunPages = 64;  // 256 KiB: the largest single read
     void cachePage(std::uint32_t number, PageRef page);
+    const PageRef* cached(std::uint32_t number) const;
+    void uncache(std::uint32_t number);
+    void clearCache();
     std::filesystem::path path_;
     std::string name_;
     std::filesystem::path journalPath_;
@@ -102,7 +105,12 @@ class PageFile {
     std::uint64_t fileSize_ = 0;
     std::uint32_t pageCount_ = 0;
     std::uint32_t pageKey_ = 0;
+    // The cache: the first pages (where a small file has all of its pages) in a table by
+    // number, the others by hash; cachedCount_ counts both.
+    static constexpr std::uint32_t kDirectPages = 1024;
+    std::vector<PageRef> direct_;
     std::unordered_map<std::uint32_t, PageRef> cache_;
+    std::size_t cachedCount_ = 0;
     std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
     std::size_t appended_ = 0;
 };

@@ -80,7 +80,16 @@ void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& ou
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                *w++ = char16_t(data[i++]);
+                // Eight one-byte characters at a time while none of them is the toggle.
+                while (i + 8 <= length) {
+                    std::uint64_t word;
+                    std::memcpy(&word, data + i, 8);
+                    if ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) break;
+                    for (int k = 0; k < 8; ++k) w[k] = char16_t(data[i + std::size_t(k)]);
+                    w += 8;
+                    i += 8;
+                }
+                while (i < length && data[i] != 0) *w++ = char16_t(data[i++]);
             } else {
                 if (i + 1 >= length) break;
                 *w++ = char16_t(data[i] | (data[i + 1] << 8));

@@ -11,14 +11,21 @@ namespace jet {
 
 namespace {
 
+// "FILE: table definition at page N", for error details; made only when one is reported.
+std::string definitionAt(const PageFile& file, std::uint32_t page) {
+    return file.name() + ": table definition at page " + std::to_string(page);
+}
+
 // Walks a TDEF stream with bounds checks; every overrun is a Corrupt error.
 class Cursor {
   public:
-    Cursor(const std::vector<std::uint8_t>& bytes, std::size_t limit, const std::string& where)
-        : bytes_(bytes), limit_(limit), where_(where) {}
+    Cursor(const std::vector<std::uint8_t>& bytes, std::size_t limit, const PageFile& file,
+           std::uint32_t page)
+        : bytes_(bytes), limit_(limit), file_(file), page_(page) {}
     const std::uint8_t* take(std::size_t n, const char* what) {
         if (pos_ + n > limit_)
-            fail(ErrorCode::Corrupt, where_ + ": the " + what + " run past the definition's end");
+            fail(ErrorCode::Corrupt,
+                 definitionAt(file_, page_) + ": the " + what + " run past the definition's end");
         const std::uint8_t* p = bytes_.data() + pos_;
         pos_ += n;
         return p;
@@ -29,16 +36,17 @@ class Cursor {
   private:
     const std::vector<std::uint8_t>& bytes_;
     std::size_t limit_;
-    std::string where_;
+    const PageFile& file_;
+    std::uint32_t page_;
     std::size_t pos_ = 0;
 };
 
 std::u16string readName(Cursor& c, const char* what) {
     std::uint16_t len = readU16(c.take(2, what));
     const std::uint8_t* p = c.take(len, what);
-    std::u16string name;
-    name.reserve(len / 2);
-    for (std::size_t i = 0; i + 1 < len; i += 2) name.push_back(char16_t(p[i] | (p[i + 1] << 8)));
+    std::u16string name(len / 2, u'\0');
+    for (std::size_t i = 0; i < name.size(); ++i)
+        name[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
     return name;
 }
 
@@ -86,25 +94,35 @@ const ColumnDef* TableDef::findColumn(std::u16string_view columnName) const {
 std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
                                              std::vector<std::uint32_t>* chain) {
     std::vector<std::uint8_t> bytes;
-    std::unordered_set<std::uint32_t> seen;
+    // The pages seen so far: a chain is a page or a few long, so a short list is searched, and
+    // a set takes over for a long one.
+    std::vector<std::uint32_t> seen;
+    std::unordered_set<std::uint32_t> seenMany;
     std::uint32_t current = page;
     std::uint32_t wanted = 0;
     while (true) {
-        const std::string where =
-            file.name() + ": table definition page " + std::to_string(current);
-        if (!seen.insert(current).second)
-            fail(ErrorCode::Corrupt, where + " continues into itself");
+        auto where = [&] {
+            return file.name() + ": table definition page " + std::to_string(current);
+        };
+        if (seen.size() < 16) {
+            if (std::find(seen.begin(), seen.end(), current) != seen.end())
+                fail(ErrorCode::Corrupt, where() + " continues into itself");
+            seen.push_back(current);
+            if (seen.size() == 16) seenMany.insert(seen.begin(), seen.end());
+        } else if (!seenMany.insert(current).second) {
+            fail(ErrorCode::Corrupt, where() + " continues into itself");
+        }
         PageRef p = file.page(current);
         if (p[0] != format::kPageTableDef)
-            fail(ErrorCode::Corrupt, where + " is not a table definition page");
+            fail(ErrorCode::Corrupt, where() + " is not a table definition page");
         if (bytes.empty()) {
             bytes.assign(p.get(), p.get() + format::kPageSize);
             wanted = readU32(p.get() + format::kTdefLengthOffset);
             if (wanted < format::kTdefHeaderLength + 2)
                 fail(ErrorCode::Corrupt,
-                     where + " has an impossible length " + std::to_string(wanted));
+                     where() + " has an impossible length " + std::to_string(wanted));
             if (std::uint64_t(wanted) > std::uint64_t(file.pageCount()) * format::kPageSize)
-                fail(ErrorCode::Corrupt, where + " claims more bytes than the file holds");
+                fail(ErrorCode::Corrupt, where() + " claims more bytes than the file holds");
         } else {
             bytes.insert(bytes.end(), p.get() + format::kTdefContinuationHeader,
                          p.get() + format::kPageSize);
@@ -114,7 +132,7 @@ std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
         std::uint32_t next = readU32(p.get() + format::kTdefNextPageOffset);
         if (next == 0)
             fail(ErrorCode::Corrupt,
-                 where + " ends before the definition's " + std::to_string(wanted) + " bytes");
+                 where() + " ends before the definition's " + std::to_string(wanted) + " bytes");
         current = next;
     }
     bytes.resize(wanted);
@@ -126,7 +144,6 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     def.fileName = file.name();
     def.page = page;
     std::vector<std::uint8_t> bytes = readTableDefStream(file, page, &def.pages);
-    const std::string where = file.name() + ": table definition at page " + std::to_string(page);
     const std::uint8_t* b = bytes.data();
     // The magic number at kTdefMagicOffset is not checked: some writers leave other values
     // there, and only the layout matters to a reader.
@@ -141,9 +158,9 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     def.ownedMap = RowPointer::decode(readU32(b + format::kTdefOwnedMapOffset));
     def.freeMap = RowPointer::decode(readU32(b + format::kTdefFreeMapOffset));
     if (numIdx > 1000 || numRealIdx > 1000)
-        fail(ErrorCode::Corrupt, where + " has an impossible index count");
+        fail(ErrorCode::Corrupt, definitionAt(file, page) + " has an impossible index count");
 
-    Cursor c(bytes, bytes.size(), where);
+    Cursor c(bytes, bytes.size(), file, page);
     c.seek(format::kTdefHeaderLength);
     std::vector<std::uint32_t> uniqueCounts;
     for (std::uint32_t i = 0; i < numRealIdx; ++i) {
