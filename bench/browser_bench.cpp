@@ -145,18 +145,34 @@ double msSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// The time of a click's handler and of what the event loop does after it (the list's layout
+// and the repaint), apart.
+struct Split {
+    double handler;
+    double after;
+};
+
+Split clickAndSettle(browser::form1& window, const char* button) {
+    auto start = std::chrono::steady_clock::now();
+    control<ui::CommandButton>(window, button)->click();
+    const double handler = msSince(start);
+    start = std::chrono::steady_clock::now();
+    settle();
+    return {handler, msSince(start)};
+}
+
 int runOnce(const QString& text) {
     auto start = std::chrono::steady_clock::now();
     std::unique_ptr<browser::form1> window = startBrowser();
     std::printf("start-up   %9.1f ms  %d entries\n", msSince(start), entries(*window));
-    start = std::chrono::steady_clock::now();
-    listAll(*window);
-    std::printf("list all   %9.1f ms  %d entries\n", msSince(start), entries(*window));
+    Split t = clickAndSettle(*window, "Command4");
+    std::printf("list all   %9.1f ms  %d entries (handler %.1f, layout and paint %.1f)\n",
+                t.handler + t.after, entries(*window), t.handler, t.after);
     control<ui::TextBox>(*window, "txtSearch")->setText(text);
-    start = std::chrono::steady_clock::now();
-    search(*window);
-    std::printf("search     %9.1f ms  %d entries for \"%s\"\n", msSince(start), entries(*window),
-                qPrintable(text));
+    t = clickAndSettle(*window, "Command3");
+    std::printf(
+        "search     %9.1f ms  %d entries for \"%s\" (handler %.1f, layout and paint %.1f)\n",
+        t.handler + t.after, entries(*window), qPrintable(text), t.handler, t.after);
     return 0;
 }
 

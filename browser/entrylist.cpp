@@ -21,42 +21,54 @@ EntryList::EntryList(ui::ListBox* box) : box_(box) {}
 EntryOrigin EntryList::origin(int index) const {
     if (index < 0 || index >= count()) return {};
     const Row& row = rows_[std::size_t(index)];
+    const std::size_t issue = row.issue == kNoIssue32 ? EntryOrigin::kNoIssue : row.issue;
     if (row.progad == kInShown)
-        return EntryOrigin{toU16(box_->entry(index).first(row.progadLength)), row.issue};
-    return EntryOrigin{names_.substr(row.progad, row.progadLength), row.issue};
+        return EntryOrigin{toU16(box_->entry(index).first(row.progadLength)), issue};
+    return EntryOrigin{std::u16string(namePool_.text(names_[row.progad])), issue};
 }
 
 QString EntryList::text(int index) const {
     return box_->entry(index);
 }
 
-std::u16string_view EntryList::foldedText(std::size_t row) const {
-    return std::u16string_view(folded_).substr(rows_[row].folded, rows_[row].foldedLength);
-}
-
 void EntryList::clear() {
     box_->clear();
     rows_ = {};
-    folded_ = {};
+    folded_.clear();
+    namePool_.clear();
     names_ = {};
 }
 
 void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad,
                           std::size_t issue) {
-    box_->append(QStringView(shown.data(), qsizetype(shown.size())));
-    const std::size_t folded = folded_.size();
-    catalogue::appendFolded(shown, folded_);  // in place: no text of its own per entry
-    std::size_t name = kInShown;
+    box_->append({shown});
+    const std::u16string folded = catalogue::foldText(shown);
+    std::uint32_t name = kInShown;
     if (shown.substr(0, progad.size()) != progad) {
-        name = names_.size();
-        names_.append(progad);
+        name = std::uint32_t(names_.size());
+        names_.push_back(namePool_.append(progad));
     }
-    rows_.push_back(Row{folded, name, issue, std::uint32_t(folded_.size() - folded),
-                        std::uint32_t(progad.size())});
+    rows_.push_back(Row{folded_.append(folded),
+                        issue == EntryOrigin::kNoIssue ? kNoIssue32 : std::uint32_t(issue),
+                        std::uint32_t(progad.size()), name});
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
     appendRow(entry.text, entry.progad, issue);
+}
+
+void EntryList::appendIssue(const catalogue::IssueNames& names, std::u16string_view issueName,
+                            std::size_t issue) {
+    const std::u16string foldedIssue = catalogue::foldText(issueName);
+    const std::u16string_view all(names.names);
+    const std::u16string_view allFolded(names.folded);
+    std::size_t at = 0;
+    for (std::size_t length : names.lengths) {
+        box_->append({all.substr(at, length), u"-", issueName});
+        rows_.push_back(Row{folded_.append({allFolded.substr(at, length), u"-", foldedIssue}),
+                            std::uint32_t(issue), std::uint32_t(length), kInShown});
+        at += length;
+    }
 }
 
 void EntryList::appendNote(const QString& text) {
@@ -81,7 +93,7 @@ std::vector<std::size_t> EntryList::matching(const QString& text) const {
     std::vector<std::size_t> hits;
     hits.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (matcher.matches(foldedText(i))) hits.push_back(i);
+        if (matcher.matches(folded_.text(rows_[i].folded))) hits.push_back(i);
     return hits;
 }
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogueload.h"
 #include "catalogue/entries.h"
+#include "ui/textpool.h"
 
 namespace ui {
 class ListBox;
@@ -38,6 +40,10 @@ class EntryList {
 
     void clear();
     void append(const catalogue::ListEntry& entry, std::size_t issue);
+    // The combined entries ("name-issue") of every name of an issue, read with their folded
+    // forms (NameForm::StoredAndFolded).
+    void appendIssue(const catalogue::IssueNames& names, std::u16string_view issueName,
+                     std::size_t issue);
     // An entry that stands for no record, such as "Bulunamadı.".
     void appendNote(const QString& text);
     // Keeps only the entries at the given positions (ascending), in their order.
@@ -48,26 +54,26 @@ class EntryList {
     void redraw();
 
   private:
-    // One entry's texts lie in the two pools, so that a list of any size costs no allocation
-    // per entry; keeping some entries rewrites only the rows, and the texts of the dropped ones
-    // stay in the pools until the next clear.
+    // One entry's texts lie in the pools, so that a list of any size costs no allocation per
+    // entry; keeping some entries rewrites only the rows, and the texts of the dropped ones stay
+    // in the pools until the next clear.
     struct Row {
-        std::size_t folded;  // start of the folded text in folded_
-        std::size_t progad;  // start of the stored name in names_, or kInShown
-        std::size_t issue;
-        std::uint32_t foldedLength;
+        ui::TextPool::Ref folded;  // the folded text in folded_
+        std::uint32_t issue;       // kNoIssue32 for an entry without a record
         std::uint32_t progadLength;
+        std::uint32_t progad;  // its place in names_, or kInShown
     };
     // The stored name is the start of the shown text, as in every entry the catalogue makes:
     // it is read from the box rather than kept a second time.
-    static constexpr std::size_t kInShown = static_cast<std::size_t>(-1);
-    std::u16string_view foldedText(std::size_t row) const;
+    static constexpr std::uint32_t kInShown = UINT32_MAX;
+    static constexpr std::uint32_t kNoIssue32 = UINT32_MAX;
     void appendRow(std::u16string_view shown, std::u16string_view progad, std::size_t issue);
 
     ui::ListBox* box_;
     std::vector<Row> rows_;
-    std::u16string folded_;
-    std::u16string names_;
+    ui::TextPool folded_;
+    ui::TextPool namePool_;
+    std::vector<ui::TextPool::Ref> names_;  // the stored names that are not the shown text's start
 };
 
 std::u16string toU16(const QString& text);

@@ -106,9 +106,10 @@ void form1::ScanIssueFolder() {
 // --- listing ---
 
 void form1::LoadAllIssues() {
-    const auto failures = catalogue::loadAllIssues(
-        issues_, [this](const catalogue::ListEntry& entry, std::size_t issue) {
-            entries_.append(entry, issue);
+    const auto failures = catalogue::loadAllIssueNames(
+        issues_, catalogue::NameForm::StoredAndFolded,
+        [this](std::size_t issue, const catalogue::IssueNames& names) {
+            entries_.appendIssue(names, issues_[issue].issueName, issue);
         });
     entries_.redraw();
     showCount();

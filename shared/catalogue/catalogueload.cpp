@@ -1,8 +1,14 @@
 #include "catalogue/catalogueload.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
+#include "catalogue/entrysearch.h"
 #include "catalogue/records.h"
 #include "engine.h"
 
@@ -65,17 +71,162 @@ LoadFailure currentFailure(const std::filesystem::path& file) {
     }
 }
 
-std::vector<LoadFailure> loadAllIssues(const std::vector<IssueFile>& issues,
-                                       const EntrySink& sink) {
-    std::vector<LoadFailure> failures;
-    for (std::size_t i = 0; i < issues.size(); ++i) {
-        try {
-            readIssueEntries(issues, i, EntryForm::Combined, sink);
-        } catch (...) {
-            failures.push_back(currentFailure(issues[i].path));
+namespace {
+
+void readIssueNamesInto(const IssueFile& issue, NameForm form, IssueNames& out) {
+    readNamesInto(*openIssueTable(issue.path), out.names, out.lengths);
+    out.folded.clear();
+    if (form != NameForm::StoredAndFolded) return;
+    out.folded.reserve(out.names.size());
+    std::size_t at = 0;
+    for (std::size_t length : out.lengths) {  // name by name, as each is folded on its own
+        appendFolded(std::u16string_view(out.names).substr(at, length), out.folded);
+        at += length;
+    }
+}
+
+// One issue read ahead: its names, or why it could not be read.
+struct ReadIssue {
+    IssueNames names;
+    std::optional<LoadFailure> failure;
+    bool ready = false;
+};
+
+void readInto(const IssueFile& issue, NameForm form, ReadIssue& slot) {
+    slot.failure.reset();
+    try {
+        readIssueNamesInto(issue, form, slot.names);
+    } catch (...) {
+        slot.failure = currentFailure(issue.path);
+    }
+}
+
+// The threads that read ahead: a few, as the processor has them, none for a handful of issues.
+std::size_t readerThreads(std::size_t issues) {
+    if (issues < 8) return 0;
+    const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+    return std::min<std::size_t>(cores, 8);
+}
+
+// Issues are read by the reader threads into a ring of slots, at most `window` issues ahead of
+// the one the calling thread hands over; an issue's slot is its position modulo the window.
+class ReadAhead {
+  public:
+    ReadAhead(const std::vector<IssueFile>& issues, NameForm form, std::size_t threads)
+        : issues_(issues), form_(form), slots_(threads * 4) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                readers_.emplace_back([this] { read(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads, or none: the calling thread reads what is left
+            }
         }
     }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        slotFreed_.notify_all();
+        for (std::thread& t : readers_) t.join();
+    }
+
+    // Issue i, read whole; i is one past the issue handed over last.
+    ReadIssue& await(std::size_t i) {
+        ReadIssue& slot = slots_[i % slots_.size()];
+        std::unique_lock lock(mutex_);
+        if (readers_.empty() && next_ == i) {  // no reader threads: read it here
+            ++next_;
+            lock.unlock();
+            readInto(issues_[i], form_, slot);
+            return slot;
+        }
+        slotReady_.wait(lock, [&] { return slot.ready; });
+        return slot;
+    }
+    // Issue i has been handed over: its slot takes the next issue.
+    void release(std::size_t i) {
+        {
+            std::lock_guard lock(mutex_);
+            slots_[i % slots_.size()].ready = false;
+            handedOver_ = i + 1;
+        }
+        slotFreed_.notify_one();
+    }
+
+  private:
+    void read() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            slotFreed_.wait(lock, [&] {
+                return stop_ || next_ >= issues_.size() || next_ < handedOver_ + slots_.size();
+            });
+            if (stop_ || next_ >= issues_.size()) return;
+            const std::size_t i = next_++;
+            ReadIssue& slot = slots_[i % slots_.size()];
+            lock.unlock();
+            readInto(issues_[i], form_, slot);
+            lock.lock();
+            slot.ready = true;
+            slotReady_.notify_one();  // only the calling thread waits for a slot
+        }
+    }
+
+    const std::vector<IssueFile>& issues_;
+    const NameForm form_;
+    std::vector<ReadIssue> slots_;
+    std::vector<std::thread> readers_;
+    std::mutex mutex_;
+    std::condition_variable slotReady_;
+    std::condition_variable slotFreed_;
+    std::size_t next_ = 0;        // the next issue to read
+    std::size_t handedOver_ = 0;  // issues handed over so far
+    bool stop_ = false;
+};
+
+}  // namespace
+
+std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues, NameForm form,
+                                           const IssueNamesSink& sink) {
+    std::vector<LoadFailure> failures;
+    const auto handOver = [&](std::size_t i, ReadIssue& read) {
+        if (read.failure)
+            failures.push_back(std::move(*read.failure));
+        else
+            sink(i, read.names);
+    };
+    const std::size_t threads = readerThreads(issues.size());
+    if (threads == 0) {
+        ReadIssue read;
+        for (std::size_t i = 0; i < issues.size(); ++i) {
+            readInto(issues[i], form, read);
+            handOver(i, read);
+        }
+        return failures;
+    }
+    ReadAhead ahead(issues, form, threads);
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        handOver(i, ahead.await(i));
+        ahead.release(i);
+    }
     return failures;
+}
+
+std::vector<LoadFailure> loadAllIssues(const std::vector<IssueFile>& issues,
+                                       const EntrySink& sink) {
+    ListEntry entry;
+    return loadAllIssueNames(
+        issues, NameForm::Stored, [&](std::size_t issue, const IssueNames& read) {
+            std::size_t at = 0;
+            for (std::size_t length : read.lengths) {
+                assignCombinedEntry(std::u16string_view(read.names).substr(at, length),
+                                    issues[issue].issueName, entry);
+                at += length;
+                sink(entry, issue);
+            }
+        });
 }
 
 }  // namespace catalogue

@@ -34,10 +34,10 @@ int ComboBox::append(const QString& entry) {
     // QComboBox chooses the first entry of an empty box by itself; the box keeps its state.
     const QSignalBlocker block(this);
     insertItem(at, entry);
-    if (selected < 0) {
-        setCurrentIndex(-1);
-        if (isEditable()) lineEdit()->setText(typed);
-    }
+    // Only what the insertion changed is put back: setting a line edit's text, even the same
+    // text, lays it out again, which a long list of issues would pay for every entry.
+    if (selected < 0 && currentIndex() != -1) setCurrentIndex(-1);
+    if (isEditable() && lineEdit()->text() != typed) lineEdit()->setText(typed);
     return at;
 }
 

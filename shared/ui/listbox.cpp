@@ -23,20 +23,23 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 
 QString ListBoxModel::entry(int index) const {
     if (index < 0 || std::size_t(index) >= rows_.size()) return {};
-    const Row& row = rows_[std::size_t(index)];
-    return texts_.sliced(row.start, row.length);
+    const std::u16string_view text = texts_.text(rows_[std::size_t(index)]);
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
 void ListBoxModel::append(QStringView entry) {
+    append({std::u16string_view(entry.utf16(), std::size_t(entry.size()))});
+}
+
+void ListBoxModel::append(std::initializer_list<std::u16string_view> parts) {
     const bool first = !hasUnpublished();
-    rows_.push_back(Row{texts_.size(), entry.size()});
-    texts_.append(entry);
+    rows_.push_back(texts_.append(parts));
     if (first) emit unpublishedAdded();
 }
 
 void ListBoxModel::clear() {
     beginResetModel();
-    texts_ = QString();
+    texts_.clear();
     rows_ = {};
     published_ = 0;
     endResetModel();
@@ -79,6 +82,10 @@ ListBox::ListBox(const QString& name, QWidget* parent)
 
 void ListBox::append(QStringView entry) {
     model_->append(entry);
+}
+
+void ListBox::append(std::initializer_list<std::u16string_view> parts) {
+    model_->append(parts);
 }
 
 void ListBox::clear() {

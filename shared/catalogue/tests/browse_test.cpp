@@ -114,6 +114,67 @@ TEST(LoadAllIssues, AnIssueIsReadWholeOrAddsNothing) {
     EXPECT_EQ(inner.texts, (std::vector<std::u16string>{u"a-1", u"a-1"}));
 }
 
+TEST(LoadAllIssues, ManyIssuesReadAheadComeInTheirOrderWithTheirFoldedNames) {
+    // More issues than the readers hold at a time, every seventh one unreadable.
+    const auto ascii = [](const std::string& text) {
+        return std::u16string(text.begin(), text.end());
+    };
+    testsupport::TempDir dir;
+    std::vector<catalogue::IssueFile> issues;
+    std::vector<std::vector<std::u16string>> expected;
+    for (int i = 0; i < 45; ++i) {
+        const std::u16string n = ascii(std::to_string(i));
+        const fs::path file = dir / (std::to_string(i) + ".mdb");
+        issues.push_back({file, n});
+        expected.emplace_back();
+        if (i % 7 == 3) {
+            writeText(file, "no database");
+            continue;
+        }
+        catalogue::createIssueDatabase(file);
+        catalogue::IssueDatabase db(file);
+        for (int r = 0; r < i % 4; ++r) {
+            expected.back().push_back(u"ılık şarkı " + n + u"/" + ascii(std::to_string(r)));
+            db.add({expected.back().back(), u"x"});
+        }
+    }
+    std::vector<std::size_t> order;
+    const auto failures = catalogue::loadAllIssueNames(
+        issues, catalogue::NameForm::StoredAndFolded,
+        [&](std::size_t issue, const catalogue::IssueNames& read) {
+            order.push_back(issue);
+            std::vector<std::u16string> names;
+            std::size_t at = 0;
+            for (std::size_t length : read.lengths) {
+                names.push_back(read.names.substr(at, length));
+                EXPECT_EQ(read.folded.substr(at, length), catalogue::foldText(names.back()));
+                at += length;
+            }
+            EXPECT_EQ(at, read.names.size());
+            EXPECT_EQ(read.folded.size(), read.names.size());
+            EXPECT_EQ(names, expected[issue]) << "issue " << issue;
+        });
+    std::vector<std::size_t> readable, unreadable;
+    for (std::size_t i = 0; i < issues.size(); ++i)
+        (i % 7 == 3 ? unreadable : readable).push_back(i);
+    EXPECT_EQ(order, readable);
+    ASSERT_EQ(failures.size(), unreadable.size());
+    for (std::size_t k = 0; k < failures.size(); ++k) {
+        EXPECT_EQ(failures[k].file, issues[unreadable[k]].path);
+        EXPECT_EQ(failures[k].code, catalogue::ErrorCode::Corrupt);
+    }
+
+    // A sink that throws ends the reading: the exception comes out, nothing more is handed over.
+    std::size_t handed = 0;
+    EXPECT_THROW(catalogue::loadAllIssueNames(issues, catalogue::NameForm::Stored,
+                                              [&](std::size_t issue, const catalogue::IssueNames&) {
+                                                  ++handed;
+                                                  if (issue == 20) throw std::runtime_error("stop");
+                                              }),
+                 std::runtime_error);
+    EXPECT_EQ(handed, 18u);  // issues 0 to 20 less the unreadable 3, 10 and 17
+}
+
 TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
     const std::vector<std::u16string> entries = {
         u"WinZip-12",        u"winamp-13",        u"",         u"Bulunamadı.",

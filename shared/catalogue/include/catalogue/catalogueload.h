@@ -48,6 +48,28 @@ struct LoadFailure {
 // failures, in the same order, and the reading goes on with the next issue.
 std::vector<LoadFailure> loadAllIssues(const std::vector<IssueFile>& issues, const EntrySink& sink);
 
+// One issue's record names, read whole: the names one after another in `names`, their lengths
+// in `lengths`, and, when asked for, the same names upper-cased for the search (foldText) in
+// `folded`, as long as `names`.
+struct IssueNames {
+    std::u16string names;
+    std::vector<std::size_t> lengths;
+    std::u16string folded;
+};
+
+enum class NameForm { Stored, StoredAndFolded };
+
+// Receives the names of the issue issues[issue] at once; they are valid during the call only.
+using IssueNamesSink = std::function<void(std::size_t issue, const IssueNames& names)>;
+
+// The names of every issue, handed to `sink` issue after issue in the order of `issues`, on the
+// calling thread, as loadAllIssues does with entries. The issues are read ahead on a few
+// threads of their own, a bounded number of issues at a time, so that a catalogue of many
+// files is read as fast as the files' pages come in; the failures are collected as
+// loadAllIssues does. Should `sink` throw, the reading stops and the exception passes on.
+std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues, NameForm form,
+                                           const IssueNamesSink& sink);
+
 // The failure that an exception caught while reading `file` stands for; call from a catch
 // block only.
 LoadFailure currentFailure(const std::filesystem::path& file);

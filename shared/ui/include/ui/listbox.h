@@ -16,16 +16,20 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
+
+#include "ui/textpool.h"
 
 namespace ui {
 
 // The list of entries behind a ListBox. Rows become visible to views only on publish().
 //
-// Every text appended since the last clear lies in one buffer and a row is the place of its
-// text there, so a list of any length costs one allocation per growth of the buffer rather than
+// Every text appended since the last clear lies in one text pool and a row is the place of its
+// text there, so a list of any length costs one allocation per chunk of the pool rather than
 // one per entry, and keeping some rows rewrites only the row table: no text is copied or freed
-// one by one. The texts of rows that were dropped stay in the buffer until the next clear.
+// one by one. The texts of rows that were dropped stay in the pool until the next clear.
 class ListBoxModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -38,6 +42,8 @@ class ListBoxModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
 
     void append(QStringView entry);
+    // One entry made of the parts one after another, copied straight into the list's text.
+    void append(std::initializer_list<std::u16string_view> parts);
     void clear();
     // Keeps only the entries at the given positions (ascending), in their order; the views are
     // told in one reset.
@@ -54,12 +60,8 @@ class ListBoxModel : public QAbstractListModel {
     void unpublishedAdded();
 
   private:
-    struct Row {
-        qsizetype start;  // of the text in texts_
-        qsizetype length;
-    };
-    QString texts_;
-    std::vector<Row> rows_;
+    TextPool texts_;
+    std::vector<TextPool::Ref> rows_;
     std::size_t published_ = 0;
 };
 
@@ -70,6 +72,7 @@ class ListBox : public QListView {
 
     void append(QStringView entry);  // AddItem
     void append(const QString& entry) { append(QStringView(entry)); }
+    void append(std::initializer_list<std::u16string_view> parts);  // one entry of these parts
     void clear();
     // Keeps only the entries at the given positions (ascending), in their order, without
     // copying them: a filter over a long list in one step.
