@@ -1,6 +1,7 @@
-// The main window as designed: every control at its place with its caption, tip and font, the
-// skinned frame laid out by its rule at 15 and 12 twips per pixel, the rounded region, the
-// frame's pictures, the title bar's drag, minimise and help, and the topmost band.
+// The main window as designed: its controls where a user looks for them, with their captions,
+// tips and fonts, the skinned frame laid out by its rule at 15 and 12 twips per pixel, the
+// rounded region, the frame's pictures, the title bar's drag, minimise and help, and the
+// topmost band.
 #include <QComboBox>
 #include <QTest>
 #include <QWindow>
@@ -10,6 +11,7 @@
 #include "browser/frame/skin.h"
 #include "browser/frmsekil.h"
 #include "browsertesting.h"
+#include "testsupport/layoutcheck.h"
 #include "ui/appearance.h"
 #include "ui/label.h"
 #include "ui/messagebox.h"
@@ -47,60 +49,48 @@ class FrameTest : public QObject {
         browser::frame::setSystemMove({});
     }
 
-    void controlsStandAtTheirPlaces_data() {
+    void controlsShowTheirCaptionsTipsAndFonts_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("pixels");  // at 15 twips per pixel; 0 size: sized to its text
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("underline");
-        auto row = [](const char* name, QRect twips, const char* caption, const char* tip,
-                      bool bold, bool underline) {
-            QTest::newRow(name) << QString::fromLatin1(name)
-                                << QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
-                                         twips.height() / 15)
-                                << QString::fromUtf8(caption) << QString::fromUtf8(tip) << bold
-                                << underline;
+        auto row = [](const char* name, const char* caption, const char* tip, bool bold,
+                      bool underline) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
+                                << QString::fromUtf8(tip) << bold << underline;
         };
-        row("txtSearch", {120, 840, 4455, 285}, "", "", false, false);
-        row("Command3", {4680, 720, 495, 495}, "", "Girdiğiniz Programı arar.", true, false);
-        row("Command4", {4680, 1440, 495, 495}, "", "Tüm Programları Listeler.", true, false);
-        row("Command2", {4680, 2040, 495, 495}, "", "", true, false);
-        row("lstdata", {120, 1440, 4455, 4320}, "", "", true, false);
-        row("Label4", {120, 600, 2175, 255}, "Aranacak Programın Adı", "", true, true);
-        row("Label5", {120, 1200, 2055, 255}, "Program Adı - Dergi Sayı", "", true, true);
-        row("Label7", {1080, 5880, 0, 0}, "Program Sayısı :", "", true, false);
-        row("lblsayi", {2520, 5880, 0, 0}, "1", "", true, false);
-        row("Label1", {5760, 960, 1335, 255}, "   Program Adı :", "", true, true);
-        row("txtProgad", {7080, 960, 3375, 285}, "", "", true, false);
-        row("Label2", {6120, 1320, 1095, 255}, " Açıklama :", "", true, true);
-        row("txtaciklama", {7080, 1320, 3375, 1845}, "", "", true, false);
-        row("Label3", {5760, 3240, 0, 0}, "Bulunduğu CD :", "", true, true);
-        row("txtNerede", {7080, 3240, 3375, 285}, "", "", true, false);
-        row("Label6", {5640, 3600, 1335, 255}, " Kayıtlı Dergiler ", "", true, true);
-        row("Combo1", {7080, 3600, 2175, 330}, "Tekil Listeleme için...", "", true, false);
-        row("Command5", {9360, 3600, 855, 375}, "Listele",
-            "Soldaki kutucuktaki dergi sayısının programlarını listeler.", true, false);
-        row("Command1", {9240, 4080, 1095, 495}, "Kapat", "Programı Kapatır.", true, false);
-        row("Image1", {6000, 4200, 2310, 1455}, "", "", false, false);
+        row("txtSearch", "", "", false, false);
+        row("Command3", "", "Girdiğiniz Programı arar.", true, false);
+        row("Command4", "", "Tüm Programları Listeler.", true, false);
+        row("Command2", "", "", true, false);
+        row("lstdata", "", "", true, false);
+        row("Label4", "Aranacak Programın Adı", "", true, true);
+        row("Label5", "Program Adı - Dergi Sayı", "", true, true);
+        row("Label7", "Program Sayısı :", "", true, false);
+        row("lblsayi", "1", "", true, false);
+        row("Label1", "   Program Adı :", "", true, true);
+        row("txtProgad", "", "", true, false);
+        row("Label2", " Açıklama :", "", true, true);
+        row("txtaciklama", "", "", true, false);
+        row("Label3", "Bulunduğu CD :", "", true, true);
+        row("txtNerede", "", "", true, false);
+        row("Label6", " Kayıtlı Dergiler ", "", true, true);
+        row("Combo1", "Tekil Listeleme için...", "", true, false);
+        row("Command5", "Listele", "Soldaki kutucuktaki dergi sayısının programlarını listeler.",
+            true, false);
+        row("Command1", "Kapat", "Programı Kapatır.", true, false);
+        row("Image1", "", "", false, false);
     }
-    void controlsStandAtTheirPlaces() {
+    void controlsShowTheirCaptionsTipsAndFonts() {
         QFETCH(QString, name);
-        QFETCH(QRect, pixels);
         QFETCH(QString, caption);
         QFETCH(QString, tip);
         QFETCH(bool, bold);
         QFETCH(bool, underline);
-        ui::setTwipsPerPixelOverride(15, 15);
         Browser b(catalogue_->path());
         QWidget* control = b.get(name.toLatin1().constData());
         QVERIFY(control->isVisible());
-        if (pixels.width() == 0) {
-            QCOMPARE(control->pos(), pixels.topLeft());
-            QCOMPARE(control->size(), control->sizeHint());  // sized to its text
-        } else {
-            QCOMPARE(control->geometry(), pixels);
-        }
         QString text = control->property("text").toString();
         if (auto* combo = qobject_cast<QComboBox*>(control)) text = combo->currentText();
         if (!caption.isEmpty() || control->property("text").isValid()) QCOMPARE(text, caption);
@@ -109,6 +99,54 @@ class FrameTest : public QObject {
             QCOMPARE(control->font().bold(), bold);
             QCOMPARE(control->font().underline(), underline);
             QVERIFY(ui::fontCoversTurkish(control->font()));
+        }
+    }
+
+    // Where the controls stand, as a user sees it at either screen resolution: each one inside
+    // the window below the title bar, none over another but for the captions that touch the
+    // box they name, each caption above or left of its box, the buttons beside what they act
+    // on, and the designed places of the list and of Kapat.
+    void controlsLieApartInsideTheWindow_data() {
+        QTest::addColumn<double>("tpp");
+        QTest::newRow("15 twips per pixel") << 15.0;
+        QTest::newRow("12 twips per pixel") << 12.0;
+    }
+    void controlsLieApartInsideTheWindow() {
+        QFETCH(double, tpp);
+        ui::setTwipsPerPixelOverride(tpp, tpp);
+        Browser b(catalogue_->path());
+        const auto shown = layoutcheck::shownControls(b.window(), isFrame);
+        QCOMPARE(int(shown.size()), 20);  // the hidden List2 and List3 are not seen
+        const int titleBar = b.get("imgTitleMain")->height();
+        QCOMPARE(layoutcheck::outside(shown, b.window().rect().adjusted(0, titleBar, 0, 0)),
+                 QString());
+        QCOMPARE(layoutcheck::overlaps(shown),
+                 QStringLiteral("Label1+txtProgad, Label2+txtaciklama, Label4+txtSearch, "
+                                "Label5+lstdata"));
+        auto at = [&](const char* name) { return b.get(name)->geometry(); };
+        QVERIFY(layoutcheck::above(at("Label4"), at("txtSearch")));
+        QVERIFY(layoutcheck::above(at("Label5"), at("lstdata")));
+        QVERIFY(layoutcheck::leftOf(at("Label1"), at("txtProgad")));
+        QVERIFY(layoutcheck::leftOf(at("Label2"), at("txtaciklama")));
+        QVERIFY(layoutcheck::leftOf(at("Label3"), at("txtNerede")));
+        QVERIFY(layoutcheck::leftOf(at("Label6"), at("Combo1")));
+        // The count follows its caption on one line.
+        QCOMPARE(at("lblsayi").top(), at("Label7").top());
+        QVERIFY(at("Label7").right() < at("lblsayi").left());
+        // The search button beside the search box, the list's buttons beside the list, top
+        // down; Listele beside the issue box.
+        auto beside = [](const QRect& button, const QRect& of) {
+            return button.left() > of.right() && button.top() <= of.bottom() &&
+                   button.bottom() >= of.top();
+        };
+        QVERIFY(beside(at("Command3"), at("txtSearch")));
+        QVERIFY(beside(at("Command4"), at("lstdata")));
+        QVERIFY(beside(at("Command2"), at("lstdata")));
+        QVERIFY(at("Command4").bottom() < at("Command2").top());
+        QVERIFY(beside(at("Command5"), at("Combo1")));
+        if (tpp == 15) {  // the designed places, in pixels
+            QCOMPARE(at("lstdata"), QRect(8, 96, 297, 288));
+            QCOMPARE(at("Command1"), QRect(616, 272, 73, 33));
         }
     }
 

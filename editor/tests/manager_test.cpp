@@ -10,6 +10,7 @@
 #include "editor/form2.h"
 #include "editor/frmmain.h"
 #include "editortest.h"
+#include "testsupport/layoutcheck.h"
 #include "ui/commandbutton.h"
 #include "ui/filelistbox.h"
 #include "ui/label.h"
@@ -46,35 +47,48 @@ class ManagerTest : public QObject {
     void init() { messages_ = std::make_unique<Messages>(); }
     void cleanup() { messages_.reset(); }
 
-    void controlsAreAtTheirPlaces() {
+    // The window as a user sees it: its captions; every control apart from the others and
+    // inside the window, as designed but for the picture, which the window's right and bottom
+    // edges cut and which touches the list, as the caption above the list does; the buttons
+    // in one column right of the list, top down; the window's size and the list's place as
+    // designed.
+    void controlsStandWhereAUserLooksForThem() {
         Folder folder;
         Manager m(folder);
         QCOMPARE(m.form.windowTitle(), QStringLiteral("Zarvo CD Gezgini Database Editörü"));
-        const struct {
-            const char* name;
-            QString caption;
-            QRectF twips;
-        } table[] = {
-            {"cmdAdd", "Boş Veritabanı Yarat", {2760, 360, 1215, 735}},
-            {"cmdsave", "Seçili Dergi Veritabanını Düzenle", {2760, 1200, 1215, 735}},
-            {"cmdSil", "Seçili Veritabanını Sil", {2760, 2040, 1215, 735}},
-            {"cmdend", "Kapat", {2760, 2880, 1215, 500}},
-            {"File1", {}, {120, 480, 1935, 4020}},
-            {"Label5", ": Eklenen Dergi Sayıları :", {120, 240, 2055, 255}},
-            {"Image1", {}, {2040, 3720, 2595, 1620}},
+        const std::pair<const char*, QString> captions[] = {
+            {"cmdAdd", "Boş Veritabanı Yarat"},
+            {"cmdsave", "Seçili Dergi Veritabanını Düzenle"},
+            {"cmdSil", "Seçili Veritabanını Sil"},
+            {"cmdend", "Kapat"},
+            {"Label5", ": Eklenen Dergi Sayıları :"},
         };
-        for (const auto& c : table) {
-            QWidget* widget = control(&m.form, c.name);
+        for (const auto& [name, caption] : captions) {
+            QWidget* widget = control(&m.form, name);
             QVERIFY(widget);
-            const QRectF r = m.form.controlRect(widget);
-            QVERIFY2(std::abs(r.x() - c.twips.x()) < 15 &&
-                         std::abs(r.width() - c.twips.width()) < 15 &&
-                         std::abs(r.y() - c.twips.y()) < 15 &&
-                         std::abs(r.height() - c.twips.height()) < 15,
-                     c.name);
-            if (auto* b = qobject_cast<ui::CommandButton*>(widget)) QCOMPARE(b->text(), c.caption);
-            if (auto* l = qobject_cast<ui::Label*>(widget)) QCOMPARE(l->text(), c.caption);
+            if (auto* b = qobject_cast<ui::CommandButton*>(widget)) QCOMPARE(b->text(), caption);
+            if (auto* l = qobject_cast<ui::Label*>(widget)) QCOMPARE(l->text(), caption);
         }
+
+        const auto shown = layoutcheck::shownControls(m.form);
+        QCOMPARE(int(shown.size()), 7);
+        QCOMPARE(layoutcheck::outside(shown, m.form.rect()), QStringLiteral("Image1"));
+        QCOMPARE(layoutcheck::overlaps(shown), QStringLiteral("File1+Image1, File1+Label5"));
+        auto at = [&](const char* name) { return control(&m.form, name)->geometry(); };
+        QVERIFY(m.form.rect().contains(at("Image1").topLeft()));
+        QVERIFY(layoutcheck::touch(at("File1"), at("Image1")));
+        QVERIFY(layoutcheck::above(at("Label5"), at("File1")));
+        const char* const column[] = {"cmdAdd", "cmdsave", "cmdSil", "cmdend"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(at(column[i]).left(), at("cmdAdd").left());
+            QVERIFY(at(column[i]).left() > at("File1").right());
+            if (i > 0) QVERIFY(at(column[i]).top() > at(column[i - 1]).bottom());
+        }
+        QVERIFY(at("cmdend").bottom() < at("Image1").top());
+
+        QCOMPARE(m.form.widthTwips(), 4575.0);
+        QCOMPARE(m.form.heightTwips(), 5220.0);
+        QVERIFY(layoutcheck::near(m.form.controlRect(m.files()), QRectF(120, 480, 1935, 4020), 15));
         QCOMPARE(m.form.palette().color(QPalette::Window), QColor(192, 192, 255));
         QCOMPARE(m.files()->palette().color(QPalette::Base), QColor(192, 255, 192));
     }

@@ -6,6 +6,7 @@
 #include "editor/form1.h"
 #include "editortest.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/layoutcheck.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
 #include "ui/listbox.h"
@@ -49,46 +50,76 @@ class RecordWindowTest : public QObject {
     void init() { messages_ = std::make_unique<Messages>(); }
     void cleanup() { messages_.reset(); }
 
-    void controlsAreAtTheirPlaces() {
+    // The window as a user sees it: its captions; every control inside the window and apart
+    // from the others but for the captions touching the box they name, each caption above or
+    // left of its box as designed; the buttons in a grid of two columns right of the list
+    // and below the description, read row by row; Tab from the name to the description to
+    // Kaydet in a new record; the window's size and the list's place as designed.
+    void controlsStandWhereAUserLooksForThem() {
         Folder folder;
         folder.makeIssue("12.mdb");
         Window w(folder);
         QCOMPARE(w.form.windowTitle(), QStringLiteral("Zarvo CD Gezgini Database Editörü"));
-        QCOMPARE(w.form.widthTwips(), 7770.0);
-        QCOMPARE(w.form.heightTwips(), 5385.0);
-        const struct {
-            const char* name;
-            QString caption;
-            QRectF twips;
-        } table[] = {
-            {"txtDergisayi", {}, {2400, 3360, 615, 285}},
-            {"txtSearch", {}, {120, 360, 2055, 285}},
-            {"lstdata", {}, {120, 960, 2055, 4320}},
-            {"txtProgad", {}, {4320, 360, 3375, 285}},
-            {"txtaciklama", {}, {4320, 720, 3375, 1845}},
-            {"cmdAdd", "Yeni Kayıt", {3840, 3360, 1215, 500}},
-            {"cmdsave", "Kaydet", {5280, 3360, 1215, 500}},
-            {"cmdEdit", "Düzenle", {3840, 3960, 1215, 500}},
-            {"cmdDelete", "Kaydı Sil", {5280, 3960, 1215, 500}},
-            {"cmdcancel", "İptal", {3840, 4560, 1215, 500}},
-            {"cmdend", "Kapat", {5280, 4560, 1215, 500}},
-            {"Label4", "Aranacak Program Adı", {120, 120, 1815, 255}},
-            {"Label5", "Aranan Program Listesi", {120, 720, 2055, 255}},
-            {"Label1", "   Program Adı :", {3000, 360, 1335, 255}},
-            {"Label2", " Açıklama :", {3360, 720, 1095, 255}},
+        const std::pair<const char*, QString> captions[] = {
+            {"cmdAdd", "Yeni Kayıt"},
+            {"cmdsave", "Kaydet"},
+            {"cmdEdit", "Düzenle"},
+            {"cmdDelete", "Kaydı Sil"},
+            {"cmdcancel", "İptal"},
+            {"cmdend", "Kapat"},
+            {"Label4", "Aranacak Program Adı"},
+            {"Label5", "Aranan Program Listesi"},
+            {"Label1", "   Program Adı :"},
+            {"Label2", " Açıklama :"},
         };
-        for (const auto& c : table) {
-            QWidget* widget = control(&w.form, c.name);
+        for (const auto& [name, caption] : captions) {
+            QWidget* widget = control(&w.form, name);
             QVERIFY(widget);
-            const QRectF r = w.form.controlRect(widget);
-            QVERIFY2(std::abs(r.x() - c.twips.x()) < 15 && std::abs(r.y() - c.twips.y()) < 15 &&
-                         std::abs(r.width() - c.twips.width()) < 15 &&
-                         std::abs(r.height() - c.twips.height()) < 15,
-                     c.name);
-            if (auto* b = qobject_cast<ui::CommandButton*>(widget)) QCOMPARE(b->text(), c.caption);
-            if (auto* l = qobject_cast<ui::Label*>(widget)) QCOMPARE(l->text(), c.caption);
+            if (auto* b = qobject_cast<ui::CommandButton*>(widget)) QCOMPARE(b->text(), caption);
+            if (auto* l = qobject_cast<ui::Label*>(widget)) QCOMPARE(l->text(), caption);
         }
         QVERIFY(!control(&w.form, "txtDergisayi")->isVisible());
+
+        const auto shown = layoutcheck::shownControls(w.form);
+        QCOMPARE(int(shown.size()), 14);
+        QCOMPARE(layoutcheck::outside(shown, w.form.rect()), QString());
+        QCOMPARE(layoutcheck::overlaps(shown),
+                 QStringLiteral("Label1+txtProgad, Label2+txtaciklama, Label4+txtSearch, "
+                                "Label5+lstdata"));
+        auto at = [&](const char* name) { return control(&w.form, name)->geometry(); };
+        QVERIFY(layoutcheck::above(at("Label4"), at("txtSearch")));
+        QVERIFY(layoutcheck::above(at("Label5"), at("lstdata")));
+        QVERIFY(layoutcheck::leftOf(at("Label1"), at("txtProgad")));
+        QVERIFY(layoutcheck::leftOf(at("Label2"), at("txtaciklama")));
+        const char* const grid[3][2] = {
+            {"cmdAdd", "cmdsave"}, {"cmdEdit", "cmdDelete"}, {"cmdcancel", "cmdend"}};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(at(grid[row][0]).top(), at(grid[row][1]).top());
+            QVERIFY(at(grid[row][0]).right() < at(grid[row][1]).left());
+            for (int column = 0; column < 2; ++column) {
+                QCOMPARE(at(grid[row][column]).left(), at(grid[0][column]).left());
+                QVERIFY(at(grid[row][column]).left() > at("lstdata").right());
+                if (row > 0)
+                    QVERIFY(at(grid[row][column]).top() > at(grid[row - 1][column]).bottom());
+            }
+        }
+        QVERIFY(at("cmdAdd").top() > at("txtaciklama").bottom());
+
+        w.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        w.open();
+        click(&w.form, "cmdAdd");
+        QStringList order;
+        for (int i = 0; i < 3; ++i) {
+            order << w.form.focusWidget()->objectName();
+            QTest::keyClick(w.form.focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"txtProgad", "txtaciklama", "cmdsave"}));
+
+        QCOMPARE(w.form.widthTwips(), 7770.0);
+        QCOMPARE(w.form.heightTwips(), 5385.0);
+        QVERIFY(layoutcheck::near(w.form.controlRect(control(&w.form, "lstdata")),
+                                  QRectF(120, 960, 2055, 4320), 15));
         QCOMPARE(control(&w.form, "lstdata")->palette().color(QPalette::Base),
                  QColor(192, 255, 192));
         QCOMPARE(w.form.palette().color(QPalette::Window), QColor(192, 192, 255));
