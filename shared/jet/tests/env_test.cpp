@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testsupport/testsupport.h"
+#include "testsupport/writetest.h"
 
 namespace {
 
@@ -131,51 +132,20 @@ TEST(Env, LocksBelongToOneOpenOfTheFile) {
     EXPECT_EQ(env.lock(reader.handle, at + 8, 1, Env::LockMode::Exclusive, false), EBADF);
 }
 
-// A test can put its own layer in place of the platform's: here one that fails every sync.
+// A test can put its own layer in place of the platform's, and the platform's again after it:
+// here one that fails every sync.
 TEST(Env, ATestCanSubstituteTheLayer) {
-    struct FailingSync : Env {
-        Env& base = Env::platform();
-        int open(const std::filesystem::path& p, Open how, Handle& out) override {
-            return base.open(p, how, out);
-        }
-        void close(Handle h) override { base.close(h); }
-        int info(Handle h, Info& out) override { return base.info(h, out); }
-        int pathInfo(const std::filesystem::path& p, Info& out) override {
-            return base.pathInfo(p, out);
-        }
-        int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-            return base.readAt(h, o, b, n, d);
-        }
-        int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
-            return base.writeAt(h, o, b, n);
-        }
-        int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
-        int sync(Handle, Sync) override { return EIO; }
-        int syncFolder(const std::filesystem::path& p) override { return base.syncFolder(p); }
-        int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
-            return base.lock(h, o, n, m, w);
-        }
-        int unlock(Handle h, std::uint64_t o, std::uint64_t n) override {
-            return base.unlock(h, o, n);
-        }
-        int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override {
-            return base.linkNew(a, b);
-        }
-        int rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
-            return base.rename(a, b);
-        }
-        int remove(const std::filesystem::path& p) override { return base.remove(p); }
-        long processId() override { return base.processId(); }
-        std::string describe(int e) override { return base.describe(e); }
-    } failing;
-    Env* before = Env::install(&failing);
-    EXPECT_EQ(&Env::current(), &failing);
-    Env::Handle h = Env::kNoHandle;
-    testsupport::TempDir dir;
-    ASSERT_EQ(Env::current().open(dir / "f", Env::Open::CreateNew, h), 0);
-    EXPECT_EQ(Env::current().sync(h, Env::Sync::Data), EIO);
-    Env::current().close(h);
-    Env::install(before == &Env::platform() ? nullptr : before);
+    {
+        struct FailingSync : writetest::ForwardingEnv {
+            int sync(Handle, Sync) override { return EIO; }
+        } failing;
+        EXPECT_EQ(&Env::current(), &failing);
+        Env::Handle h = Env::kNoHandle;
+        testsupport::TempDir dir;
+        ASSERT_EQ(Env::current().open(dir / "f", Env::Open::CreateNew, h), 0);
+        EXPECT_EQ(Env::current().sync(h, Env::Sync::Data), EIO);
+        Env::current().close(h);
+    }
     EXPECT_EQ(&Env::current(), &Env::platform());
 }
 
