@@ -1,0 +1,39 @@
+#include "engine.h"
+
+namespace catalogue {
+
+ErrorCode fromEngine(jet::ErrorCode code) {
+    switch (code) {
+        case jet::ErrorCode::NotFound:
+            return ErrorCode::NotFound;
+        case jet::ErrorCode::Corrupt:
+            return ErrorCode::Corrupt;
+        case jet::ErrorCode::Unsupported:
+            return ErrorCode::Unsupported;
+        case jet::ErrorCode::InvalidArgument:
+            return ErrorCode::InvalidArgument;
+        case jet::ErrorCode::ReadOnly:
+            return ErrorCode::ReadOnly;
+        case jet::ErrorCode::Locked:
+            return ErrorCode::Locked;
+        case jet::ErrorCode::IOError:
+            return ErrorCode::IOError;
+        case jet::ErrorCode::NoCurrentRecord:
+            return ErrorCode::NoCurrentRecord;
+        case jet::ErrorCode::Conflict:
+            return ErrorCode::Conflict;
+        case jet::ErrorCode::Replaced:
+            return ErrorCode::Replaced;
+        case jet::ErrorCode::IndexNotKept:
+            return ErrorCode::IndexNotKept;
+        case jet::ErrorCode::DuplicateKey:
+            return ErrorCode::DuplicateKey;
+    }
+    return ErrorCode::IOError;
+}
+
+Error fromEngine(const jet::Error& e) {
+    return Error(fromEngine(e.code()), e.detail(), e.systemError());
+}
+
+}  // namespace catalogue
