@@ -58,6 +58,13 @@ struct ForwardingEnv : jet::Env {
         return base.linkAnonymous(h, to);
     }
     long nameLimit(const std::filesystem::path& f) override { return base.nameLimit(f); }
+    bool locksSplitAndEndWithClose() override { return base.locksSplitAndEndWithClose(); }
+    int openWithoutLinks(const std::filesystem::path& p, Open how, Handle& out) override {
+        return base.openWithoutLinks(p, how, out);
+    }
+    int resolvedPath(Handle h, std::filesystem::path& out) override {
+        return base.resolvedPath(h, out);
+    }
     bool processAlive(long pid) override { return base.processAlive(pid); }
     long processId() override { return base.processId(); }
     std::string describe(int e) override { return base.describe(e); }

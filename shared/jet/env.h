@@ -99,6 +99,17 @@ class Env {
     // its own range (Windows), and for substitutes that do not say otherwise.
     virtual bool locksSplitAndEndWithClose() { return false; }
 
+    // Opens an existing file (Read or ReadWrite) like open(), but only where no part of
+    // `path` is a symbolic link (ELOOP where one is): the path then names the file as the
+    // system resolved it, once made absolute and normal. EOPNOTSUPP where the platform cannot
+    // tell in the same call; callers then open() and ask resolvedPath().
+    virtual int openWithoutLinks(const std::filesystem::path& path, Open how, Handle& out) {
+        (void)path;
+        (void)how;
+        (void)out;
+        return EOPNOTSUPP;
+    }
+
     // The path the system resolved for an open file (symbolic links followed, absolute), in
     // one call where the platform can tell it (Linux: /proc/self/fd); EOPNOTSUPP where it
     // cannot, ENOENT when the file has no name any more.

@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/openat2.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -145,6 +150,25 @@ class PosixEnv final : public Env {
     }
 
     bool locksSplitAndEndWithClose() override { return true; }
+
+    int openWithoutLinks(const std::filesystem::path& path, Open how, Handle& out) override {
+#if defined(__linux__) && defined(SYS_openat2)
+        if (how != Open::Read && how != Open::ReadWrite) return EOPNOTSUPP;
+        struct open_how request {};
+        request.flags =
+            std::uint64_t(O_CLOEXEC | O_NONBLOCK | (how == Open::Read ? O_RDONLY : O_RDWR));
+        request.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &request, sizeof request);
+        if (fd < 0) return errno;  // ENOSYS on kernels before 5.6 or where it is filtered
+        out = Handle(fd);
+        return 0;
+#else
+        (void)path;
+        (void)how;
+        (void)out;
+        return EOPNOTSUPP;
+#endif
+    }
 
     int resolvedPath(Handle file, std::filesystem::path& out) override {
 #ifdef __linux__

@@ -26,8 +26,11 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 PageFile::PageFile(const std::filesystem::path& path, Mode mode)
     : path_(path), name_(pathText(path)), mode_(mode), env_(Env::current()) {
     Env& env = env_;
-    if (int err = env.open(path, mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read,
-                           file_)) {
+    const Env::Open how = mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read;
+    // Opened without a symbolic link on the way, the path as given is the resolved one; any
+    // refusal (a link, no such call) is answered by the plain open, whose error counts.
+    const bool noLinks = env.openWithoutLinks(path, how, file_) == 0;
+    if (int err = noLinks ? 0 : env.open(path, how, file_)) {
         const std::string text = pathText(path);
         if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + text);
         if (err == EISDIR)
@@ -59,7 +62,10 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode)
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
-    journalPath_ = jet::journalPathOfOpen(path, file_);
+    std::error_code ec;
+    const std::filesystem::path absolute = noLinks ? std::filesystem::absolute(path, ec) : path;
+    journalPath_ = noLinks && !ec ? jet::journalPathOfResolved(absolute.lexically_normal())
+                                  : jet::journalPathOfOpen(path, file_);
 }
 
 PageFile::~PageFile() {

@@ -11,6 +11,7 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/filelock.h"
+#include "jet/pagefile.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
@@ -139,6 +140,25 @@ TEST(Journal, WritersThroughALinkAndThroughTheRealNameShareOneJournal) {
     addRow(real, u"committed");
     EXPECT_EQ(names(link).back(), u"committed");
     EXPECT_TRUE(checksClean(link));
+
+    // Every spelling of the path finds the same journal when the file is opened: through a
+    // linked file or folder (resolved by the system), or plain (taken as given, made absolute).
+    fs::create_directory(dir / "sub");
+    fs::create_directory_symlink("sub", dir / "folder");
+    makeIssue(dir / "sub" / "real.mdb", 1);
+    fs::create_symlink("real.mdb", dir / "sub" / "link.mdb");
+    const fs::path journal = jet::journalPath(dir / "sub" / "real.mdb");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    for (const fs::path& spelling :
+         {dir / "sub" / "real.mdb", dir / "folder" / "real.mdb", dir / "sub" / "link.mdb",
+          dir / "folder" / "link.mdb", dir / "sub" / "." / "real.mdb",
+          dir / "sub" / ".." / "folder" / "real.mdb", fs::path("sub/real.mdb"),
+          fs::path("folder/../sub//real.mdb")}) {
+        for (auto mode : {jet::PageFile::Mode::ReadOnly, jet::PageFile::Mode::ReadWrite})
+            EXPECT_EQ(jet::PageFile(spelling, mode).journalPath(), journal) << spelling;
+    }
+    fs::current_path(cwd);
 }
 
 TEST(Journal, AFileWithSeveralNamesIsOpenedForReadingOnly) {
