@@ -72,14 +72,16 @@
 //   - whether the file system has locks at all is learnt from the request for the OPEN byte
 //     (no locks: the database opens for reading only, as before), not from a request of its
 //     own;
-//   - the journal's name comes from the path the system resolved when it opened the file,
-//     asked in one call where the platform tells it (Linux /proc/self/fd), rather than by
-//     resolving the path again one folder at a time. For a file that still has its name both
-//     give the same absolute path with every symbolic link followed, so every opener finds
-//     the same journal; where the system cannot tell, or the file has lost its name, the path
-//     is resolved as before.
-// A catalogue's issue opened, read through its row set and closed costs (Linux): the open,
-// fstat, the resolved path, the folder's name limit, the OPEN byte, two reads of 3 lock calls
+//   - the journal's name comes from the path as the system resolved it when it opened the
+//     file, rather than from resolving the path again one folder at a time: where the open
+//     itself refuses every symbolic link on the way (Linux openat2, RESOLVE_NO_SYMLINKS) the
+//     path as given, made absolute and normal, is that resolved path; where a link is on the
+//     way, the system is asked for the open file's path in one call (Linux /proc/self/fd).
+//     Both give the same absolute path with every link followed as the resolution one folder
+//     at a time does, so every opener finds the same journal; where the system can tell
+//     neither, or the file has lost its name, the path is resolved as before.
+// A catalogue's issue opened, read through its row set and closed costs (Linux, no link on the
+// way): the open, fstat, the folder's name limit, the OPEN byte, two reads of 3 lock calls
 // and a journal check each (the row set's with an fstat for the size), the page reads and the
 // close.
 #pragma once
