@@ -36,6 +36,7 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
     const ColumnDef* databaseCol = def.findColumn(u"Database");
 
     std::vector<CatalogEntry> out;
+    out.reserve(16);  // a database's own tables, and a few more
     TableScan scan(file, def);
     while (scan.next()) {
         const RowView& row = scan.row();

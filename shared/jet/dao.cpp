@@ -68,19 +68,26 @@ jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
     return *h->db;
 }
 
-// Scans a table, keeping the pages the rows came from. The caller holds the read lock.
-template <typename Keep>
+// Scans a table, keeping the pages the rows came from and where each row lies on its page.
+// The caller holds the read lock.
+template <typename Span, typename Keep>
 void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
-               std::unordered_map<std::uint32_t, PageRef>& pages, bool keepsAll, Keep&& keep) {
+               std::vector<Span>& spans, std::unordered_map<std::uint32_t, PageRef>& pages,
+               bool keepsAll, Keep&& keep) {
     TableScan scan(db.file(), def);
-    if (keepsAll)  // the definition's row count, as far as the pages could hold it
+    if (keepsAll) {  // the definition's row count, as far as the pages could hold it
         rows.reserve(
             std::min<std::size_t>(def.rowCount, scan.pages().size() * format::kMaxRowsPerPage));
+        spans.reserve(rows.capacity());
+    }
     std::uint32_t lastPage = 0;  // never a data page
     while (scan.next()) {
         if (!keep(scan)) continue;
         const RowPointer at = scan.position();
         rows.push_back(at);
+        const RowView& row = scan.row();
+        spans.push_back(
+            {std::uint16_t(row.data() - scan.currentPage().get()), std::uint16_t(row.length())});
         if (at.page != lastPage) pages.try_emplace(at.page, scan.currentPage());
         lastPage = at.page;
     }
@@ -119,10 +126,11 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     auto lock = db.beginRead();
     std::shared_ptr<const TableDef> def = db.sharedTableDef(table);
     std::vector<RowPointer> rows;
+    std::vector<Recordset::RowSpan> spans;
     std::unordered_map<std::uint32_t, PageRef> pages;
-    scanTable(db, *def, rows, pages, true, [](const TableScan&) { return true; });
-    return std::unique_ptr<Recordset>(
-        new Recordset(handle_, def, RecordsetType::Table, std::move(rows), std::move(pages)));
+    scanTable(db, *def, rows, spans, pages, true, [](const TableScan&) { return true; });
+    return std::unique_ptr<Recordset>(new Recordset(
+        handle_, def, RecordsetType::Table, std::move(rows), std::move(spans), std::move(pages)));
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
@@ -137,16 +145,18 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     std::optional<LikePattern> pattern;
     if (sel.compare == Selection::Compare::Like) pattern.emplace(sel.value);
     std::vector<RowPointer> rows;
+    std::vector<Recordset::RowSpan> spans;
     std::unordered_map<std::uint32_t, PageRef> pages;
     if (!pattern || pattern->valid()) {
         std::u16string text;
-        scanTable(db, def, rows, pages, false, [&](const TableScan& scan) {
+        scanTable(db, def, rows, spans, pages, false, [&](const TableScan& scan) {
             if (!decodeTextColumn(db.file(), scan.row(), *col, text)) return false;
             return pattern ? pattern->matches(text) : textEquals(text, sel.value);
         });
     }
-    return std::unique_ptr<Recordset>(
-        new Recordset(handle_, shared, RecordsetType::Dynaset, std::move(rows), std::move(pages)));
+    return std::unique_ptr<Recordset>(new Recordset(handle_, shared, RecordsetType::Dynaset,
+                                                    std::move(rows), std::move(spans),
+                                                    std::move(pages)));
 }
 
 std::unique_ptr<Database> Workspace::OpenDatabase(const std::filesystem::path& path) {
@@ -161,13 +171,14 @@ Workspace& DBEngine::Workspaces(int index) {
 }
 
 Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def,
-                     RecordsetType type, std::vector<RowPointer> rows,
+                     RecordsetType type, std::vector<RowPointer> rows, std::vector<RowSpan> spans,
                      std::unordered_map<std::uint32_t, PageRef> pages)
     : db_(std::move(db)),
       def_(std::move(def)),
       type_(type),
       rows_(std::move(rows)),
-      pages_(std::move(pages)) {
+      pages_(std::move(pages)),
+      spans_(std::move(spans)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
     where_ = pathText(db_->path) + ": table " + utf16ToUtf8(def_->name);
@@ -269,6 +280,7 @@ std::optional<Recordset::RowBytes> Recordset::snapshotRow(std::size_t index) {
         lastPageNumber_ = ptr.page;
         lastPage_ = page;
     }
+    if (index < spans_.size()) return RowBytes{page + spans_[index].start, spans_[index].length};
     if (ptr.row >= slotCount(page, where_)) return std::nullopt;
     RowSlot s = readSlot(page, ptr.row, where_);
     if (!s.visible()) return std::nullopt;
@@ -365,6 +377,7 @@ void Recordset::CancelUpdate() {
 // set reads it on its next use and reports that read's failure there.
 void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
     lastPage_ = nullptr;  // it may be one of the pages replaced here
+    spans_.clear();       // and the rows on them may lie elsewhere now
     for (std::uint32_t page : pages) pages_.erase(page);
     try {
         jet::Database& db = open(db_);

@@ -17,6 +17,32 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
     return what + " " + pathText(path) + ": " + Env::current().describe(err);
 }
 
+// An absolute path already in normal form (no "." or ".." part, no doubled separator), as
+// lexically_normal would leave it.
+bool isPlainAbsolute(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return false;
+    const auto& text = path.native();
+    using Char = std::filesystem::path::value_type;
+    const Char sep = std::filesystem::path::preferred_separator;
+    if constexpr (std::filesystem::path::preferred_separator != '/') {
+        if (text.find(Char('/')) != text.npos) return false;
+    }
+    std::size_t part = text.find(sep);  // the start of the first name after the root
+    if (part == text.npos) return false;
+    ++part;
+    while (part <= text.size()) {
+        std::size_t end = text.find(sep, part);
+        if (end == text.npos) end = text.size();
+        const std::size_t length = end - part;
+        if (length == 0) return false;  // a doubled or trailing separator
+        if (text[part] == Char('.') &&
+            (length == 1 || (length == 2 && text[part + 1] == Char('.'))))
+            return false;
+        part = end + 1;
+    }
+    return true;
+}
+
 #ifndef ETXTBSY
 #define ETXTBSY EACCES
 #endif
@@ -62,10 +88,14 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode)
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
-    std::error_code ec;
-    const std::filesystem::path absolute = noLinks ? std::filesystem::absolute(path, ec) : path;
-    journalPath_ = noLinks && !ec ? jet::journalPathOfResolved(absolute.lexically_normal())
-                                  : jet::journalPathOfOpen(path, file_);
+    if (noLinks && isPlainAbsolute(path)) {
+        journalPath_ = jet::journalPathOfResolved(path);
+    } else {
+        std::error_code ec;
+        const std::filesystem::path absolute = noLinks ? std::filesystem::absolute(path, ec) : path;
+        journalPath_ = noLinks && !ec ? jet::journalPathOfResolved(absolute.lexically_normal())
+                                      : jet::journalPathOfOpen(path, file_);
+    }
 }
 
 PageFile::~PageFile() {

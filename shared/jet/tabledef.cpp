@@ -163,6 +163,7 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     Cursor c(bytes, bytes.size(), file, page);
     c.seek(format::kTdefHeaderLength);
     std::vector<std::uint32_t> uniqueCounts;
+    uniqueCounts.reserve(numRealIdx);
     for (std::uint32_t i = 0; i < numRealIdx; ++i) {
         const std::uint8_t* p = c.take(format::kRealIdxCounterLength, "index counters");
         uniqueCounts.push_back(readU32(p + 4));

@@ -30,6 +30,7 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
         if (row.size() < format::kMapInlineBitmapOffset)
             fail(ErrorCode::Corrupt, file.name() + ": " + what + " is too short for an inline map");
         std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
+        pages.reserve(64);  // a table of a few hundred rows, with room to spare
         for (std::size_t i = format::kMapInlineBitmapOffset; i < row.size(); ++i) {
             std::uint8_t bits = row[i];
             if (bits == 0) continue;

@@ -167,8 +167,14 @@ class Recordset {
     friend class Field;
     // Pages by number, each as the page channel hands it out.
     using PageMap = std::unordered_map<std::uint32_t, std::shared_ptr<const std::uint8_t[]>>;
+    // Where a listed row's bytes lie on its page as the scan found them.
+    struct RowSpan {
+        std::uint16_t start;
+        std::uint16_t length;
+    };
     Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def,
-              RecordsetType type, std::vector<RowPointer> rows, PageMap pages);
+              RecordsetType type, std::vector<RowPointer> rows, std::vector<RowSpan> spans,
+              PageMap pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
     bool readFieldInto(const ColumnDef& col, std::u16string& out);
     // The current row as this row set read it; throws NoCurrentRecord without one.
@@ -198,6 +204,9 @@ class Recordset {
     // The pages this row set read its rows from, kept as they were read: every row it shows
     // comes from one consistent state of the file.
     PageMap pages_;
+    // The spans of rows_ on the pages of pages_ as the scan read them, so that a read needs
+    // not find them again; dropped (empty) once a page of pages_ is replaced.
+    std::vector<RowSpan> spans_;
     std::uint32_t lastPageNumber_ = 0;  // the page of pages_ read last
     const std::uint8_t* lastPage_ = nullptr;
     std::u16string lastFieldName_;  // the column asked for last, as asked
