@@ -90,11 +90,9 @@ void EntryList::keep(const std::vector<std::size_t>& positions) {
 std::vector<std::size_t> EntryList::matching(const QString& text) const {
     const catalogue::TextMatcher matcher(std::u16string_view(
         reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
-    std::vector<std::size_t> hits;
-    hits.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (matcher.matches(folded_.text(rows_[i].folded))) hits.push_back(i);
-    return hits;
+    return catalogue::matchingPositions(rows_.size(), [&](std::size_t i) {
+        return matcher.matches(folded_.text(rows_[i].folded));
+    });
 }
 
 void EntryList::redraw() {

@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace ui {
 
@@ -66,10 +69,9 @@ void ListBoxModel::publish() {
 }
 
 ListBox::ListBox(const QString& name, QWidget* parent)
-    : QListView(parent), model_(new ListBoxModel(this)) {
+    : QAbstractItemView(parent), model_(new ListBoxModel(this)) {
     setObjectName(name);
     setModel(model_);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Entries appended in a handler appear once control returns to the event loop.
@@ -117,6 +119,206 @@ void ListBox::redraw() {
     viewport()->update();
 }
 
+QSize ListBox::rowSize() const {
+    const bool onEntry = model_->rowCount() > 0;
+    if (rowSize_.isEmpty() || (onEntry && !measuredOnEntry_)) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex first = onEntry ? model_->index(0) : QModelIndex();
+        QSize size = onEntry ? itemDelegate()->sizeHint(option, first) : QSize();
+        if (size.height() <= 0) size = QSize(0, fontMetrics().height());  // no entry to measure
+        rowSize_ = size;
+        measuredOnEntry_ = onEntry;
+    }
+    return rowSize_;
+}
+
+int ListBox::wholeRows() const {
+    return std::max(1, viewport()->height() / rowHeight());
+}
+
+int ListBox::topRow() const {
+    return verticalScrollBar()->value();
+}
+
+QRect ListBox::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model_ || index.row() >= model_->rowCount()) return {};
+    const QSize size = rowSize();
+    const int width = std::max(size.width(), viewport()->width());
+    return QRect(-horizontalOffset(), (index.row() - topRow()) * size.height(), width,
+                 size.height());
+}
+
+QModelIndex ListBox::indexAt(const QPoint& point) const {
+    if (point.y() < 0) return {};
+    const QSize size = rowSize();
+    if (point.x() + horizontalOffset() >= std::max(size.width(), viewport()->width())) return {};
+    const qint64 row = qint64(topRow()) + point.y() / size.height();
+    if (row < 0 || row >= model_->rowCount()) return {};
+    return model_->index(int(row));
+}
+
+void ListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int row = index.row();
+    const int rows = wholeRows();
+    QScrollBar* bar = verticalScrollBar();
+    switch (hint) {
+        case PositionAtTop:
+            bar->setValue(row);
+            break;
+        case PositionAtBottom:
+            bar->setValue(row - rows + 1);
+            break;
+        case PositionAtCenter:
+            bar->setValue(row - rows / 2);
+            break;
+        case EnsureVisible:
+            if (row < topRow())
+                bar->setValue(row);
+            else if (row > topRow() + rows - 1)
+                bar->setValue(row - rows + 1);
+            break;
+    }
+}
+
+QModelIndex ListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = model_->rowCount();
+    if (count == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return model_->index(0);
+    const int row = current.row();
+    int to = row;
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            to = row - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            to = row + 1;
+            break;
+        case MovePageUp:  // a page on, the row that ended it begins the next
+            to = row - std::max(1, wholeRows() - 1);
+            break;
+        case MovePageDown:
+            to = row + std::max(1, wholeRows() - 1);
+            break;
+        case MoveHome:
+            to = 0;
+            break;
+        case MoveEnd:
+            to = count - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;  // one column: nowhere to go
+    }
+    return model_->index(std::clamp(to, 0, count - 1));
+}
+
+int ListBox::horizontalOffset() const {
+    return horizontalScrollBar()->value();
+}
+
+int ListBox::verticalOffset() const {
+    return topRow() * rowHeight();
+}
+
+void ListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const int count = model_->rowCount();
+    if (count == 0) return;
+    const QRect r = rect.normalized();
+    const int h = rowHeight();
+    const int first = std::clamp(topRow() + r.top() / h, 0, count - 1);
+    const int last = std::clamp(topRow() + r.bottom() / h, 0, count - 1);
+    if (r.top() >= (count - topRow()) * h) {  // below the last entry: nothing there
+        if (command & QItemSelectionModel::Clear) selectionModel()->clearSelection();
+        return;
+    }
+    selectionModel()->select(QItemSelection(model_->index(first), model_->index(last)), command);
+}
+
+QRegion ListBox::visualRegionForSelection(const QItemSelection& selection) const {
+    // Only what lies on the screen: a selection may span the whole list.
+    const int top = topRow();
+    const int bottom = top + viewport()->height() / rowHeight() + 1;
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first > last) continue;
+        region += visualRect(model_->index(first)).united(visualRect(model_->index(last)));
+    }
+    return region;
+}
+
+void ListBox::updateGeometries() {
+    const QSize size = rowSize();
+    const int rows = wholeRows();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setSingleStep(1);
+    vertical->setPageStep(rows);
+    vertical->setRange(0, std::max(0, model_->rowCount() - rows));
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int width = model_->rowCount() > 0 ? size.width() : 0;
+    horizontal->setSingleStep(std::max(1, size.height()));
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setRange(0, std::max(0, width - viewport()->width()));
+    QAbstractItemView::updateGeometries();
+}
+
+void ListBox::reset() {
+    QAbstractItemView::reset();
+    if (model_->rowCount() == 0) measuredOnEntry_ = false;  // the next first entry is measured
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    updateGeometries();
+}
+
+void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    viewport()->update();
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) {
+    QAbstractItemView::resizeEvent(event);
+    updateGeometries();
+}
+
+void ListBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        rowSize_ = QSize();
+        measuredOnEntry_ = false;
+        updateGeometries();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    const int count = model_->rowCount();
+    if (count == 0) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int h = rowHeight();
+    const QRect area = event->rect();
+    const int first = std::max(0, topRow() + area.top() / h);
+    const int last = std::min(count - 1, topRow() + area.bottom() / h);
+    const QModelIndex current = currentIndex();
+    const bool focus = hasFocus() || viewport()->hasFocus();
+    const QStyle::State base = option.state;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model_->index(row);
+        option.rect = visualRect(index);
+        option.state = base;
+        if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+        if (focus && index == current) option.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(&painter, option, index);
+    }
+}
+
 template <typename Handle>
 void ListBox::reportChoice(Handle handle) {
     const int before = selectedIndex();
@@ -134,7 +336,7 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     model_->publish();
     const QModelIndex at = indexAt(event->position().toPoint());
     const int before = selectedIndex();
-    QListView::mousePressEvent(event);
+    QAbstractItemView::mousePressEvent(event);
     const int after = selectedIndex();
     // A press on an entry is a Click, also on the entry already selected.
     if (at.isValid() && after == at.row()) {
@@ -146,15 +348,15 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) {
-        QListView::mouseMoveEvent(event);
+        QAbstractItemView::mouseMoveEvent(event);
         return;
     }
-    reportChoice([&] { QListView::mouseMoveEvent(event); });
+    reportChoice([&] { QAbstractItemView::mouseMoveEvent(event); });
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
     model_->publish();
-    reportChoice([&] { QListView::keyPressEvent(event); });
+    reportChoice([&] { QAbstractItemView::keyPressEvent(event); });
 }
 
 }  // namespace ui

@@ -3,9 +3,11 @@
 // is scrolled shows the new entries from the first.
 #include "ui/listbox.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -95,6 +97,65 @@ class ListBoxTest : public QObject {
         QCOMPARE(clicks.at(2).at(0).toInt(), kEntries - 1);
         QVERIFY(list.viewport()->rect().contains(
             list.visualRect(list.model()->index(kEntries - 1, 0))));
+    }
+
+    // The view places rows by their number alone: keys by the page, a drag over the rows, the
+    // wheel and a press below the last entry behave as in any list box.
+    void pagesDragAndTheSpaceBelowTheEntries() {
+        ui::ListBox list("lstdata");
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        fill(list, 1000);
+        QSignalSpy clicks(&list, &ui::ListBox::clicked);
+        const int page =
+            list.viewport()->height() / list.visualRect(list.model()->index(0, 0)).height();
+        QVERIFY(page >= 2);
+        QCOMPARE(list.verticalScrollBar()->maximum(), 1000 - page);  // the last page ends whole
+
+        clickRow(list, 0);
+        QTest::keyClick(&list, Qt::Key_PageDown);  // to the last row of the page
+        QCOMPARE(list.selectedIndex(), page - 1);
+        QVERIFY(
+            list.viewport()->rect().contains(list.visualRect(list.model()->index(page - 1, 0))));
+        QTest::keyClick(&list, Qt::Key_PageUp);
+        QTest::keyClick(&list, Qt::Key_Up);  // at the first entry: no move, no Click
+        QCOMPARE(list.selectedIndex(), 0);
+        QCOMPARE(clicks.count(), 3);
+
+        // Dragging the pressed mouse from row 1 onto row 3 picks 1, then 3.
+        const QPoint at1 = list.visualRect(list.model()->index(1, 0)).center();
+        const QPoint at3 = list.visualRect(list.model()->index(3, 0)).center();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at1);
+        QMouseEvent move(QEvent::MouseMove, at3, list.viewport()->mapToGlobal(at3), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.viewport(), &move);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at3);
+        QCOMPARE(list.selectedIndex(), 3);
+        QCOMPARE(clicks.count(), 5);
+        QCOMPARE(clicks.at(4).at(0).toInt(), 3);
+
+        // The wheel scrolls by whole entries and picks nothing.
+        QWheelEvent wheel(QPointF(at3), list.viewport()->mapToGlobal(QPointF(at3)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list.viewport(), &wheel);
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+        QCOMPARE(list.indexAt(QPoint(5, 1)).row(), list.verticalScrollBar()->value());
+        QCOMPARE(clicks.count(), 5);
+
+        // Below the last entry of a short list there is nothing to pick.
+        ui::ListBox shortList("List3");
+        shortList.resize(300, 200);
+        shortList.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shortList));
+        fill(shortList, 3);
+        QSignalSpy shortClicks(&shortList, &ui::ListBox::clicked);
+        clickRow(shortList, 2);
+        const QPoint below(5, shortList.visualRect(shortList.model()->index(2, 0)).bottom() + 20);
+        QVERIFY(!shortList.indexAt(below).isValid());
+        QTest::mouseClick(shortList.viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(shortClicks.count(), 1);
+        QCOMPARE(shortList.verticalScrollBar()->maximum(), 0);
     }
 
     // A refill while the list stands scrolled to its end, as a search or listing leaves it: by a

@@ -4,9 +4,13 @@
 // count as characters.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace catalogue {
@@ -33,6 +37,43 @@ class TextMatcher {
   private:
     std::u16string needle_;
 };
+
+// The positions, ascending, of the entries 0 .. count-1 for which matches(i) is true. A long
+// list is cut into a few parts looked at on threads of their own at the same time; `matches`
+// must only read.
+template <typename Matches>
+std::vector<std::size_t> matchingPositions(std::size_t count, const Matches& matches) {
+    const auto range = [&](std::size_t from, std::size_t to, std::vector<std::size_t>& hits) {
+        for (std::size_t i = from; i < to; ++i)
+            if (matches(i)) hits.push_back(i);
+    };
+    constexpr std::size_t kPart = 16384;  // entries below which a thread costs more than it saves
+    const std::size_t parts = std::min<std::size_t>(
+        {count / kPart, 8, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::size_t> hits;
+    if (parts <= 1) {
+        range(0, count, hits);
+        return hits;
+    }
+    std::vector<std::vector<std::size_t>> found(parts);
+    std::vector<std::thread> threads;
+    const auto bound = [&](std::size_t part) { return count * part / parts; };
+    std::size_t here = 0;  // parts before it went to threads; it and those after, here
+    try {
+        for (here = 1; here < parts; ++here)
+            threads.emplace_back(range, bound(here), bound(here + 1), std::ref(found[here]));
+    } catch (const std::system_error&) {
+    }
+    range(bound(0), bound(1), found[0]);
+    for (std::size_t part = here; part < parts; ++part)  // those no thread could be started for
+        range(bound(part), bound(part + 1), found[part]);
+    for (std::thread& t : threads) t.join();
+    std::size_t total = 0;
+    for (const auto& f : found) total += f.size();
+    hits.reserve(total);
+    for (const auto& f : found) hits.insert(hits.end(), f.begin(), f.end());
+    return hits;
+}
 
 // The positions, ascending, of the entries (given folded) that contain `text` (not folded).
 std::vector<std::size_t> matchingEntries(const std::vector<std::u16string>& foldedEntries,

@@ -11,8 +11,8 @@
 // setSelectedIndex never fire it.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
-#include <QListView>
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -65,7 +65,11 @@ class ListBoxModel : public QAbstractListModel {
     std::size_t published_ = 0;
 };
 
-class ListBox : public QListView {
+// The view lays out nothing: every row has the height of the first, so where a row lies, which
+// row a point is on and the scroll bar's range follow from the row count alone, and a list of
+// any length is shown, refilled or filtered at the cost of the rows on the screen. It scrolls by
+// whole entries, as a list box does.
+class ListBox : public QAbstractItemView {
     Q_OBJECT
   public:
     explicit ListBox(const QString& name, QWidget* parent = nullptr);
@@ -86,11 +90,27 @@ class ListBox : public QListView {
     // Shows the entries appended so far and schedules one repaint of the list.
     void redraw();
 
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
   signals:
     void clicked(int index);
     void doubleClicked(int index);
 
   protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void reset() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -100,8 +120,16 @@ class ListBox : public QListView {
     // entry selected than before.
     template <typename Handle>
     void reportChoice(Handle handle);
+    // The size of every row: the delegate's size of the first (the font's, on an empty list).
+    QSize rowSize() const;
+    int rowHeight() const { return rowSize().height(); }
+    // Rows that fit in the viewport whole; at least one.
+    int wholeRows() const;
+    int topRow() const;
 
     ListBoxModel* model_;
+    mutable QSize rowSize_;  // empty until measured
+    mutable bool measuredOnEntry_ = false;
 };
 
 }  // namespace ui
