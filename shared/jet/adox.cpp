@@ -106,7 +106,7 @@ double jetNow() {
     };
     long days =
         daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) +
-        25569;
+        format::kUnixEpochJetDay;
     double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
     return double(days) + seconds / 86400.0;
 }
@@ -119,7 +119,7 @@ void Columns::Append(std::u16string name, int type, int definedSize) {
     if (type != adVarWChar)
         fail(ErrorCode::InvalidArgument,
              "column type " + std::to_string(type) + " is not supported");
-    if (definedSize < 1 || definedSize > 255)
+    if (definedSize < 1 || std::size_t(definedSize) > format::kMaxTextChars)
         fail(ErrorCode::InvalidArgument,
              "a text column holds 1 to 255 characters, not " + std::to_string(definedSize));
     items_.push_back({std::move(name), adVarWChar, definedSize});

@@ -158,7 +158,7 @@ std::string numericToString(const std::uint8_t* bytes17, int /*precision*/, int 
 
 std::optional<std::int64_t> jetDateToUnixMillis(double days) {
     // (days - 25569) * 86400 * 1000, evaluated left to right as mdb-reader does.
-    double ms = days - 25569.0;
+    double ms = days - double(format::kUnixEpochJetDay);
     ms = ms * 86400.0;
     ms = ms * 1000.0;
     if (!std::isfinite(ms)) return std::nullopt;

@@ -18,9 +18,6 @@ using namespace format;
 
 namespace {
 
-constexpr std::size_t kMaxNameChars = 64;
-constexpr std::size_t kMaxColumns = 255;
-
 char16_t foldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
 }

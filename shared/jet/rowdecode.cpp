@@ -80,7 +80,8 @@ void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& ou
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                // Eight one-byte characters at a time while none of them is the toggle.
+                // Eight one-byte characters at a time while none of them is the toggle (the
+                // word has a zero byte exactly when this test of its bytes sets a top bit).
                 while (i + 8 <= length) {
                     std::uint64_t word;
                     std::memcpy(&word, data + i, 8);

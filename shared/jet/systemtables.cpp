@@ -62,8 +62,8 @@ RealIndexDef realIndex(std::initializer_list<std::uint16_t> columns, RowPointer 
     return index;
 }
 
-std::vector<std::uint8_t> sid(std::uint8_t a, std::uint8_t b) {
-    return {a, b};
+std::vector<std::uint8_t> sid(const std::uint8_t* twoBytes) {
+    return {twoBytes[0], twoBytes[1]};
 }
 
 }  // namespace
@@ -164,12 +164,12 @@ TableDef relationshipsTable() {
     return t;
 }
 
-// The accounts as an ADOX-made database names them (2-byte SIDs of its workgroup file; the
-// format facts, §7.3 and §8.3).
+// The eight catalog rows of an ADOX-made database, with its accounts as owners (the format
+// facts, §8.3).
 const std::vector<CatalogRow>& emptyCatalogRows() {
     static const std::vector<CatalogRow> rows = [] {
-        const auto owner = sid(0x06, 0xEA);
-        const auto dbOwner = sid(0x07, 0xE8);
+        const auto owner = sid(kAdoxSidObjectOwner);
+        const auto dbOwner = sid(kAdoxSidDatabaseOwner);
         return std::vector<CatalogRow>{
             {kTablesContainerId, kRootParentId, u"Tables", kObjTypeContainer, owner,
              kObjFlagSystem},
@@ -192,29 +192,13 @@ const std::vector<CatalogRow>& emptyCatalogRows() {
     return rows;
 }
 
-// The sixteen access-control entries of an ADOX-made database, as the format facts list them
-// (§8.4): object, SID, access mask, inheritable.
+// The sixteen access-control entries of an ADOX-made database (format::kAdoxAces).
 const std::vector<AceRow>& emptyAceRows() {
     static const std::vector<AceRow> rows = [] {
-        const auto a = sid(0x07, 0xE8), b = sid(0x06, 0xED), c = sid(0x06, 0xE8);
-        return std::vector<AceRow>{
-            {2, a, 0x00060000, false},
-            {3, a, 0x00060000, false},
-            {4, a, 0x00060000, false},
-            {5, a, 0x000E0000, false},
-            {kTablesContainerId, b, 0x000F00FE, true},
-            {kTablesContainerId, a, 0x00060001, false},
-            {kRelationshipsContainerId, b, 0x000F00FE, true},
-            {kRelationshipsContainerId, a, 0x00060001, false},
-            {kDatabasesContainerId, a, 0x00060000, false},
-            {kMSysDbId, a, 0x0006000E, false},
-            {kMSysDbId, c, 0x0000000E, false},
-            {4, c, 0x00000014, false},
-            {5, c, 0x00000014, false},
-            {2, c, 0x00000014, false},
-            {kTablesContainerId, c, 0x000FFEFF, true},
-            {kRelationshipsContainerId, c, 0x000FFFFF, true},
-        };
+        std::vector<AceRow> aces;
+        for (const AdoxAce& a : kAdoxAces)
+            aces.push_back({a.objectId, sid(a.sid), a.accessMask, a.inheritable});
+        return aces;
     }();
     return rows;
 }

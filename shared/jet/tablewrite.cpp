@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "jet/bytes.h"
 #include "jet/catalog.h"
@@ -177,7 +178,7 @@ void TableWriter::fillAutoNumbers(std::vector<Value>& values) {
         Value& v = values[i];
         if (v.isNull) {
             // The definition holds the last number handed out.
-            if (def_.autonumber >= 0x7FFFFFFFu)
+            if (def_.autonumber >= std::uint32_t(std::numeric_limits<std::int32_t>::max()))
                 fail(ErrorCode::InvalidArgument, tx_.file().name() + ": the AutoNumber of table '" +
                                                      utf16ToUtf8(def_.name) +
                                                      "' has reached its largest value");
@@ -284,7 +285,7 @@ void TableWriter::freeLongValues(const std::vector<std::uint8_t>& row, RowPointe
         const std::uint8_t* p;
         std::size_t n;
         if (!view.bytes(c, &p, &n) || n < format::kLongValueHeader) continue;
-        const std::uint8_t kind = p[3] & 0xC0;
+        const std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
         if (kind == format::kLongValueInline) continue;
         RowPointer lv = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
         for (std::uint32_t hop = 0; hop <= tx_.file().pageCount(); ++hop) {

@@ -14,8 +14,6 @@ using namespace format;
 
 namespace {
 
-constexpr std::size_t kMaxColumns = 255;
-constexpr std::size_t kMaxNameChars = 64;
 constexpr std::size_t kFirstPageCapacity = kPageSize;
 constexpr std::size_t kContinuationCapacity = kPageSize - kTdefContinuationHeader;
 

@@ -80,6 +80,8 @@ inline constexpr std::uint16_t kRowDeletedFlag = 0x8000;   // §1.3: deleted, or
 inline constexpr std::uint16_t kRowOverflowFlag = 0x4000;  // §1.3: slot holds a pointer to the row
 inline constexpr std::uint32_t kLvalOwner = 0x4C41564C;    // §1.2: "LVAL" read little-endian
 inline constexpr std::size_t kMaxRowSize = 4060;           // §4.5
+inline constexpr std::size_t kMaxColumns = 255;            // §4.5: columns of one table
+inline constexpr std::size_t kMaxNameChars = 64;           // §4.5: characters of a name
 
 // ---- Table definition (TDEF) ------------------------------------------------------------------
 inline constexpr std::size_t kTdefFreeSpaceOffset = 0x02;       // §3.1
@@ -253,8 +255,42 @@ inline constexpr std::int16_t kObjTypeMask = 0x7F;     // §7.2
 inline constexpr std::uint32_t kObjFlagSystem = 0x80000000u;   // §7.3
 inline constexpr std::uint32_t kObjFlagSystem2 = 0x00000002u;  // §7.3
 
+// ---- The accounts and access-control entries of an ADOX-made database ----------------------
+// The 2-byte SIDs of the ADOX sample's workgroup accounts (§7.3); which built-in account each
+// one stands for is not documented (§8.4), so they are named by what the sample gives them.
+inline constexpr std::uint8_t kAdoxSidObjectOwner[2] = {0x06, 0xEA};    // §8.3: containers, tables
+inline constexpr std::uint8_t kAdoxSidDatabaseOwner[2] = {0x07, 0xE8};  // §8.3: MSysDb's owner
+inline constexpr std::uint8_t kAdoxSidInheritor[2] = {0x06, 0xED};  // §8.4: inheritable rights only
+inline constexpr std::uint8_t kAdoxSidFullRights[2] = {0x06, 0xE8};  // §8.4: the widest masks
+// One row of MSysACEs: object id, account, access mask, inheritable (§8.2).
+struct AdoxAce {
+    std::int32_t objectId;
+    const std::uint8_t* sid;  // 2 bytes
+    std::int32_t accessMask;
+    bool inheritable;
+};
+// The sixteen rows of the ADOX sample's MSysACEs, in slot order (§8.4).
+inline constexpr AdoxAce kAdoxAces[16] = {
+    {2, kAdoxSidDatabaseOwner, 0x00060000, false},
+    {3, kAdoxSidDatabaseOwner, 0x00060000, false},
+    {4, kAdoxSidDatabaseOwner, 0x00060000, false},
+    {5, kAdoxSidDatabaseOwner, 0x000E0000, false},
+    {kTablesContainerId, kAdoxSidInheritor, 0x000F00FE, true},
+    {kTablesContainerId, kAdoxSidDatabaseOwner, 0x00060001, false},
+    {kRelationshipsContainerId, kAdoxSidInheritor, 0x000F00FE, true},
+    {kRelationshipsContainerId, kAdoxSidDatabaseOwner, 0x00060001, false},
+    {kDatabasesContainerId, kAdoxSidDatabaseOwner, 0x00060000, false},
+    {kMSysDbId, kAdoxSidDatabaseOwner, 0x0006000E, false},
+    {kMSysDbId, kAdoxSidFullRights, 0x0000000E, false},
+    {4, kAdoxSidFullRights, 0x00000014, false},
+    {5, kAdoxSidFullRights, 0x00000014, false},
+    {2, kAdoxSidFullRights, 0x00000014, false},
+    {kTablesContainerId, kAdoxSidFullRights, 0x000FFEFF, true},
+    {kRelationshipsContainerId, kAdoxSidFullRights, 0x000FFFFF, true},
+};
+
 // ---- Dates -------------------------------------------------------------------------------
 // A Jet date is a double: days since 1899-12-30, the fraction the time of day.
-inline constexpr double kJetEpochUnixDays = -25569.0;  // §3.9: 1899-12-30 relative to 1970-01-01
+inline constexpr long kUnixEpochJetDay = 25569;  // §3.9: 1970-01-01 as a Jet date's day number
 
 }  // namespace jet::format
