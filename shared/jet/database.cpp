@@ -19,13 +19,24 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
     return textEquals(a, b);
 }
 
-// Opens the file and takes its OPEN byte shared (see filelock.h).
+// Opens the file and takes its OPEN byte shared (see filelock.h); where that came in one
+// request with the first read's lock, `read` holds that lock.
 std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access,
-                                   std::string& readOnlyReason, std::unique_ptr<OpenLock>& open) {
+                                   std::string& readOnlyReason, std::unique_ptr<OpenLock>& open,
+                                   std::unique_ptr<FileLock>& read) {
+    auto lockOpen = [&](const PageFile& file) {
+        OpenAndRead both = OpenAndRead::tryAtOnce(file);
+        if (both.open) {
+            open = std::move(both.open);
+            read = std::move(both.read);
+        } else {
+            open = std::make_unique<OpenLock>(file, OpenLock::Mode::Shared);
+        }
+    };
     if (access == Database::Access::ReadOnly) {
         readOnlyReason = pathText(path) + " was opened for reading only";
         auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
-        open = std::make_unique<OpenLock>(*file, OpenLock::Mode::Shared);
+        lockOpen(*file);
         return file;
     }
     // Opened for writing where the file allows it. A folder that cannot be written shows
@@ -34,8 +45,9 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
         // The OPEN byte's answer tells whether the file system has locks at all: no second
         // request is needed to find that out.
-        open = std::make_unique<OpenLock>(*file, OpenLock::Mode::Shared);
+        lockOpen(*file);
         if (open->held()) return file;
+        read.reset();
         open.reset();
         // Without locks two writers would damage the file: it is only read.
         readOnlyReason =
@@ -46,7 +58,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         readOnlyReason = e.detail();
     }
     auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
-    open = std::make_unique<OpenLock>(*file, OpenLock::Mode::Shared);
+    lockOpen(*file);
     return file;
 }
 
@@ -68,7 +80,10 @@ std::uint32_t Database::pageCount() const {
 }
 
 ReadLock Database::beginRead(bool dropCache) {
-    auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
+    return beginRead(dropCache, std::make_unique<FileLock>(*file_, FileLock::Mode::Shared));
+}
+
+ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock) {
     if (journalExists(file_->journalPath())) {
         lock.reset();
         if (readOnly_) {
@@ -86,10 +101,11 @@ ReadLock Database::beginRead(bool dropCache) {
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {
-    file_ = openFile(path, access, readOnlyReason_, openLock_);
+    std::unique_ptr<FileLock> firstRead;
+    file_ = openFile(path, access, readOnlyReason_, openLock_, firstRead);
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
-    auto lock = beginRead(false);
+    auto lock = firstRead ? beginRead(false, std::move(firstRead)) : beginRead(false);
     header_ = readHeader(*file_);
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");

@@ -85,6 +85,29 @@ OpenLock::OpenLock(const PageFile& file, Mode mode) : env_(file.env()), file_(fi
     held_ = true;
 }
 
+OpenLock::OpenLock(const PageFile& file, Adopt) : env_(file.env()), file_(file.handle()) {
+    held_ = true;
+}
+
+FileLock::FileLock(const PageFile& file, Adopt)
+    : env_(file.env()), file_(file.handle()), mode_(Mode::Shared) {
+    held_ = true;
+}
+
+OpenAndRead OpenAndRead::tryAtOnce(const PageFile& file) {
+    OpenAndRead both;
+    Env& env = file.env();
+    if (!env.locksSplitAndEndWithClose()) return both;
+    static_assert(kPendingByteOffset == kLockByteOffset + 1 &&
+                  kOpenByteOffset == kLockByteOffset + 2);
+    if (env.lock(file.handle(), std::uint64_t(kLockByteOffset), 3, Env::LockMode::Shared, false))
+        return both;
+    env.unlock(file.handle(), std::uint64_t(kPendingByteOffset), 1);
+    both.open.reset(new OpenLock(file, OpenLock::Adopt{}));
+    both.read.reset(new FileLock(file, FileLock::Adopt{}));
+    return both;
+}
+
 OpenLock::~OpenLock() {
     // Where closing the file drops its locks, the close that follows lets go of the byte.
     if (held_ && !env_.locksSplitAndEndWithClose()) env_.unlock(file_, kOpenByteOffset, 1);

@@ -69,6 +69,9 @@
 //     waiting writer still keeps new readers out. Windows keeps the two requests;
 //   - there the OPEN byte is not unlocked by hand when the database closes: closing the file
 //     lets go of it in the same instant, and nothing in between reads or writes the file;
+//   - there an open takes its OPEN byte together with its first read's SHARED and PENDING
+//     bytes in one request (OpenAndRead), granted whole or not at all; when it is not granted
+//     at once the two are taken one by one as before, waiting and failing as before;
 //   - whether the file system has locks at all is learnt from the request for the OPEN byte
 //     (no locks: the database opens for reading only, as before), not from a request of its
 //     own;
@@ -81,13 +84,14 @@
 //     at a time does, so every opener finds the same journal; where the system can tell
 //     neither, or the file has lost its name, the path is resolved as before.
 // A catalogue's issue opened, read through its row set and closed costs (Linux, no link on the
-// way): the open, fstat, the folder's name limit, the OPEN byte, two reads of 3 lock calls
-// and a journal check each (the row set's with an fstat for the size), the page reads and the
-// close.
+// way): the open, fstat, the folder's name limit, two reads of 3 lock calls and a journal check
+// each (the first one's lock request takes the OPEN byte too; the row set's read has an fstat
+// for the size), the page reads and the close: 21 calls for an issue of 150 records.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "jet/env.h"
@@ -124,6 +128,10 @@ class FileLock {
     void release();
 
   private:
+    friend struct OpenAndRead;
+    struct Adopt {};
+    FileLock(const PageFile& file, Adopt);  // a SHARED byte already held shared
+
     Env& env_;
     Env::Handle file_;
     Mode mode_;
@@ -147,6 +155,10 @@ class OpenLock {
     bool held() const { return held_; }
 
   private:
+    friend struct OpenAndRead;
+    struct Adopt {};
+    OpenLock(const PageFile& file, Adopt);  // an OPEN byte already held shared
+
     Env& env_;
     Env::Handle file_;
     bool held_ = false;
@@ -154,5 +166,17 @@ class OpenLock {
 
 // True when the file system under `file` answers lock requests (it has locks).
 bool locksAvailable(const PageFile& file);
+
+// An open's OPEN byte and its first read's SHARED byte, taken shared in one request where the
+// platform's locks are ranges that may be let go of one byte at a time (see above): the
+// request covers SHARED, PENDING and OPEN, and PENDING is let go at once, as a reader does.
+// It does not wait: when the request is not granted at once (a writer or a deletion holds a
+// byte), the file system has no locks, or the platform does not allow it, nothing is held and
+// the caller takes the two locks one by one, which wait and report as they always do.
+struct OpenAndRead {
+    std::unique_ptr<OpenLock> open;
+    std::unique_ptr<FileLock> read;
+    static OpenAndRead tryAtOnce(const PageFile& file);
+};
 
 }  // namespace jet

@@ -67,6 +67,8 @@ class Database {
     ReadLock beginRead(bool dropCache = true);
 
   private:
+    // The same with the file's lock already taken shared.
+    ReadLock beginRead(bool dropCache, std::unique_ptr<FileLock> lock);
     std::unique_ptr<PageFile> file_;
     std::unique_ptr<OpenLock> openLock_;  // held while the database is open
     bool readOnly_ = false;
