@@ -48,10 +48,10 @@ form1::~form1() = default;
 void form1::wireEvents() {
     connect(Command1, &QPushButton::clicked, this, &form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &form1::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &form1::SearchList);
+    connect(Command3, &QPushButton::clicked, this, &form1::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &form1::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &form1::Command5_Click);
-    connect(lstdata, &ui::ListBox::clicked, this, &form1::showDetails);
+    connect(lstdata, &ui::ListBox::clicked, this, &form1::lstdata_Click);
     connect(control<ui::Image>(QStringLiteral("imgTitleClose")), &ui::Image::clicked, this,
             &form1::imgTitleClose_Click);
     connect(control<ui::Image>(QStringLiteral("imgTitleHelp")), &ui::Image::clicked, this,
@@ -151,7 +151,7 @@ void form1::showCount() {
 
 // --- details ---
 
-void form1::showDetails(int index) {
+void form1::lstdata_Click(int index) {
     const EntryOrigin origin = entries_.origin(index);
     std::optional<catalogue::Record> record;
     if (origin.hasRecord()) {
@@ -179,6 +179,10 @@ void form1::showDetails(int index) {
 }
 
 // --- buttons ---
+
+void form1::Command3_Click() {
+    SearchList();
+}
 
 void form1::Command4_Click() {
     entries_.clear();

@@ -59,16 +59,17 @@ class form1 : public ui::Form {
     void LoadAllIssues();
     void ListIssueEntries(std::size_t issue);
     void SearchList();
-    void showDetails(int index);
     void showCount();
 
     void Command1_Click();
     void Command2_Click();
+    void Command3_Click();
     void Command4_Click();
     void Command5_Click();
     void imgTitleClose_Click();
     void imgTitleHelp_Click();
     void imgTitleMinimize_Click();
+    void lstdata_Click(int index);
 
     bool runCopier();
     void end(int exitStatus);

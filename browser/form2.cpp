@@ -46,7 +46,7 @@ Form2::Form2(QWidget* parent)
     image->setPicture(
         artwork::logo(QSize(ui::twipsToWholePixelsX(7815), ui::twipsToWholePixelsY(5895))));
     ui::placeTwips(image, 0, -120, 7815, 5895);
-    connect(image, &ui::Image::clicked, this, [this] { unload(); });
+    connect(image, &ui::Image::clicked, this, &Form2::Image1_Click);
 
     auto* caption = new ui::Label(QStringLiteral("Label1"), splashCaption(), this);
     caption->setFont(ui::designFont(QStringLiteral("Arial"), 9.75, true));
@@ -90,6 +90,11 @@ QRegion Form2::controlsRegion() const {
 
 void Form2::onActivate() {
     setMask(controlsRegion());  // a new union every time; the previous region is given up
+}
+
+// The click that ends the splash; the modal show at start-up returns.
+void Form2::Image1_Click() {
+    unload();
 }
 
 }  // namespace browser

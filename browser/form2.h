@@ -25,6 +25,9 @@ class Form2 : public ui::Form {
   protected:
     void onLoad() override;
     void onActivate() override;
+
+  private:
+    void Image1_Click();
 };
 
 }  // namespace browser

@@ -90,7 +90,7 @@ frmSekil::frmSekil(QWidget* parent)
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
     ui::placeTwips(close, 4920, -240, 615, 615);
-    connect(close, &ui::Label::clicked, this, [this] { unload(); });
+    connect(close, &ui::Label::clicked, this, &frmSekil::Label1_Click);
 }
 
 void frmSekil::onLoad() {
@@ -123,6 +123,10 @@ void frmSekil::Timer1_Timer() {
 
 void frmSekil::lbl_Click() {
     Timer1->setEnabled(!Timer1->isEnabled());
+}
+
+void frmSekil::Label1_Click() {
+    unload();
 }
 
 void frmSekil::paintEvent(QPaintEvent*) {

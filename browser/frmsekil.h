@@ -41,6 +41,7 @@ class frmSekil : public ui::Form {
   private:
     void Timer1_Timer();
     void lbl_Click();
+    void Label1_Click();
 
     ui::Timer* Timer1 = nullptr;
     QFrame* Picture1 = nullptr;
