@@ -1,13 +1,66 @@
 #include "ui/listbox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+
+// Paints a row as the style's item drawing does for a text-only entry (background, text, focus
+// frame), with the text drawn as one elided line: the style's general drawing lays every text
+// out for wrapping first, which was most of the cost of a repaint.
+class RowDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& given,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem option = given;
+        initStyleOption(&option, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+        QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (!option.text.isEmpty()) {
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const QRect textRect =
+                style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget)
+                    .adjusted(margin, 0, -margin, 0);
+            painter->save();
+            painter->setPen(
+                option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->setFont(option.font);
+            painter->setClipRect(textRect, Qt::IntersectClip);
+            const QString shown =
+                option.fontMetrics.elidedText(option.text, option.textElideMode, textRect.width());
+            painter->drawText(textRect, int(option.displayAlignment) | Qt::TextSingleLine, shown);
+            painter->restore();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor =
+                option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+    }
+};
+
+}  // namespace
 
 QModelIndex ListBoxModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || std::size_t(row) >= published_ || column != 0 || parent.isValid()) return {};
@@ -72,6 +125,7 @@ ListBox::ListBox(const QString& name, QWidget* parent)
     : QAbstractItemView(parent), model_(new ListBoxModel(this)) {
     setObjectName(name);
     setModel(model_);
+    setItemDelegate(new RowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Entries appended in a handler appear once control returns to the event loop.
