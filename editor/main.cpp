@@ -27,9 +27,10 @@ int main(int argc, char** argv) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            if (!catalogue::failureFacts(e).code) throw;  // not the record model's
-            return ui::runTimeError(QStringLiteral("Beklenmeyen bir veritabanı hatası oluştu."),
-                                    e.what());
+            const catalogue::FailureFacts f = catalogue::failureFacts(e);
+            if (!f.code) throw;  // not the record model's
+            return ui::runTimeError(
+                QString::fromStdString(catalogue::failureReason(f.code, f.systemError)), e.what());
         }
         return ui::RunTimeError{};  // not reached: other errors keep the general report
     });

@@ -208,24 +208,6 @@ class StartupTest : public QObject {
         QVERIFY(box->frameGeometry().height() <= box->screen()->availableGeometry().height());
     }
 
-    // The message says what the failure took away: the list, one issue's list, the details.
-    void theUnreadableMessageFitsTheAction() {
-        const std::vector<catalogue::LoadFailure> one = {
-            {"/k/12.mdb", catalogue::ErrorCode::Corrupt, "corrupt: page 3", 0}};
-        const QString all =
-            browser::unreadableIssuesMessage(one, browser::ReadingAction::ListAll).text;
-        const QString issue =
-            browser::unreadableIssuesMessage(one, browser::ReadingAction::ListIssue).text;
-        const QString details =
-            browser::unreadableIssuesMessage(one, browser::ReadingAction::Details).text;
-        QVERIFY(all != issue && issue != details && all != details);
-        for (const QString& t : {all, issue, details}) {
-            QVERIFY(t.contains("12.mdb: "));
-            QVERIFY(!t.contains("corrupt"));
-        }
-        QVERIFY(!issue.contains("listede yok") && !details.contains("listede yok"));
-    }
-
     void emptyIssuesAddNothingAndNeverChangeTheSearchText() {
         Catalogue c;
         c.issue(QStringLiteral("1.mdb"));

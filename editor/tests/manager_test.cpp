@@ -343,17 +343,12 @@ class ManagerTest : public QObject {
     }
 
     // Names that cannot make a file of the folder: a message, nothing created, the wizard stays
-    // open with the name.
+    // open with the name. One name of each kind the check refuses (editor.issuename_test lists
+    // them all).
     void theWizardRefusesNamesThatAreNoFileName_data() {
         QTest::addColumn<QString>("typed");
-        for (const char* name : {"", "   ", "a/b", "../12", "a\\b", "C:12", "1*", "1?", "\"12\"",
-                                 "<12>", "1|2", "12\t", ".", "..", ".12"})
+        for (const char* name : {"", "   ", "../12", "a\\b", ".", ".12", "con.txt"})
             QTest::newRow(name) << QString(name);
-        // Windows keeps these names for its devices, alone or before a dot, in any letter case.
-        for (const char* name : {"con", "CON", "nul", "Nul", "aux", "prn", "COM1", "com9", "lpt1",
-                                 "LPT9", "con.txt", "NUL.tar", "con .x", "con "})
-            QTest::newRow(name) << QString(name);
-        QTest::newRow("control character") << QStringLiteral("12\x01");
         QTest::newRow("line end") << QStringLiteral("12\n");
     }
     void theWizardRefusesNamesThatAreNoFileName() {

@@ -1,0 +1,139 @@
+// The entry list beside the program list (browser/entrylist.h), on a list box of its own without
+// the window: what each entry stands for, kept in step with the box through appending, keeping
+// and clearing, and the search over the entries' folded texts.
+#include "browser/entrylist.h"
+
+#include <QTest>
+
+#include "catalogue/entrysearch.h"
+#include "ui/listbox.h"
+
+using browser::EntryList;
+using browser::EntryOrigin;
+
+namespace {
+
+// An issue's names as the catalogue reads them with their folded forms.
+catalogue::IssueNames issueNames(const std::vector<std::u16string>& names) {
+    catalogue::IssueNames n;
+    for (const std::u16string& name : names) {
+        n.names += name;
+        n.lengths.push_back(name.size());
+        n.folded += catalogue::foldText(name);
+    }
+    return n;
+}
+
+QStringList texts(const EntryList& list) {
+    QStringList t;
+    for (int i = 0; i < list.count(); ++i) t << list.text(i);
+    return t;
+}
+
+}  // namespace
+
+class EntryListTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        box_ = std::make_unique<ui::ListBox>(QStringLiteral("lstdata"));
+        list_ = std::make_unique<EntryList>(box_.get());
+    }
+
+    // Each entry knows its record's stored name and its issue; the box shows the same texts.
+    void entriesKnowWhatTheyStandFor() {
+        list_->appendIssue(issueNames({u"Ağ İzleyici", u"WinZip", u"WinZip"}), u"13", 0);
+        list_->append(catalogue::plainEntry(u"Sözlük", u"Özel"), 2);
+        list_->append({u"  Nero-12", u"12", u"  Nero "}, 1);  // a text that does not start with it
+        list_->appendNote(QStringLiteral("Bulunamadı."));
+        QCOMPARE(texts(*list_), (QStringList{"Ağ İzleyici-13", "WinZip-13", "WinZip-13", "Sözlük",
+                                             "  Nero-12", "Bulunamadı."}));
+        QCOMPARE(box_->count(), 6);
+        QCOMPARE(box_->entry(3), QStringLiteral("Sözlük"));
+        const std::vector<std::pair<std::u16string, std::size_t>> origins = {
+            {u"Ağ İzleyici", 0}, {u"WinZip", 0}, {u"WinZip", 0}, {u"Sözlük", 2}, {u"  Nero ", 1}};
+        for (std::size_t i = 0; i < origins.size(); ++i) {
+            const EntryOrigin o = list_->origin(int(i));
+            QVERIFY(o.hasRecord());
+            QVERIFY(o.progad == origins[i].first);
+            QCOMPARE(o.issue, origins[i].second);
+        }
+        for (int index : {5, -1, 6, 1000}) QVERIFY(!list_->origin(index).hasRecord());
+    }
+
+    // Keeping entries keeps what each stands for; clearing empties box and list alike.
+    void keepingAndClearingStayInStepWithTheBox() {
+        list_->appendIssue(issueNames({u"a", u"b", u"c", u"d"}), u"1", 0);
+        list_->append({u"e", u"2", u"E"}, 1);
+        list_->keep({1, 3, 4});
+        QCOMPARE(texts(*list_), (QStringList{"b-1", "d-1", "e"}));
+        QCOMPARE(box_->count(), 3);
+        QVERIFY(list_->origin(1).progad == u"d");
+        QVERIFY(list_->origin(2).progad == u"E");
+        QCOMPARE(list_->origin(2).issue, std::size_t(1));
+        QCOMPARE(list_->matching(QStringLiteral("e")), std::vector<std::size_t>{2});
+        list_->keep({});
+        QCOMPARE(list_->count(), 0);
+        list_->append({u"f", u"3", u"f"}, 2);
+        list_->clear();
+        QCOMPARE(list_->count(), 0);
+        QCOMPARE(box_->count(), 0);
+        QVERIFY(!list_->origin(0).hasRecord());
+        QVERIFY(list_->matching(QString()).empty());
+    }
+
+    // Case disregarded by Turkish rules (i and İ alike, ı and I alike), the issue part and a note
+    // searched like any entry, positions ascending.
+    void matching_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::vector<std::size_t>>("positions");
+        QTest::newRow("every entry") << QString() << std::vector<std::size_t>{0, 1, 2, 3, 4};
+        QTest::newRow("dotted i") << QStringLiteral("İZLEY") << std::vector<std::size_t>{0};
+        QTest::newRow("small i") << QStringLiteral("winzip") << std::vector<std::size_t>{1};
+        QTest::newRow("dotless I is another letter")
+            << QStringLiteral("WINZIP") << std::vector<std::size_t>{};
+        QTest::newRow("small dotless ı") << QStringLiteral("ışık") << std::vector<std::size_t>{2};
+        QTest::newRow("the issue part") << QStringLiteral("-13") << std::vector<std::size_t>{0, 1};
+        QTest::newRow("a note") << QStringLiteral("ama") << std::vector<std::size_t>{4};
+        QTest::newRow("no wildcards") << QStringLiteral("w*") << std::vector<std::size_t>{};
+    }
+    void matching() {
+        QFETCH(QString, text);
+        QFETCH(std::vector<std::size_t>, positions);
+        list_->appendIssue(issueNames({u"Ağ İzleyici", u"WinZip"}), u"13", 0);
+        list_->appendIssue(issueNames({u"IŞIK", u"Sözlük"}), u"12", 1);
+        list_->appendNote(QStringLiteral("Bulunamadı."));
+        QCOMPARE(list_->matching(text), positions);
+    }
+
+    // A long list is searched in parts at once: the same positions, in order, as one by one.
+    void aLongListGivesEveryMatchInOrder() {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < 70000; ++i)
+            names.push_back(u"Program " + QString::number(i).toStdU16String());
+        list_->appendIssue(issueNames(names), u"9", 0);
+        for (const QString& text :
+             {QStringLiteral("7"), QStringLiteral("m 6999"), QStringLiteral("69999-9")}) {
+            std::vector<std::size_t> expected;
+            for (int i = 0; i < list_->count(); ++i)
+                if (list_->text(i).contains(text, Qt::CaseInsensitive))
+                    expected.push_back(std::size_t(i));
+            QVERIFY(!expected.empty());
+            QCOMPARE(list_->matching(text), expected);
+        }
+    }
+
+    void textsConvertBothWays() {
+        const QString text = QStringLiteral("Ağ İzleyici \U0001F600");
+        const std::u16string u = browser::toU16(text);
+        QCOMPARE(u.size(), std::size_t(text.size()));
+        QCOMPARE(browser::fromU16(u), text);
+    }
+
+  private:
+    std::unique_ptr<ui::ListBox> box_;
+    std::unique_ptr<EntryList> list_;
+};
+
+QTEST_MAIN(EntryListTest)
+#include "entrylist_test.moc"
