@@ -39,7 +39,8 @@ step_end() {
 }
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+# apt runs under the machine's apt lock file, so that concurrent installs wait rather than fail.
+apt_get() { $SUDO flock /tmp/apt.lock env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 
 step "packages"
 packages=(
@@ -74,7 +75,12 @@ else
     mkdir -p "$src"
     # A deb-src line for this very release, in a file of its own, removed again at once.
     . /etc/os-release
-    mirror="$(grep -rhoE 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null | head -n1)"
+    # The mirror is the one the binary packages come from (a deb822 URIs field or a one-line
+    # "deb" entry; comments are not read).
+    mirror="$({
+      grep -hsE '^URIs:' /etc/apt/sources.list.d/*.sources || true
+      grep -hsE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true
+    } | grep -oE 'https?://[^ ]+' | grep -E '/debian/?$' | head -n1 || true)"
     mirror="${mirror:-http://deb.debian.org/debian}"
     list=/etc/apt/sources.list.d/dergi-qt6-base-src.sources
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \

@@ -312,14 +312,18 @@ class WindowsEnv final : public Env {
     long nameLimit(const std::filesystem::path& folder) override {
         // The volume's limit counts UTF-16 units and the engine compares a name's UTF-8
         // length, which is never smaller: at worst a name is shortened that need not be.
-        std::error_code ec;
-        std::wstring root = std::filesystem::absolute(folder, ec).root_path().wstring();
-        if (root.empty()) return 255;
-        if (root.back() != L'\\' && root.back() != L'/') root += L'\\';
+        // The folder itself is asked (by a handle), not its drive's root: that is the volume
+        // the name goes onto, mount points included, and it needs no access to the device.
+        const std::wstring name = folder.empty() ? std::wstring(L".") : folder.wstring();
+        HANDLE dir = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (dir == INVALID_HANDLE_VALUE) return 255;
         DWORD limit = 0;
-        if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &limit, nullptr, nullptr, 0))
-            return 255;
-        return long(limit);
+        const BOOL ok =
+            GetVolumeInformationByHandleW(dir, nullptr, 0, nullptr, &limit, nullptr, nullptr, 0);
+        CloseHandle(dir);
+        return ok && limit > 0 ? long(limit) : 255;
     }
 
     bool processAlive(long pid) override {
