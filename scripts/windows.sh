@@ -63,7 +63,8 @@ bash scripts/setup.sh >/dev/null
 toolchain="$here/cmake/mingw-w64.cmake"
 qt="$out/qt"
 gtest="$out/gtest"
-export DERGI_WINDOWS_ROOTS="$qt;$gtest"
+deps="$out/deps"
+export DERGI_WINDOWS_ROOTS="$qt;$gtest;$deps"
 
 if [ -f "$qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && [ -f "$qt/plugins/platforms/qwindows.dll" ]; then
   echo "== Qt for Windows: reusing $qt"
@@ -117,19 +118,16 @@ else
   step_end
 fi
 
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  step "GoogleTest for Windows"
-  cmake -S /usr/src/googletest -B "$out/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -Dgtest_disable_pthreads=OFF >/dev/null
-  nice cmake --build "$out/gtest-build" --parallel "$jobs" >/dev/null
-  cmake --install "$out/gtest-build" >/dev/null
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ] || [ ! -f "$deps/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
+  step "GoogleTest and the JSON library for Windows"
+  bash "$here/scripts/windows/deps.sh"
   step_end
 fi
 
 step "our programs for Windows"
 cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_PREFIX_PATH="$qt;$gtest" -DDERGI_GUI=ON >/dev/null
+  -DCMAKE_PREFIX_PATH="$qt;$gtest;$deps" -DDERGI_GUI=ON >/dev/null
 nice cmake --build "$out/build" --parallel "$jobs" --target dergigez dergiduzen dergi
 step_end
 

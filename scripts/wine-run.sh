@@ -10,6 +10,18 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gec
 gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 winpath="Z:${gcc_dir//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib;Z:${here//\//\\}\\build\\windows\\qt\\bin"
 export WINEPATH="${WINEPATH:+$WINEPATH;}$winpath"
+# Wine hands a program the variables that start with QT_ only under a WINE prefix
+# (WINEQT_X becomes QT_X). Qt Test writes its log to the debugger, not to standard output,
+# when the program has no console window, as under Wine: QT_FORCE_STDERR_LOGGING keeps it on
+# standard output. QT_QPA_PLATFORM stays behind: the windows run on the windows platform plugin
+# that goes onto the CD (on the X display), not on the Linux tests' offscreen one.
+export QT_FORCE_STDERR_LOGGING="${QT_FORCE_STDERR_LOGGING:-1}"
+for var in $(compgen -e); do
+  case "$var" in
+    QT_QPA_PLATFORM) ;;
+    QT_*) export "WINE$var=${!var}" ;;
+  esac
+done
 # The prefix is made once, by whichever caller comes first, while the others wait: test
 # programs start many at a time, and a program started while the prefix is still being made can
 # hang. A prefix is whole once wineboot has written system.reg and its server has ended.

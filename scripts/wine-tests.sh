@@ -22,18 +22,7 @@ jobs="${DERGI_JOBS:-$(nproc)}"
 export DERGI_WINDOWS_ROOTS="$out/qt;$out/gtest;$out/deps"
 start=$(date +%s)
 
-# GoogleTest from Debian's own source package, and the header-only JSON library, for Windows.
-if [ ! -f "$out/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  cmake -S /usr/src/googletest -B "$out/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out/gtest" >/dev/null
-  nice cmake --build "$out/gtest-build" --parallel "$jobs" >/dev/null
-  cmake --install "$out/gtest-build" >/dev/null
-fi
-if [ ! -f "$out/deps/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
-  mkdir -p "$out/deps/include" "$out/deps/share/cmake"
-  cp -r /usr/include/nlohmann "$out/deps/include/"
-  cp -r /usr/share/cmake/nlohmann_json "$out/deps/share/cmake/"
-fi
+bash "$here/scripts/windows/deps.sh"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -50,8 +39,23 @@ if [ "$gui" = ON ]; then
   export DISPLAY="$display"
   sleep 1
 fi
-# The Qt programs run on Wine's own windows (no offscreen platform in this Qt build).
-unset QT_QPA_PLATFORM
+# The Wine server and Wine's own system processes are started here, once, with no test's
+# output: started by the first test program, the server held that test's output pipe open (ctest
+# waited for it until the last test ended), and test programs that started together while Wine
+# was booting could hang.
+export WINEPREFIX="${WINEPREFIX:-$out/wine}"
+quiet_start() { bash "$here/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true; }
+quiet_start                        # makes the prefix if it is not there yet
+wineserver -k 2>/dev/null || true  # that call's server, or one an earlier run left
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1  # stays until killed at the end
+quiet_start                        # boots Wine's system processes under that server
+server_down() { wineserver -k 2>/dev/null || true; }
+if [ -n "$xvfb_pid" ]; then
+  trap 'server_down; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+else
+  trap server_down EXIT
+fi
 status=0
 ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure || status=$?
 end=$(date +%s)

@@ -112,8 +112,10 @@ bool haveMdbTools() {
 int runCommand(const std::string& command, std::string* output) {
 #ifdef _WIN32
     // cmd.exe /c takes the outer quotes off a line that starts with one: wrapped in a pair
-    // of its own, the command keeps the quotes of its program and arguments.
-    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
+    // of its own, the command keeps the quotes of its program and arguments. The wide form,
+    // so that a UTF-8 file name (Turkish letters) does not pass through the ANSI code page.
+    const std::u16string wide = jet::utf8ToUtf16("\"" + command + "\"");
+    FILE* pipe = _wpopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
 #else
     FILE* pipe = popen(command.c_str(), "r");
 #endif

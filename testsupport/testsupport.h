@@ -41,6 +41,10 @@ std::filesystem::path mdbReaderModules();
 std::string mdbReaderDump(const std::filesystem::path& file);
 // True when the mdbtools commands are on the PATH.
 bool haveMdbTools();
+// Why the Windows build's tests go without the independent readers.
+inline constexpr const char kNoReadersOnWindows[] =
+    "mdbtools and mdb-reader are Linux programs here, which a Windows program does not find "
+    "(windows.sh --test has both read files that the Windows dergi.exe wrote)";
 
 // Runs a shell command, returns its exit status and fills `output` with its standard output.
 int runCommand(const std::string& command, std::string* output = nullptr);

@@ -53,6 +53,14 @@ void Catalogue::copy(const QString& from, const QString& to) const {
 }
 
 void Catalogue::program(const QString& fileName, const QString& mark, bool executable) const {
+#ifdef _WIN32
+    // Windows runs no shell script: the stand-in copier, with the mark at its end. One that must
+    // not run is a text that no system takes for a program.
+    if (!executable) return raw(fileName, "not a program\r\n");
+    QFile stub(QStringLiteral(DERGI_COPIER_STUB));
+    if (!stub.open(QIODevice::ReadOnly)) qFatal("no copier stub at %s", DERGI_COPIER_STUB);
+    return raw(fileName, stub.readAll() + "\nDERGI-MARK:" + mark.toUtf8());
+#endif
     raw(fileName,
         QStringLiteral("#!/bin/sh\necho %1 >> \"$(dirname \"$0\")/started\"\n").arg(mark).toUtf8());
     QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;

@@ -30,7 +30,8 @@ class Catalogue {
     void table(const QString& fileName, const QString& table, const QStringList& columns) const;
     // A copy of an issue file under another name.
     void copy(const QString& from, const QString& to) const;
-    // A program file (a shell script) that appends `mark` to the file "started" in the folder.
+    // A program file (a shell script; on Windows a stand-in program) that appends `mark` to the
+    // file "started" in the folder.
     void program(const QString& fileName, const QString& mark, bool executable = true) const;
     QStringList started() const;  // the marks written so far
     void addRecord(const QString& fileName, const QString& progad, const QString& aciklama) const;

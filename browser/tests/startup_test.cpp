@@ -19,6 +19,23 @@ using browsertesting::Browser;
 using browsertesting::Catalogue;
 using browsertesting::Records;
 
+namespace {
+
+// The copier as the system names it: Windows starts only "diskaktar.exe"; Linux also takes the
+// native "diskaktar".
+#ifdef _WIN32
+const QString kNativeCopier = QStringLiteral("diskaktar.exe");
+#else
+const QString kNativeCopier = QStringLiteral("diskaktar");
+#endif
+
+// A path as messages show it (the system's separators).
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
 class StartupTest : public QObject {
     Q_OBJECT
   private slots:
@@ -74,8 +91,9 @@ class StartupTest : public QObject {
         QTest::addColumn<bool>("copier");
         QTest::addColumn<QStringList>("started");
         QTest::addColumn<int>("status");
+        const QString native = kNativeCopier;
         QTest::newRow("empty folder, native copier")
-            << QStringList{"diskaktar!"} << true << QStringList{"diskaktar"} << 0;
+            << QStringList{native + "!"} << true << QStringList{native} << 0;
         QTest::newRow("the .exe first") << QStringList{"diskaktar!", "diskaktar.exe!"} << true
                                         << QStringList{"diskaktar.exe"} << 0;
         QTest::newRow("other files only") << QStringList{"notlar.txt", "DISKAKTAR.EXE!"} << true
@@ -84,7 +102,7 @@ class StartupTest : public QObject {
         QTest::newRow("a file named .mdb does not hide the others")
             << QStringList{".mdb", "12.mdb", "diskaktar!"} << false << QStringList{} << -1;
         QTest::newRow("a file named .mdb is no issue")
-            << QStringList{".mdb", "diskaktar!"} << true << QStringList{"diskaktar"} << 0;
+            << QStringList{".mdb", native + "!"} << true << QStringList{native} << 0;
     }
     void takesTheCopierPathOnlyWithoutAnyIssue() {
         QFETCH(QStringList, files);
@@ -111,7 +129,7 @@ class StartupTest : public QObject {
         }
         if (copier && started.isEmpty()) {  // a missing copier is named in one message
             QCOMPARE(browsertesting::messages().size(), 1);
-            QVERIFY(browsertesting::messages()[0].contains(c.file("diskaktar.exe")));
+            QVERIFY(browsertesting::messages()[0].contains(shown(c.file("diskaktar.exe"))));
         } else {
             QVERIFY(browsertesting::messages().isEmpty());
         }
@@ -125,7 +143,7 @@ class StartupTest : public QObject {
         Browser b2(c.path());
         QCOMPARE(b2.ends(), std::vector<int>{1});
         QCOMPARE(browsertesting::messages().size(), 2);
-        QVERIFY(browsertesting::messages()[1].contains(c.file("diskaktar.exe")));
+        QVERIFY(browsertesting::messages()[1].contains(shown(c.file("diskaktar.exe"))));
         QVERIFY(c.started().isEmpty());
     }
 
@@ -135,8 +153,8 @@ class StartupTest : public QObject {
         Browser b(c.path());
         b.click("Command2");  // no copier yet: a message naming its path, the browser stays
         QCOMPARE(browsertesting::messages().size(), 1);
-        QVERIFY(browsertesting::messages()[0].contains(c.file("diskaktar.exe")));
-        c.program(QStringLiteral("diskaktar"), QStringLiteral("kopya"));
+        QVERIFY(browsertesting::messages()[0].contains(shown(c.file("diskaktar.exe"))));
+        c.program(kNativeCopier, QStringLiteral("kopya"));
         b.click("Command2");
         b.click("Command2");
         QTRY_COMPARE(c.started(), QStringList({"kopya", "kopya"}));

@@ -1,6 +1,8 @@
 // Files the editor's windows wrote are read alike by the independent readers: the wizard creates
 // an issue, the record window adds, changes and deletes records, and then `dergi check`,
 // mdbtools and mdb-reader all accept the file and find the records the engine finds.
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -61,12 +63,19 @@ class InteropTest : public QObject {
 
         const std::string file = path.toStdString();
         std::string out;
-        QCOMPARE(testsupport::runCommand(std::string(DERGI_TOOL_PATH) + " check " +
+        // The tool by its full path in the system's form (under Wine a Unix path has no drive).
+        const std::string tool =
+            QDir::toNativeSeparators(QFileInfo(QStringLiteral(DERGI_TOOL_PATH)).absoluteFilePath())
+                .toStdString();
+        QCOMPARE(testsupport::runCommand(testsupport::shellQuote(tool) + " check " +
                                              testsupport::shellQuote(file) + " 2>&1",
                                          &out),
                  0);
         QVERIFY2(QString::fromStdString(out).contains("no problems found"), out.c_str());
 
+#ifdef _WIN32
+        QSKIP(testsupport::kNoReadersOnWindows);
+#endif
         if (!testsupport::haveMdbTools()) QSKIP("mdbtools (mdb-export) is not installed");
         QCOMPARE(testsupport::runCommand("mdb-export -Q -R '\\n~~\\n' -d '\\t' " +
                                              testsupport::shellQuote(file) + " tbldata",

@@ -255,6 +255,12 @@ class ManagerTest : public QObject {
         QVERIFY(!QFile::exists(folder.file("12.mdb")));
 
         // 13.mdb, deleted by another process while its record window is open.
+#ifdef _WIN32
+        QSKIP(
+            "the rest: Wine keeps the name of a file deleted while it is open until the last "
+            "handle closes (delete pending), so the deletion this part makes does not happen "
+            "here (the engine's own test of it skips for the same reason)");
+#endif
         messages_->clear();
         first.form.findChild<ui::FileListBox*>("File1")->refresh();
         first.select(0);

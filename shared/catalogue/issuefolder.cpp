@@ -9,7 +9,11 @@ namespace catalogue {
 namespace fs = std::filesystem;
 
 fs::path toPath(const std::u16string& s) {
-    return jet::utf8Path(jet::utf16ToUtf8(s));
+    fs::path path = jet::utf8Path(jet::utf16ToUtf8(s));
+#ifdef _WIN32
+    path.make_preferred();  // Qt's "/" as the system writes it, so messages name "C:\..."
+#endif
+    return path;
 }
 std::u16string fromPath(const fs::path& p) {
     return jet::utf8ToUtf16(jet::pathText(p));

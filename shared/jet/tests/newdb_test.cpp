@@ -265,6 +265,9 @@ fs::path writeDatabase(const TempDir& dir, int extra) {
 }
 
 TEST(NewTableOracle, MdbReaderListsTbldataWithItsTextColumns) {
+#ifdef _WIN32
+    GTEST_SKIP() << testsupport::kNoReadersOnWindows;
+#endif
     if (!haveMdbReader())
         GTEST_SKIP() << "node or mdb-reader (/tmp/mdbr/node_modules) not installed";
     const fs::path tool = fs::path(DERGI_SHARED_DIR) / "tools" / "mdbreader-dump.cjs";
@@ -299,6 +302,9 @@ TEST(NewTableOracle, MdbReaderListsTbldataWithItsTextColumns) {
 }
 
 TEST(NewTableOracle, MdbtoolsListsTbldataWithItsTextColumns) {
+#ifdef _WIN32
+    GTEST_SKIP() << testsupport::kNoReadersOnWindows;
+#endif
     if (!haveMdbtools()) GTEST_SKIP() << "mdbtools not installed (apt-get install mdbtools)";
     TempDir dir;
     for (int extra : {0, 60}) {

@@ -100,7 +100,9 @@ class CatalogueFolderTest : public QObject {
         QCOMPARE(ui::MessageBox::calls().size(), std::size_t(1));
         const ui::MessageBoxCall& call = ui::MessageBox::calls().front();
         QVERIFY2(call.text.contains(sentence), qPrintable(call.text));
-        QVERIFY(call.text.contains(dir_.filePath(argument)));
+        // The message names the folder as the system writes paths (backslashes on Windows).
+        QVERIFY2(call.text.contains(QDir::toNativeSeparators(dir_.filePath(argument))),
+                 qPrintable(call.text));
         QCOMPARE(int(call.icon), int(ui::Icon::Stop));
         QCOMPARE(kept(), catalog_);  // the kept folder stays
         QVERIFY(ui::FolderChooser::calls().isEmpty());
@@ -192,8 +194,8 @@ class CatalogueFolderTest : public QObject {
         // the folder that was kept where that still exists, else in the home folder, and after
         // a wrong choice at that choice.
         QCOMPARE(ui::MessageBox::calls().size(), std::size_t(2));
-        QVERIFY(ui::MessageBox::calls()[0].text.contains(gone));
-        QVERIFY(ui::MessageBox::calls()[1].text.contains(missing));
+        QVERIFY(ui::MessageBox::calls()[0].text.contains(QDir::toNativeSeparators(gone)));
+        QVERIFY(ui::MessageBox::calls()[1].text.contains(QDir::toNativeSeparators(missing)));
         QCOMPARE(ui::FolderChooser::calls(), (QStringList{QDir::homePath(), missing}));
     }
 

@@ -1,4 +1,14 @@
 // Text boxes' Change event, entries by index, the sorted combo box, the file list box and fonts.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -146,7 +156,16 @@ class ControlsTest : public QObject {
             touch(dir.filePath(name));
         }
         QVERIFY(QDir(dir.path()).mkdir("folder.mdb"));
+#ifdef _WIN32
+        // A hidden file is one with the hidden attribute there, whatever its name. (A link
+        // there is a shortcut, a file of its own, so there is no broken link to leave out.)
+        QVERIFY(
+            SetFileAttributesW(reinterpret_cast<const wchar_t*>(
+                                   QDir::toNativeSeparators(dir.filePath(".hidden.mdb")).utf16()),
+                               FILE_ATTRIBUTE_HIDDEN));
+#else
         QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("broken.mdb")));
+#endif
 
         ui::FileListBox files("File1");
         files.setPattern("*.mdb");

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "ui/errorreport.h"
 #include "ui/program.h"
@@ -22,6 +26,9 @@ constexpr char kChildMode[] = "DERGI_UI_TEST_CHILD";
 
 // In a child process: report an error, then print "after" if control ever came back.
 int runChild(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // LF stays LF, as the parent reads it
+#endif
     ui::Application app(argc, argv);
     ui::setApplicationTitle("Deneme Başlığı");
     ui::MessageBox::setResponder([](const ui::MessageBoxCall& call) {

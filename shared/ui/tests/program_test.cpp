@@ -34,7 +34,7 @@ class ProgramTest : public QObject {
         QVERIFY(!result.ok());
         QCOMPARE(result.taskId, qint64{0});
         QCOMPARE(result.errorNumber, number);
-        QVERIFY2(result.error.contains(path), qPrintable(result.error));
+        QVERIFY2(result.error.contains(QDir::toNativeSeparators(path)), qPrintable(result.error));
     }
 
     void startedProgramRunsInItsFolderAndCanBeActivated() {

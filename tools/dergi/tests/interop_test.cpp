@@ -145,11 +145,15 @@ bool haveReaders() {
            fs::exists(testsupport::sharedDir() / "tools" / "mdbreader-dump.cjs");
 }
 
+#ifdef _WIN32
+#define REQUIRE_READERS() GTEST_SKIP() << testsupport::kNoReadersOnWindows
+#else
 #define REQUIRE_READERS()                                                                        \
     do {                                                                                         \
         if (!haveReaders())                                                                      \
             GTEST_SKIP() << "mdbtools or mdb-reader (scripts/setup.sh installs them) not found"; \
     } while (0)
+#endif
 
 TEST(Interop, TurkishTextLongValuesManyPagesDeletesAndGrowingUpdates) {
     REQUIRE_READERS();

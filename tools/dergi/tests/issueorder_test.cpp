@@ -16,6 +16,10 @@ std::u16string u16(const QString& s) {
 }
 
 TEST(IssueOrder, AgreesWithTheIssueBox) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the sorted box takes this very order (Qt for Windows has no ICU "
+                    "collator), so there are not two orders to compare";
+#endif
     std::vector<QString> names;
     for (const char* s :
          {"Sayı 41",  "Sayı 42", "sayı 41", "SAYI 41", "Sayi 41", "SAYİ 41", "Sayı 4", "Sayı 4-1",
