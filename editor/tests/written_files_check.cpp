@@ -182,6 +182,9 @@ class WrittenFile : public testing::Test {
 
 // The reason the independent readers cannot run here, or empty text when they can.
 std::string missingReader() {
+#ifdef _WIN32
+    return testsupport::kNoReadersOnWindows;
+#endif
     if (!testsupport::haveMdbTools()) return "mdbtools (mdb-export) is not installed";
     if (testsupport::runCommand("command -v node >/dev/null 2>&1") != 0)
         return "node is not installed";
