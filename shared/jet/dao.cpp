@@ -1,7 +1,6 @@
 #include "jet/dao.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "jet/collation.h"
 #include "jet/convert.h"
@@ -72,8 +71,7 @@ jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
 // The caller holds the read lock.
 template <typename Span, typename Keep>
 void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
-               std::vector<Span>& spans, std::unordered_map<std::uint32_t, PageRef>& pages,
-               bool keepsAll, Keep&& keep) {
+               std::vector<Span>& spans, PageMap& pages, bool keepsAll, Keep&& keep) {
     TableScan scan(db.file(), def);
     if (keepsAll) {  // the definition's row count, as far as the pages could hold it
         rows.reserve(
@@ -127,7 +125,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::u16string_view table) {
     std::shared_ptr<const TableDef> def = db.sharedTableDef(table);
     std::vector<RowPointer> rows;
     std::vector<Recordset::RowSpan> spans;
-    std::unordered_map<std::uint32_t, PageRef> pages;
+    PageMap pages;
     scanTable(db, *def, rows, spans, pages, true, [](const TableScan&) { return true; });
     return std::unique_ptr<Recordset>(new Recordset(
         handle_, def, RecordsetType::Table, std::move(rows), std::move(spans), std::move(pages)));
@@ -146,7 +144,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     if (sel.compare == Selection::Compare::Like) pattern.emplace(sel.value);
     std::vector<RowPointer> rows;
     std::vector<Recordset::RowSpan> spans;
-    std::unordered_map<std::uint32_t, PageRef> pages;
+    PageMap pages;
     if (!pattern || pattern->valid()) {
         std::u16string text;
         scanTable(db, def, rows, spans, pages, false, [&](const TableScan& scan) {
@@ -172,7 +170,7 @@ Workspace& DBEngine::Workspaces(int index) {
 
 Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def,
                      RecordsetType type, std::vector<RowPointer> rows, std::vector<RowSpan> spans,
-                     std::unordered_map<std::uint32_t, PageRef> pages)
+                     PageMap pages)
     : db_(std::move(db)),
       def_(std::move(def)),
       type_(type),
@@ -252,9 +250,11 @@ RowPointer Recordset::currentRow() const {
 Field Recordset::Fields(std::u16string_view column) {
     requireOpen();
     // A reading loop asks for the same column at every row: the last answer is kept.
-    if (lastField_ && column.size() == lastFieldName_.size() &&
-        std::memcmp(column.data(), lastFieldName_.data(), column.size() * sizeof(char16_t)) == 0)
-        return Field(this, lastField_);
+    if (lastField_ && column.size() == lastFieldName_.size()) {
+        std::size_t i = 0;  // a column name is a few letters: compared in place
+        while (i < column.size() && column[i] == lastFieldName_[i]) ++i;
+        if (i == column.size()) return Field(this, lastField_);
+    }
     const ColumnDef* col = def_->findColumn(column);
     if (!col)
         fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) +

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "jet/bytes.h"
 #include "jet/format.h"
 #include "jet/pagefile.h"
 
@@ -20,12 +21,35 @@ struct RowSlot {
     bool visible() const { return !overflow(); }
 };
 
+[[noreturn]] void tooManySlots(std::uint16_t count, const std::string& where);
+[[noreturn]] void impossibleSlot(const RowSlot& slot, std::uint16_t index,
+                                 const std::string& where);
+
 // The slot count of a data page, checked against the page's room for slots.
-std::uint16_t slotCount(const std::uint8_t* page, const std::string& where);
+inline std::uint16_t slotCount(const std::uint8_t* page, const std::string& where) {
+    const std::uint16_t n = readU16(page + format::kDataRowCountOffset);
+    if (n > format::kMaxRowsPerPage) [[unlikely]]
+        tooManySlots(n, where);
+    return n;
+}
 
 // Slot `index` of a data page with its row bounds: a row ends where the previous slot's row
 // starts (slot 0 at the page end). Throws Corrupt when the bounds are impossible; rows with
 // the pointer bit may be zero-length.
-RowSlot readSlot(const std::uint8_t* page, std::uint16_t index, const std::string& where);
+inline RowSlot readSlot(const std::uint8_t* page, std::uint16_t index, const std::string& where) {
+    RowSlot s;
+    s.raw = readU16(page + format::kDataRowTableOffset + 2 * index);
+    s.start = s.raw & format::kRowOffsetMask;
+    s.end = index == 0
+                ? std::uint16_t(format::kPageSize)
+                : std::uint16_t(readU16(page + format::kDataRowTableOffset + 2 * (index - 1)) &
+                                format::kRowOffsetMask);
+    const std::uint16_t slotsEnd = std::uint16_t(format::kDataRowTableOffset +
+                                                 2 * readU16(page + format::kDataRowCountOffset));
+    if (s.start > format::kPageSize || s.end > format::kPageSize || s.start > s.end ||
+        (s.start < slotsEnd && s.start != s.end)) [[unlikely]]
+        impossibleSlot(s, index, where);
+    return s;
+}
 
 }  // namespace jet

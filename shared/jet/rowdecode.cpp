@@ -11,58 +11,36 @@
 
 namespace jet {
 
-RowView::RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
-                 const std::string& where)
-    : data_(data), length_(length), def_(def), where_(where) {
-    if (length < 3)
-        fail(ErrorCode::Corrupt,
-             where + ": a row of " + std::to_string(length) + " bytes is too short");
-    columnCount_ = readU16(data);
-    std::size_t maskLength = (std::size_t(columnCount_) + 7) / 8;
-    if (2 + maskLength > length)
-        fail(ErrorCode::Corrupt, where + ": the row's null mask does not fit in it");
-    nullMask_ = length - maskLength;
-    if (def.numVarCols > 0) {
-        if (nullMask_ < 4)
-            fail(ErrorCode::Corrupt, where + ": the row has no room for its variable offsets");
-        varCount_ = readU16(data + nullMask_ - 2);
-        std::size_t tableBytes = 2 + 2 * std::size_t(varCount_) + 2;
-        if (tableBytes + 2 > nullMask_)
-            fail(ErrorCode::Corrupt, where + ": the row's variable offset table does not fit");
-        varTable_ = nullMask_ - 4;
-        eod_ = readU16(data + nullMask_ - 4 - 2 * std::size_t(varCount_));
-        std::size_t tableStart = nullMask_ - tableBytes;
-        if (eod_ > tableStart)
+void RowView::tooShort() const {
+    fail(ErrorCode::Corrupt,
+         where_ + ": a row of " + std::to_string(length_) + " bytes is too short");
+}
+
+void RowView::badLayout(Layout what) const {
+    switch (what) {
+        case Layout::NullMask:
+            fail(ErrorCode::Corrupt, where_ + ": the row's null mask does not fit in it");
+        case Layout::NoOffsets:
+            fail(ErrorCode::Corrupt, where_ + ": the row has no room for its variable offsets");
+        case Layout::OffsetTable:
+            fail(ErrorCode::Corrupt, where_ + ": the row's variable offset table does not fit");
+        case Layout::DataEnd:
             fail(ErrorCode::Corrupt,
-                 where + ": the row's variable data ends past its offset table");
+                 where_ + ": the row's variable data ends past its offset table");
+        case Layout::VariableBounds:
+            break;
     }
+    fail(ErrorCode::Corrupt, where_ + ": variable column has impossible bounds");
 }
 
-bool RowView::isNull(const ColumnDef& col) const {
-    if (col.number >= columnCount_) return true;
-    return !(data_[nullMask_ + col.number / 8] & (1 << (col.number % 8)));
-}
-
-bool RowView::bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const {
-    if (isNull(col)) return false;
-    if (col.isFixed()) {
-        std::size_t size = fixedColumnSize(col.type, col.length);
-        std::size_t start = 2 + std::size_t(col.fixedOffset);
-        if (start + size > length_)
-            fail(ErrorCode::Corrupt, where_ + ": fixed column lies past the row's end");
-        *data = data_ + start;
-        *length = size;
-        return true;
-    }
-    if (col.varIndex >= varCount_) return false;
-    std::uint16_t start = readU16(data_ + varTable_ - 2 * std::size_t(col.varIndex));
-    std::uint16_t end = col.varIndex + 1 < varCount_
-                            ? readU16(data_ + varTable_ - 2 * (std::size_t(col.varIndex) + 1))
-                            : eod_;
-    if (start > end || end > eod_)
-        fail(ErrorCode::Corrupt, where_ + ": variable column has impossible bounds");
+bool RowView::fixedBytes(const ColumnDef& col, const std::uint8_t** data,
+                         std::size_t* length) const {
+    std::size_t size = fixedColumnSize(col.type, col.length);
+    std::size_t start = 2 + std::size_t(col.fixedOffset);
+    if (start + size > length_)
+        fail(ErrorCode::Corrupt, where_ + ": fixed column lies past the row's end");
     *data = data_ + start;
-    *length = std::size_t(end - start);
+    *length = size;
     return true;
 }
 

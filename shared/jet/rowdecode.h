@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "jet/bytes.h"
 #include "jet/tabledef.h"
 #include "jet/value.h"
 
@@ -17,18 +18,62 @@ class RowView {
   public:
     // Throws Corrupt, naming `where`, when the row is too short for its own column count,
     // null mask or variable offsets.
+    // (Inline, as every row read makes one; the failures are reported out of line.)
     RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
-            const std::string& where);
+            const std::string& where)
+        : data_(data), length_(length), def_(def), where_(where) {
+        if (length < 3) [[unlikely]]
+            tooShort();
+        columnCount_ = readU16(data);
+        const std::size_t maskLength = (std::size_t(columnCount_) + 7) / 8;
+        if (2 + maskLength > length) [[unlikely]]
+            badLayout(Layout::NullMask);
+        nullMask_ = length - maskLength;
+        if (def.numVarCols > 0) {
+            if (nullMask_ < 4) [[unlikely]]
+                badLayout(Layout::NoOffsets);
+            varCount_ = readU16(data + nullMask_ - 2);
+            const std::size_t tableBytes = 2 + 2 * std::size_t(varCount_) + 2;
+            if (tableBytes + 2 > nullMask_) [[unlikely]]
+                badLayout(Layout::OffsetTable);
+            varTable_ = nullMask_ - 4;
+            eod_ = readU16(data + nullMask_ - 4 - 2 * std::size_t(varCount_));
+            if (eod_ > nullMask_ - tableBytes) [[unlikely]]
+                badLayout(Layout::DataEnd);
+        }
+    }
 
     // True when the column holds no value (booleans: when false).
-    bool isNull(const ColumnDef& col) const;
+    bool isNull(const ColumnDef& col) const {
+        if (col.number >= columnCount_) return true;
+        return !(data_[nullMask_ + col.number / 8] & (1 << (col.number % 8)));
+    }
     // The stored bytes of a non-null column; false when the column is null in this row.
-    bool bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const;
+    bool bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const {
+        if (isNull(col)) return false;
+        if (col.isFixed()) return fixedBytes(col, data, length);
+        if (col.varIndex >= varCount_) return false;
+        const std::uint16_t start = readU16(data_ + varTable_ - 2 * std::size_t(col.varIndex));
+        const std::uint16_t end =
+            col.varIndex + 1 < varCount_
+                ? readU16(data_ + varTable_ - 2 * (std::size_t(col.varIndex) + 1))
+                : eod_;
+        if (start > end || end > eod_) [[unlikely]]
+            badLayout(Layout::VariableBounds);
+        *data = data_ + start;
+        *length = std::size_t(end - start);
+        return true;
+    }
 
     const std::uint8_t* data() const { return data_; }
     std::size_t length() const { return length_; }
 
   private:
+    enum class Layout { NullMask, NoOffsets, OffsetTable, DataEnd, VariableBounds };
+    [[noreturn]] void tooShort() const;
+    [[noreturn]] void badLayout(Layout what) const;
+    bool fixedBytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const;
+
     const std::uint8_t* data_;
     std::size_t length_;
     const TableDef& def_;

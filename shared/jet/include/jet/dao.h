@@ -7,12 +7,13 @@
 // as it is at that moment.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "jet/error.h"
@@ -28,6 +29,44 @@ namespace jet::dao {
 
 class Recordset;
 class DatabaseHandle;
+
+// The pages a row set read its rows from, by number: a list kept in page order, since a scan
+// meets its pages in that order and adds each at the end.
+class PageMap {
+  public:
+    using Page = std::shared_ptr<const std::uint8_t[]>;
+    using value_type = std::pair<std::uint32_t, Page>;
+    using iterator = std::vector<value_type>::iterator;
+
+    iterator end() { return entries_.end(); }
+    iterator find(std::uint32_t number) {
+        auto it = lower(number);
+        return it != entries_.end() && it->first == number ? it : entries_.end();
+    }
+    std::pair<iterator, bool> try_emplace(std::uint32_t number, Page page) {
+        auto it = lower(number);
+        if (it != entries_.end() && it->first == number) return {it, false};
+        return {entries_.insert(it, value_type(number, std::move(page))), true};
+    }
+    std::pair<iterator, bool> emplace(std::uint32_t number, Page page) {
+        return try_emplace(number, std::move(page));
+    }
+    Page& operator[](std::uint32_t number) { return try_emplace(number, nullptr).first->second; }
+    std::size_t erase(std::uint32_t number) {
+        auto it = find(number);
+        if (it == entries_.end()) return 0;
+        entries_.erase(it);
+        return 1;
+    }
+
+  private:
+    iterator lower(std::uint32_t number) {
+        if (entries_.empty() || entries_.back().first < number) return entries_.end();
+        return std::lower_bound(entries_.begin(), entries_.end(), number,
+                                [](const value_type& e, std::uint32_t n) { return e.first < n; });
+    }
+    std::vector<value_type> entries_;
+};
 
 // A selection: the rows of `table` whose `column` compares to the bound `value`. The value
 // is never parsed as query text; it is compared as it is.
@@ -165,8 +204,6 @@ class Recordset {
   private:
     friend class Database;
     friend class Field;
-    // Pages by number, each as the page channel hands it out.
-    using PageMap = std::unordered_map<std::uint32_t, std::shared_ptr<const std::uint8_t[]>>;
     // Where a listed row's bytes lie on its page as the scan found them.
     struct RowSpan {
         std::uint16_t start;
