@@ -26,6 +26,39 @@ void checkLengths(const Record& r) {
                      " characters is longer than the 255 a field holds");
 }
 
+// Appends the records `next` hands over to tbldata of `db` in one atomic change, straight onto
+// the table's end: no row set, so the cost does not grow with the table. The database must be
+// writable and the table hold both columns, of text, before the first record is asked for;
+// every other column is NULL, as a new row of a row set starts.
+std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next) {
+    if (db.readOnly())
+        jet::fail(jet::ErrorCode::ReadOnly,
+                  db.name() + " cannot be written: " + db.readOnlyReason());
+    const jet::TableDef& def = db.tableDef(kTable);
+    const jet::ColumnDef* name = def.findColumn(kNameColumn);
+    const jet::ColumnDef* description = def.findColumn(kDescriptionColumn);
+    if (!name || !description)
+        jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
+    for (const auto& [column, label] : {std::pair{name, "progad"}, {description, "aciklama"}})
+        if (column->type != jet::format::kTypeText && column->type != jet::format::kTypeMemo)
+            jet::fail(jet::ErrorCode::InvalidArgument,
+                      std::string("column ") + label + " does not take text values");
+    Record record;
+    return jet::appendRows(db, kTable, [&](std::vector<jet::Value>& row) {
+        if (!next(record)) return false;
+        checkLengths(record);
+        row.assign(def.columns.size(), jet::Value{});
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const jet::ColumnDef& c = def.columns[i];
+            row[i].type = c.type;
+            if (c.number != name->number && c.number != description->number) continue;
+            row[i].isNull = false;
+            row[i].text = std::move(c.number == name->number ? record.progad : record.aciklama);
+        }
+        return true;
+    });
+}
+
 // Stores a record through a row set: a new row (AddNew) or its first row (Edit). A failure
 // drops the pending values, so that the row set is as it was, and is passed on.
 void store(jet::dao::Recordset& rs, bool adding, const Record& record) {
@@ -254,32 +287,20 @@ std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string&
 void IssueDatabase::add(const Record& record) {
     checkLengths(record);
     engineCall([&] {
-        // Straight onto the table's end: no row set, so the cost does not grow with the table.
-        jet::Database& db = engine_->db->engineDatabase();
-        if (db.readOnly())
-            jet::fail(jet::ErrorCode::ReadOnly,
-                      db.name() + " cannot be written: " + db.readOnlyReason());
-        const jet::TableDef& def = db.tableDef(kTable);
-        const jet::ColumnDef* name = def.findColumn(kNameColumn);
-        const jet::ColumnDef* description = def.findColumn(kDescriptionColumn);
-        for (const auto& [column, label] : {std::pair{name, "progad"}, {description, "aciklama"}}) {
-            if (!column)
-                jet::fail(jet::ErrorCode::NotFound,
-                          jet::pathText(path_) + ": table tbldata has no column " + label);
-            if (column->type != jet::format::kTypeText && column->type != jet::format::kTypeMemo)
-                jet::fail(jet::ErrorCode::InvalidArgument,
-                          std::string("column ") + label + " does not take text values");
-        }
-        // Every other column NULL, as a new row of a row set starts.
-        std::vector<jet::Value> row(def.columns.size());
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const jet::ColumnDef& c = def.columns[i];
-            row[i].type = c.type;
-            if (c.number != name->number && c.number != description->number) continue;
-            row[i].isNull = false;
-            row[i].text = c.number == name->number ? record.progad : record.aciklama;
-        }
-        jet::appendRows(db, kTable, {row});
+        bool given = false;
+        appendRecordsTo(engine_->db->engineDatabase(), [&](Record& r) {
+            if (given) return false;
+            r = record;
+            return given = true;
+        });
+    });
+}
+
+std::size_t appendRecords(const std::filesystem::path& path,
+                          const std::function<bool(Record&)>& next) {
+    return engineCall([&] {
+        jet::Database db(path);
+        return appendRecordsTo(db, next);
     });
 }
 

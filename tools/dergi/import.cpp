@@ -5,9 +5,7 @@
 
 #include "catalogue/records.h"
 #include "jet/convert.h"
-#include "jet/database.h"
 #include "jet/error.h"
-#include "jet/rows.h"
 
 namespace dergi {
 
@@ -160,47 +158,13 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
     return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
 }
 
-namespace {
-
-// tbldata of a database open for writing, with the columns a record fills.
-struct IssueTable {
-    const jet::TableDef& def;
-    const jet::ColumnDef* name;
-    const jet::ColumnDef* description;
-};
-
-IssueTable issueTable(jet::Database& db) {
-    if (db.readOnly())
-        jet::fail(jet::ErrorCode::ReadOnly,
-                  db.name() + " cannot be written: " + db.readOnlyReason());
-    const jet::TableDef& def = db.tableDef(catalogue::kTable);
-    IssueTable t{def, def.findColumn(catalogue::kNameColumn),
-                 def.findColumn(catalogue::kDescriptionColumn)};
-    if (!t.name || !t.description)
-        jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
-    return t;
-}
-
-// The values of a row holding `rec`, in the table's column order.
-void fillRow(std::vector<jet::Value>& row, const IssueTable& t, catalogue::Record rec) {
-    row.assign(t.def.columns.size(), jet::Value{});
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const jet::ColumnDef& c = t.def.columns[i];
-        row[i].type = c.type;
-        if (c.number == t.name->number) row[i].text = std::move(rec.progad), row[i].isNull = false;
-        if (c.number == t.description->number)
-            row[i].text = std::move(rec.aciklama), row[i].isNull = false;
-    }
-}
-
-}  // namespace
-
 void addRecord(const std::filesystem::path& database, const catalogue::Record& record) {
-    // Straight onto the table's end: no row set, so the cost does not grow with the table.
-    jet::Database db(database);
-    std::vector<jet::Value> row;
-    fillRow(row, issueTable(db), record);
-    jet::appendRows(db, catalogue::kTable, {row});
+    bool given = false;
+    catalogue::appendRecords(database, [&](catalogue::Record& r) {
+        if (given) return false;
+        r = record;
+        return given = true;
+    });
 }
 
 std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv,
@@ -231,31 +195,33 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
     if (fields.size() != 2 || nameAt == 2 || descAt == 2)
         refuse(reader.at(line), "the header must name the columns progad and aciklama");
 
-    jet::Database db(database);
-    const IssueTable table = issueTable(db);
     // One change: rows are placed as they are read, and a bad row anywhere drops them all.
-    std::vector<std::string> where;  // of the row being placed, for the 2 GB refusal
+    std::string where;     // of the row being placed, for the 2 GB refusal
+    bool refused = false;  // the input was refused, with its place
     std::size_t count = 0;
     try {
-        count = jet::appendRows(db, catalogue::kTable, [&](std::vector<jet::Value>& row) {
-            while (reader.next(fields, line)) {
-                if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
-                if (++rowsRead % 1024 == 0) tell();
-                const std::string at = reader.at(line);
-                where.assign(1, at);
-                if (fields.size() != 2)
-                    refuse(at, std::to_string(fields.size()) + " fields, not 2");
-                fillRow(row, table, checkedRecord(fields[nameAt], fields[descAt], at));
-                return true;
+        count = catalogue::appendRecords(database, [&](catalogue::Record& record) {
+            try {
+                while (reader.next(fields, line)) {
+                    if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
+                    if (++rowsRead % 1024 == 0) tell();
+                    where = reader.at(line);
+                    if (fields.size() != 2)
+                        refuse(where, std::to_string(fields.size()) + " fields, not 2");
+                    record = checkedRecord(fields[nameAt], fields[descAt], where);
+                    return true;
+                }
+            } catch (const jet::Error&) {
+                refused = true;
+                throw;
             }
             tell();
             return false;
         });
-    } catch (const jet::Error& e) {
-        // The 2 GB limit of Jet files is met before anything is written.
-        if (e.code() == jet::ErrorCode::InvalidArgument && !where.empty() &&
-            e.detail().compare(0, where[0].size(), where[0]) != 0)
-            refuse(where[0], e.detail());
+    } catch (const catalogue::Error& e) {
+        // The 2 GB limit of Jet files is met before anything is written: it names the row.
+        if (!refused && e.code() == catalogue::ErrorCode::InvalidArgument && !where.empty())
+            refuse(where, e.detail());
         throw;
     }
     return count;

@@ -25,14 +25,15 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
                                 const std::string& where);
 
 // Appends one record to tbldata of `database` as one atomic change, without reading the
-// table's rows (its cost does not grow with the table).
+// table's rows (its cost does not grow with the table), with the record model's checks
+// (catalogue::appendRecords).
 void addRecord(const std::filesystem::path& database, const catalogue::Record& record);
 
 // Reads `csv` (UTF-8, RFC 4180, a header row naming progad and aciklama in either order,
 // then rows of the two fields) and appends every row to tbldata of `database` as one atomic
-// change. The input is read as a stream with bounded memory. The whole import is refused,
-// with jet::Error(InvalidArgument) naming the line of the first bad row, when the header is
-// not that, a row does not have two fields, a field is not storable (see textProblem), a
+// change (catalogue::appendRecords). The input is read as a stream with bounded memory. The
+// whole import is refused, with InvalidArgument naming the line of the first bad row, when the
+// header is not that, a row does not have two fields, a field is not storable (see textProblem), a
 // quote is not closed or text follows a closing quote, or the file would pass Jet's 2 GB
 // limit; nothing is written then. Returns the number of records imported.
 // `progress`, when given, is told now and then how many bytes of the CSV file's size have

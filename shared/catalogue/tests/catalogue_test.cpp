@@ -235,6 +235,50 @@ TEST_F(Records, ListsAndTheRecordAnEntryShows) {
               catalogue::ErrorCode::NotFound);
 }
 
+// Records handed over one at a time are appended in one change: all of them, or none when one
+// is refused or the caller fails; a table lacking a column is refused before any is asked for.
+TEST_F(Records, RecordsAppendedInOneChange) {
+    const std::vector<Record> given = {
+        {u"Nero", u"yazıcı"}, {u"Ağ İzleyici", u"ağ"}, {u"Nero", u"2"}};
+    std::size_t at = 0;
+    const auto from = [&](const std::vector<Record>& records) {
+        at = 0;
+        return [&records, &at](Record& r) {
+            if (at == records.size()) return false;
+            r = records[at++];
+            return true;
+        };
+    };
+    EXPECT_EQ(catalogue::appendRecords(path, from(given)), 3u);
+    EXPECT_EQ(IssueDatabase(path).listRecords(), given);
+    const auto before = testsupport::readFile(path);
+    const std::vector<Record> tooLong = {{u"a", u"b"}, {std::u16string(256, u'x'), u"c"}};
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>(
+                  [&] { catalogue::appendRecords(path, from(tooLong)); }),
+              catalogue::ErrorCode::InvalidArgument);
+    at = 0;  // two records placed, then the caller fails
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  catalogue::appendRecords(path, [&](Record& r) {
+                      if (at++ == 2) throw catalogue::Error(catalogue::ErrorCode::IOError, "input");
+                      r = {u"x", u"y"};
+                      return true;
+                  });
+              }),
+              catalogue::ErrorCode::IOError);
+    EXPECT_EQ(testsupport::readFile(path), before);
+    jet::Database check(path, jet::Database::Access::ReadOnly);
+    EXPECT_TRUE(jet::checkDatabase(check).ok());
+
+    const fs::path noDescription = dir / "13.mdb";
+    makeIssueWithColumns(noDescription, {u"progad"});
+    bool asked = false;
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  catalogue::appendRecords(noDescription, [&](Record&) { return asked = true; });
+              }),
+              catalogue::ErrorCode::NotFound);
+    EXPECT_FALSE(asked);
+}
+
 // A change or delete of the record shown acts on that record only, and on none when another
 // program changed or deleted it since it was shown.
 TEST_F(Records, TheRecordShownIsChangedOrDeletedAsShownOrNotAtAll) {

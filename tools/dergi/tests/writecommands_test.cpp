@@ -60,12 +60,14 @@ TEST(WriteCommands, ABadRowRefusesTheWholeImportNamingItsLine) {
         {"progad,aciklama\na,b\nc,d,e\n", "line 3"},
         {"progad,aciklama\n,b\n", "line 2"},
         {"progad,aciklama\na,\"b\n\nc\n", "line 2"},  // the quote never closes
+        {"progad,aciklama\na,b\nc,\"d\n", "line 3"},  // the same after a good row
     };
     for (const auto& c : cases) {
         writeText(dir / "bad.csv", c.csv);
         Outcome r = dergiRun({"import", file, (dir / "bad.csv").string()});
         EXPECT_EQ(r.status, 1) << c.csv;
         EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(": line "), r.err.rfind(": line ")) << r.err;  // one place only
     }
     writeText(dir / "long.csv", "progad,aciklama\nfine,ok\n" + std::string(256, 'x') + ",y\n");
     Outcome r = dergiRun({"import", file, (dir / "long.csv").string()});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,15 @@ struct Record {
     std::u16string aciklama;
     bool operator==(const Record&) const = default;
 };
+
+// Appends the records that `next` hands over at the end of tbldata of the issue database at
+// `path`, all in one atomic change, without reading the table's rows (the cost does not grow
+// with the table): next(record) fills in the next record and returns true, or returns false
+// after the last. An error, also one that `next` throws, drops every record appended so far.
+// The checks of IssueDatabase::add apply, the table's before the first record is asked for.
+// Returns the number of records appended.
+std::size_t appendRecords(const std::filesystem::path& path,
+                          const std::function<bool(Record&)>& next);
 
 // Creates an empty issue database: the file and tbldata with progad and aciklama, text of 255
 // characters each, in one atomic step (a crash leaves no file without its table). Throws
@@ -135,7 +145,8 @@ class IssueDatabase {
 
     // Appends a record at the end of the table, without reading the table first. Throws
     // InvalidArgument, before anything is written, for a name or description longer than
-    // 255 characters; ReadOnly on a file that cannot be written.
+    // 255 characters or a progad or aciklama column that takes no text; ReadOnly on a file
+    // that cannot be written; NotFound when tbldata lacks either column.
     void add(const Record& record);
     // Overwrites the first record named `name`. With `expected`, the record must still hold
     // it, else Conflict (another program changed it since it was shown); NotFound when no
