@@ -322,12 +322,19 @@ void ListBox::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
+void ListBox::doItemsLayout() {
+    // Nothing to lay out. The view's delayed layout comes after the repaint of the change that
+    // asked for it; the generic one would repaint the whole list a second time.
+    updateGeometries();
+}
+
 void ListBox::reset() {
     QAbstractItemView::reset();
     if (model_->rowCount() == 0) measuredOnEntry_ = false;  // the next first entry is measured
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateGeometries();
+    viewport()->update();
 }
 
 void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
@@ -339,6 +346,12 @@ void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
 void ListBox::resizeEvent(QResizeEvent* event) {
     QAbstractItemView::resizeEvent(event);
     updateGeometries();
+}
+
+void ListBox::scrollContentsBy(int, int) {
+    // The vertical bar counts entries, not pixels: the rows on the screen are painted anew, in
+    // the one repaint that also takes whatever else changed.
+    viewport()->update();
 }
 
 void ListBox::changeEvent(QEvent* event) {
