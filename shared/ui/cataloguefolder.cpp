@@ -1,5 +1,17 @@
 #include "ui/cataloguefolder.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#undef MessageBox  // the system's macro; ui::MessageBox is meant here
+#endif
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -28,6 +40,18 @@ ChooserAnswers& chooserAnswers() {
 const QString kChooserTitle = QStringLiteral("Katalog klasörünü seçin");
 
 void print(std::FILE* to, const QString& text) {
+#ifdef _WIN32
+    // A console takes the text as UTF-16, whatever its code page; a pipe or file gets UTF-8.
+    std::fflush(to);
+    const HANDLE handle = HANDLE(_get_osfhandle(_fileno(to)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        DWORD written = 0;
+        WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.utf16()), DWORD(text.size()),
+                      &written, nullptr);
+        return;
+    }
+#endif
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
     std::fflush(to);
@@ -107,6 +131,16 @@ std::optional<int> answerCommandLine(const QString& program, const QStringList& 
 }
 
 std::optional<int> answerCommandLine(const QString& program, int argc, char** argv) {
+#ifdef _WIN32
+    // The windows are programs without a console of their own (none opens beside them from the
+    // CD); started from a console, they write their answers and complaints into that one,
+    // unless their output already goes elsewhere.
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && GetStdHandle(STD_ERROR_HANDLE) == nullptr &&
+        AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     return answerCommandLine(program, arguments, nullptr);
