@@ -8,7 +8,8 @@
 #   bash scripts/windows.sh --test    build, then run every test suite as a Windows program
 #                                     under Wine (the windows' suites on an Xvfb display)
 #
-# Environment: DERGI_JOBS (parallel jobs, default: all cores), DERGI_XVFB_DISPLAY (default :92).
+# Environment: DERGI_JOBS (parallel jobs, default: all cores), DERGI_XVFB_DISPLAY (default :92),
+# DERGI_QT_PREFIX (a Qt for Windows built before by this script, reused).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -66,6 +67,11 @@ gtest="$out/gtest"
 deps="$out/deps"
 export DERGI_WINDOWS_ROOTS="$qt;$gtest;$deps"
 
+# DERGI_QT_PREFIX: a Qt for Windows that this script built before in another clone, taken
+# (linked) instead of building one here.
+if [ -n "${DERGI_QT_PREFIX:-}" ] && [ ! -e "$qt" ]; then
+  ln -s "$(cd "$DERGI_QT_PREFIX" && pwd)" "$qt"
+fi
 if [ -f "$qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && [ -f "$qt/plugins/platforms/qwindows.dll" ]; then
   echo "== Qt for Windows: reusing $qt"
 else
