@@ -1,6 +1,7 @@
 #include "jet/dao.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "jet/collation.h"
 #include "jet/convert.h"
@@ -60,6 +61,25 @@ std::u16string textOf(const jet::Value& v) {
         }
     }
     return utf8ToUtf16(s);
+}
+
+// Code unit for code unit, four at a time: a column name asked for at every row is a few
+// letters long.
+bool sameText(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t bytes = 2 * a.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) return false;
+    }
+    for (; i < bytes; i += 2)
+        if (a[i / 2] != b[i / 2]) return false;
+    return true;
 }
 
 jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
@@ -250,11 +270,7 @@ RowPointer Recordset::currentRow() const {
 Field Recordset::Fields(std::u16string_view column) {
     requireOpen();
     // A reading loop asks for the same column at every row: the last answer is kept.
-    if (lastField_ && column.size() == lastFieldName_.size()) {
-        std::size_t i = 0;  // a column name is a few letters: compared in place
-        while (i < column.size() && column[i] == lastFieldName_[i]) ++i;
-        if (i == column.size()) return Field(this, lastField_);
-    }
+    if (lastField_ && sameText(column, lastFieldName_)) return Field(this, lastField_);
     const ColumnDef* col = def_->findColumn(column);
     if (!col)
         fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) +
