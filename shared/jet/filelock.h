@@ -86,7 +86,7 @@
 // A catalogue's issue opened, read through its row set and closed costs (Linux, no link on the
 // way): the open, fstat, the folder's name limit, two reads of 3 lock calls and a journal check
 // each (the first one's lock request takes the OPEN byte too; the row set's read has an fstat
-// for the size), the page reads and the close: 21 calls for an issue of 150 records.
+// for the size), the page reads and the close: 20 calls for an issue of 150 records.
 #pragma once
 
 #include <chrono>

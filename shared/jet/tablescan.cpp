@@ -1,5 +1,7 @@
 #include "jet/tablescan.h"
 
+#include <charconv>
+
 #include "jet/bytes.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -36,7 +38,15 @@ TableScan::TableScan(PageFile& file, const TableDef& def) : file_(file), def_(de
 bool TableScan::loadPage() {
     while (pageIndex_ < pages_.size()) {
         page_ = tableDataPage(file_, def_, pages_[pageIndex_]);
-        describeDataPage(where_, file_, pages_[pageIndex_]);
+        // The file's part of the text is written once per scan, the page number per page.
+        if (where_.empty()) {
+            describeDataPage(where_, file_, 0);
+            wherePrefix_ = where_.size() - 1;
+        }
+        where_.resize(wherePrefix_);
+        char digits[16];
+        where_.append(digits,
+                      std::to_chars(digits, digits + sizeof digits, pages_[pageIndex_]).ptr);
         slots_ = slotCount(page_.get(), where_);
         slot_ = 0;
         if (slots_ > 0) return true;

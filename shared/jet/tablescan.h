@@ -42,6 +42,7 @@ class TableScan {
     std::uint16_t slot_ = 0;
     bool started_ = false;
     std::string where_;
+    std::size_t wherePrefix_ = 0;  // where_ up to the page number
     std::optional<RowView> row_;
 };
 
