@@ -1,9 +1,6 @@
 // The tests' copier in the Windows build, which runs no shell script: a Windows program that
 // appends the mark written at the end of its own file (after the last "\nDERGI-MARK:") to the
 // file "started" in its folder, as the tests' script does on Linux.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <filesystem>

@@ -620,6 +620,11 @@ class EditingTest : public QObject {
         QString issueFolder = folder.path();
         if (cause == "read-only medium") {
             medium = std::make_unique<ReadOnlyMedium>(folder.file("medium"));
+#ifdef _WIN32
+            QSKIP(
+                "no read-only medium to mount: a read-only mount is a Linux one, and Wine run by "
+                "root writes read-only files");
+#endif
             if (!medium->mounted) QSKIP("mounting a read-only medium needs root");
             issueFolder = medium->mountPoint;
         }

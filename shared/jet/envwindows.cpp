@@ -1,12 +1,6 @@
 // The platform layer on Windows: CreateFileW handles (always binary; every path UTF-16),
 // positioned ReadFile/WriteFile, FlushFileBuffers, LockFileEx byte-range locks, MoveFileExW.
 // Windows' own error codes are mapped onto the errno numbers that the engine tests.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>

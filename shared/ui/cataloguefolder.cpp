@@ -1,12 +1,6 @@
 #include "ui/cataloguefolder.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <io.h>
 #include <windows.h>
 #undef MessageBox  // the system's macro; ui::MessageBox is meant here

@@ -1,9 +1,6 @@
 #include "dergi/utf8main.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 // windows.h comes first: shellapi.h needs what it declares.
 // clang-format off
 #include <windows.h>

@@ -1,11 +1,5 @@
 // Text boxes' Change event, entries by index, the sorted combo box, the file list box and fonts.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #endif
 

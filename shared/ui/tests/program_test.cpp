@@ -2,13 +2,24 @@
 // be activated while it runs.
 #include "ui/program.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #endif
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#ifdef _WIN32
+namespace {
+constexpr char kChildRole[] = "DERGI_PROGRAM_TEST_CHILD";
+}
+#endif
 
 class ProgramTest : public QObject {
     Q_OBJECT
@@ -38,11 +49,17 @@ class ProgramTest : public QObject {
     }
 
     void startedProgramRunsInItsFolderAndCanBeActivated() {
-#ifdef _WIN32
-        QSKIP("the started program is a shell script, which Windows does not run");
-#endif
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+#ifdef _WIN32
+        // Windows runs no shell script: the program is this test, copied, in its child role
+        // (which it takes from the environment the started program inherits).
+        const QString script = dir.filePath("diskaktar.exe");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), script));
+        qputenv(kChildRole, "1");
+        const ui::TaskResult started = ui::startProgram(script);
+        qunsetenv(kChildRole);
+#else
         const QString script = dir.filePath("diskaktar.sh");
         {
             QFile f(script);
@@ -51,6 +68,7 @@ class ProgramTest : public QObject {
             QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
         }
         const ui::TaskResult started = ui::startProgram(script);
+#endif
         QVERIFY2(started.ok(), qPrintable(started.error));
         QVERIFY(started.taskId > 0);
         // The script writes its working folder in one line once it runs.
@@ -61,7 +79,13 @@ class ProgramTest : public QObject {
                  QFileInfo(dir.path()).canonicalFilePath());
         const ui::TaskResult activated = ui::activateProgram(started.taskId);
         QVERIFY2(activated.ok(), qPrintable(activated.error));
-#ifndef _WIN32
+#ifdef _WIN32
+        if (HANDLE child = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(started.taskId))) {
+            TerminateProcess(child, 0);
+            WaitForSingleObject(child, 10000);
+            CloseHandle(child);
+        }
+#else
         ::kill(static_cast<pid_t>(started.taskId), SIGTERM);
 #endif
 
@@ -69,5 +93,29 @@ class ProgramTest : public QObject {
     }
 };
 
-QTEST_MAIN(ProgramTest)
+#ifdef _WIN32
+// The started program's part: it writes its working folder into started.txt there, shows a
+// window to be activated, and waits to be ended.
+int runChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFile marker(QStringLiteral("started.txt"));
+    if (!marker.open(QIODevice::WriteOnly)) return 1;
+    marker.write(QFileInfo(QStringLiteral(".")).canonicalFilePath().toLocal8Bit() + "\n");
+    marker.close();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("diskaktar"));
+    window.show();
+    QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+#endif
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    if (qEnvironmentVariableIsSet(kChildRole)) return runChild(argc, argv);
+#endif
+    QApplication app(argc, argv);
+    ProgramTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "program_test.moc"
