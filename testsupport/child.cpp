@@ -90,10 +90,22 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        throw std::runtime_error("cannot start a child process (error " +
-                                 std::to_string(GetLastError()) + ")");
+    // Wine answers ERROR_INTERNAL_ERROR when the new process did not come up (seen on a busy
+    // two-core machine, before any of the child's own code ran): it is asked again, a few times.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &info)) {
+            error = 0;
+            break;
+        }
+        error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) break;
+        Sleep(200);
+    }
+    if (error != 0)
+        throw std::runtime_error("cannot start a child process (error " + std::to_string(error) +
+                                 ")");
     CloseHandle(info.hThread);
     process_ = reinterpret_cast<long long>(info.hProcess);
 #else
