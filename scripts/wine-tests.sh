@@ -59,5 +59,11 @@ fi
 status=0
 ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure || status=$?
 end=$(date +%s)
+# Each Qt Test suite's own summary (ctest shows a suite's output only when it fails).
+log="$build/Testing/Temporary/LastTest.log"
+if [ "$gui" = ON ] && [ -f "$log" ]; then
+  echo "Qt Test suites under Wine:"
+  awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3} /^Totals: /{printf "  %-28s %s\n", name, $0}' "$log" | sort
+fi
 echo "wine stage: build $((built - start)) s, tests $((end - built)) s"
 exit "$status"
