@@ -53,9 +53,13 @@ void Form1::cmdAdd_Click() {
     txtProgad->setFocus();
 }
 
+// The change starts in the name field: the pressed button is disabled now, and the focus would
+// otherwise pass on to the search box or the list, where the next key typed would search or
+// pick another record.
 void Form1::cmdEdit_Click() {
     setEditing(true);
     addingRecord = false;
+    txtProgad->setFocus();
 }
 
 void Form1::cmdsave_Click() {

@@ -497,6 +497,41 @@ class EditingTest : public QObject {
         QVERIFY(messages_->texts().isEmpty());
     }
 
+    // Düzenle pressed from the keyboard leaves the focus in the name field, so what is typed next
+    // changes the record: not the search box (which would search) nor the list (which would pick
+    // another record), where the focus passes when the pressed button is disabled.
+    void editingGoesOnInTheNameField() {
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        w.open();
+        for (int searchOn : {0, 1}) {
+            // The search box is enabled once a Kaydet has seen a short list.
+            control<QWidget>(&w.form, "txtSearch")->setEnabled(searchOn == 1);
+            w.select(1);  // Winamp
+            QWidget* edit = control<QWidget>(&w.form, "cmdEdit");
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(edit, Qt::Key_Space);
+            QCOMPARE(w.form.focusWidget(), control<QWidget>(&w.form, "txtProgad"));
+            QTest::keyClick(w.form.focusWidget(), Qt::Key_End);
+            QTest::keyClicks(w.form.focusWidget(), QStringLiteral(" 5"));
+            QCOMPARE(w.state(),
+                     state("Winamp 5", "müzik çalar", "11", "000110", {}, searchOn ? '1' : '0'));
+            QCOMPARE(w.list(), names(kRecords));
+            w.press("cmdcancel");
+        }
+        w.select(1);
+        w.press("cmdEdit");
+        QCOMPARE(w.form.focusWidget(), control<QWidget>(&w.form, "txtProgad"));
+        QTest::keyClicks(w.form.focusWidget(), QStringLiteral(" 5"));
+        w.press("cmdsave");
+        Records expected = kRecords;
+        expected[1].first = "Winamp 5";
+        QCOMPARE(w.stored(), expected);
+    }
+
     // A picked entry whose record another program deleted leaves no record shown: the fields
     // empty, Düzenle and Kaydı Sil disabled, and nothing else is deleted or changed.
     void aVanishedRecordLeavesNoneShown() {
