@@ -423,7 +423,27 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
     model_->publish();
-    reportChoice([&] { QAbstractItemView::keyPressEvent(event); });
+    reportChoice([&] {
+        QAbstractItemView::keyPressEvent(event);
+        // A key that moves the caret picks the entry it stands on, also when the caret did not
+        // move: on the first entry, where it stands unpicked once the list has the focus, Home
+        // and Up pick that entry, as in any list box.
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                break;
+            default:
+                return;
+        }
+        if (event->modifiers() & ~Qt::KeypadModifier) return;
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && !selectionModel()->isSelected(current))
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    });
 }
 
 }  // namespace ui

@@ -99,6 +99,35 @@ class ListBoxTest : public QObject {
             list.visualRect(list.model()->index(kEntries - 1, 0))));
     }
 
+    // A list that has just got the focus shows its caret on the first entry, unpicked: Home and
+    // Up pick that entry (one Click), as Down picks the next; a key on the entry already picked
+    // raises no further Click.
+    void theFirstEntryIsPickedByKeysOnceTheListHasTheFocus() {
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Up, Qt::Key_PageUp}) {
+            ui::ListBox list("lstdata");
+            list.resize(300, 200);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            fill(list, 3);
+            QSignalSpy clicks(&list, &ui::ListBox::clicked);
+            list.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&list));
+            list.clearFocus();  // the focus comes by Tab once the list is filled
+            list.setFocus(Qt::TabFocusReason);
+            QCOMPARE(list.currentIndex().row(), 0);  // the caret, on the first entry
+            QCOMPARE(list.selectedIndex(), -1);
+            QTest::keyClick(&list, key);
+            QCOMPARE(list.selectedIndex(), 0);
+            QCOMPARE(clicks.count(), 1);
+            QCOMPARE(clicks.at(0).at(0).toInt(), 0);
+            QTest::keyClick(&list, key);
+            QCOMPARE(clicks.count(), 1);
+            QTest::keyClick(&list, Qt::Key_Down);
+            QCOMPARE(list.selectedIndex(), 1);
+            QCOMPARE(clicks.count(), 2);
+        }
+    }
+
     // The view places rows by their number alone: keys by the page, a drag over the rows, the
     // wheel and a press below the last entry behave as in any list box.
     void pagesDragAndTheSpaceBelowTheEntries() {
