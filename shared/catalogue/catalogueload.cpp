@@ -11,6 +11,7 @@
 #include "catalogue/entrysearch.h"
 #include "catalogue/records.h"
 #include "engine.h"
+#include "medium.h"
 
 namespace catalogue {
 
@@ -101,9 +102,10 @@ void readInto(const IssueFile& issue, NameForm form, ReadIssue& slot) {
     }
 }
 
-// The threads that read ahead: a few, as the processor has them, none for a handful of issues.
-std::size_t readerThreads(std::size_t issues) {
-    if (issues < 8) return 0;
+// The threads that read ahead: a few, as the processor has them; none for a handful of issues,
+// and none on an optical disc, whose drive would seek from file to file between the readers.
+std::size_t readerThreads(const std::vector<IssueFile>& issues) {
+    if (issues.size() < 8 || onOpticalDisc(issues.front().path.parent_path())) return 0;
     const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
     return std::min<std::size_t>(cores, 8);
 }
@@ -197,7 +199,7 @@ std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues,
         else
             sink(i, read.names);
     };
-    const std::size_t threads = readerThreads(issues.size());
+    const std::size_t threads = readerThreads(issues);
     if (threads == 0) {
         ReadIssue read;
         for (std::size_t i = 0; i < issues.size(); ++i) {
