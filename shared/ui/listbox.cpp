@@ -402,6 +402,14 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     }
     model_->publish();
     const QModelIndex at = indexAt(event->position().toPoint());
+    pressedOnNoEntry_ = !at.isValid();
+    if (pressedOnNoEntry_) {
+        // Below the entries there is nothing to pick: the view would drop the selection, and with
+        // it the highlight of the entry whose record the window still shows.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     const int before = selectedIndex();
     QAbstractItemView::mousePressEvent(event);
     const int after = selectedIndex();
@@ -418,7 +426,20 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
         QAbstractItemView::mouseMoveEvent(event);
         return;
     }
+    if (pressedOnNoEntry_) {
+        event->accept();
+        return;
+    }
     reportChoice([&] { QAbstractItemView::mouseMoveEvent(event); });
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressedOnNoEntry_ && event->button() == Qt::LeftButton) {
+        pressedOnNoEntry_ = false;
+        event->accept();
+        return;
+    }
+    QAbstractItemView::mouseReleaseEvent(event);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {

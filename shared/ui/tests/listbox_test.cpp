@@ -184,6 +184,19 @@ class ListBoxTest : public QObject {
         QVERIFY(!shortList.indexAt(below).isValid());
         QTest::mouseClick(shortList.viewport(), Qt::LeftButton, {}, below);
         QCOMPARE(shortClicks.count(), 1);
+        QCOMPARE(shortList.selectedIndex(), 2);  // the entry picked stays picked
+        // A drag that begins below the entries picks none on its way up over them.
+        const QPoint onFirst = shortList.visualRect(shortList.model()->index(0, 0)).center();
+        QTest::mousePress(shortList.viewport(), Qt::LeftButton, {}, below);
+        QMouseEvent up(QEvent::MouseMove, onFirst, shortList.viewport()->mapToGlobal(onFirst),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(shortList.viewport(), &up);
+        QTest::mouseRelease(shortList.viewport(), Qt::LeftButton, {}, onFirst);
+        QCOMPARE(shortList.selectedIndex(), 2);
+        QCOMPARE(shortClicks.count(), 1);
+        clickRow(shortList, 0);  // and the next press on an entry picks it as ever
+        QCOMPARE(shortList.selectedIndex(), 0);
+        QCOMPARE(shortClicks.count(), 2);
         QCOMPARE(shortList.verticalScrollBar()->maximum(), 0);
     }
 

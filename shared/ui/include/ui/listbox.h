@@ -8,7 +8,8 @@
 // clicked(i) is the Click event: it fires only when the user picks an entry: a left press on an
 // entry (also on the one already selected), dragging the pressed mouse onto another entry, or a
 // key that moves the current entry inside the list. Gaining the focus, a refill or clear, and
-// setSelectedIndex never fire it.
+// setSelectedIndex never fire it. A press below the last entry only takes the focus: the entry
+// picked stays picked, and dragging on from there picks nothing.
 #pragma once
 
 #include <QAbstractItemView>
@@ -115,6 +116,7 @@ class ListBox : public QAbstractItemView {
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -132,6 +134,7 @@ class ListBox : public QAbstractItemView {
     ListBoxModel* model_;
     mutable QSize rowSize_;  // empty until measured
     mutable bool measuredOnEntry_ = false;
+    bool pressedOnNoEntry_ = false;  // the left button went down below the entries
 };
 
 }  // namespace ui
