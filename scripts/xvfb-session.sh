@@ -31,6 +31,9 @@ start_xvfb() {
         i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
         sleep 0.1
     done
+    # The Turkish keyboard map, so that xdotool types ç, ğ, ı, İ, ö, ş, ü through keys of their
+    # own: letters it has to put on a spare key for a moment get lost on a busy machine.
+    if command -v setxkbmap >/dev/null 2>&1; then setxkbmap tr 2>/dev/null || true; fi
 }
 
 fail() {
