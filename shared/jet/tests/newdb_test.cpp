@@ -245,7 +245,7 @@ std::pair<std::string, int> run(const std::string& command) {
 
 bool haveMdbReader() {
     return run("command -v node >/dev/null 2>&1").second == 0 &&
-           fs::exists("/tmp/mdbr/node_modules/mdb-reader");
+           !testsupport::mdbReaderModules().empty();
 }
 bool haveMdbtools() {
     return run("command -v mdb-export >/dev/null 2>&1").second == 0;
@@ -269,15 +269,15 @@ TEST(NewTableOracle, MdbReaderListsTbldataWithItsTextColumns) {
     GTEST_SKIP() << testsupport::kNoReadersOnWindows;
 #endif
     if (!haveMdbReader())
-        GTEST_SKIP() << "node or mdb-reader (/tmp/mdbr/node_modules) not installed";
+        GTEST_SKIP() << "node or mdb-reader not installed (NODE_PATH, or build/node as "
+                        "scripts/setup.sh installs it)";
     const fs::path tool = fs::path(DERGI_SHARED_DIR) / "tools" / "mdbreader-dump.cjs";
     if (!fs::exists(tool)) GTEST_SKIP() << "mdbreader-dump.cjs not found at " << tool;
     TempDir dir;
     for (int extra : {0, 60}) {
         SCOPED_TRACE(extra);
-        auto [json, status] = run("TZ=UTC NODE_PATH=/tmp/mdbr/node_modules node " + tool.string() +
-                                  " " + writeDatabase(dir, extra).string());
-        ASSERT_EQ(status, 0) << json;
+        const std::string json = testsupport::mdbReaderDump(writeDatabase(dir, extra));
+        ASSERT_FALSE(json.empty()) << "mdb-reader could not read the new database";
         EXPECT_EQ(json.find("\"error\""), std::string::npos) << json;
         EXPECT_EQ(json.find("Error\""), std::string::npos) << json;
         EXPECT_NE(json.find("\"creationDate\": \"2023-03-15T12:00:00.000Z\""), std::string::npos)
