@@ -14,50 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "catalogue/records.h"
 #include "jet/dao.h"
-#include "jet/env.h"
+#include "jet/testhooks.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers every sync at once and passes everything else on.
-struct NoSyncEnv : jet::Env {
-    jet::Env& base = jet::Env::platform();
-    int open(const fs::path& p, Open how, Handle& out) override { return base.open(p, how, out); }
-    void close(Handle h) override { base.close(h); }
-    int info(Handle h, Info& out) override { return base.info(h, out); }
-    int pathInfo(const fs::path& p, Info& out) override { return base.pathInfo(p, out); }
-    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-        return base.readAt(h, o, b, n, d);
-    }
-    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
-        return base.writeAt(h, o, b, n);
-    }
-    int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
-    int sync(Handle, Sync) override { return 0; }
-    int syncFolder(const fs::path&) override { return 0; }
-    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
-        return base.lock(h, o, n, m, w);
-    }
-    int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
-    int linkNew(const fs::path& a, const fs::path& b) override { return base.linkNew(a, b); }
-    int rename(const fs::path& a, const fs::path& b) override { return base.rename(a, b); }
-    int remove(const fs::path& p) override { return base.remove(p); }
-    int createAnonymous(const fs::path& f, Handle& out) override {
-        return base.createAnonymous(f, out);
-    }
-    int linkAnonymous(Handle h, const fs::path& to) override { return base.linkAnonymous(h, to); }
-    long nameLimit(const fs::path& f) override { return base.nameLimit(f); }
-    bool processAlive(long pid) override { return base.processAlive(pid); }
-    long processId() override { return base.processId(); }
-    std::string describe(int e) override { return base.describe(e); }
-};
 
 // Adds `adds` records; returns the mean microseconds per add of each thousand.
 std::vector<double> addRecords(const fs::path& file, int adds, std::mt19937& random) {
@@ -109,8 +77,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "indexed_add: %s not found\n", shape.string().c_str());
         return 77;
     }
-    NoSyncEnv noSync;
-    if (!sync) jet::Env::install(&noSync);
+    std::optional<jet::SyncsLeftOut> noSync;
+    if (!sync) noSync.emplace();
     const fs::path dir = fs::temp_directory_path() / ("indexed-add-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path indexed = dir / "indexed.mdb", plain = dir / "plain.mdb";
@@ -128,7 +96,7 @@ int main(int argc, char** argv) {
                     without[i], withIndex[i] / without[i]);
     std::printf("file sizes: indexed %ju bytes, no index %ju bytes\n",
                 std::uintmax_t(fs::file_size(indexed)), std::uintmax_t(fs::file_size(plain)));
-    if (!sync) jet::Env::install(nullptr);
+    noSync.reset();
     fs::remove_all(dir);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "jet/testhooks.h"
+
 namespace jet {
 
 namespace {
@@ -22,5 +24,13 @@ Env* Env::install(Env* env) {
     Env* before = installed().exchange(env, std::memory_order_acq_rel);
     return before ? before : &platform();
 }
+
+struct SyncsLeftOut::Layer : ForwardingEnv {
+    int sync(Handle, Sync) override { return 0; }
+    int syncFolder(const std::filesystem::path&) override { return 0; }
+};
+
+SyncsLeftOut::SyncsLeftOut() : layer_(std::make_unique<Layer>()) {}
+SyncsLeftOut::~SyncsLeftOut() = default;
 
 }  // namespace jet

@@ -158,6 +158,62 @@ class Env {
     virtual std::string describe(int error) = 0;
 };
 
+// The platform layer, call for call, installed in place of the one before while it lives:
+// a test or a benchmark derives from it to change one answer.
+struct ForwardingEnv : jet::Env {
+    jet::Env& base = jet::Env::platform();
+    jet::Env* before = nullptr;
+    ForwardingEnv() { before = jet::Env::install(this); }
+    ~ForwardingEnv() override {
+        jet::Env::install(before == &jet::Env::platform() ? nullptr : before);
+    }
+    int open(const std::filesystem::path& p, Open how, Handle& out) override {
+        return base.open(p, how, out);
+    }
+    void close(Handle h) override { base.close(h); }
+    int info(Handle h, Info& out) override { return base.info(h, out); }
+    int pathInfo(const std::filesystem::path& p, Info& out) override {
+        return base.pathInfo(p, out);
+    }
+    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
+        return base.readAt(h, o, b, n, d);
+    }
+    int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
+        return base.writeAt(h, o, b, n);
+    }
+    int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
+    int sync(Handle h, Sync what) override { return base.sync(h, what); }
+    int syncFolder(const std::filesystem::path& p) override { return base.syncFolder(p); }
+    int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
+        return base.lock(h, o, n, m, w);
+    }
+    int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
+    int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return base.linkNew(a, b);
+    }
+    int rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return base.rename(a, b);
+    }
+    int remove(const std::filesystem::path& p) override { return base.remove(p); }
+    int createAnonymous(const std::filesystem::path& f, Handle& out) override {
+        return base.createAnonymous(f, out);
+    }
+    int linkAnonymous(Handle h, const std::filesystem::path& to) override {
+        return base.linkAnonymous(h, to);
+    }
+    long nameLimit(const std::filesystem::path& f) override { return base.nameLimit(f); }
+    bool locksSplitAndEndWithClose() override { return base.locksSplitAndEndWithClose(); }
+    int openWithoutLinks(const std::filesystem::path& p, Open how, Handle& out) override {
+        return base.openWithoutLinks(p, how, out);
+    }
+    int resolvedPath(Handle h, std::filesystem::path& out) override {
+        return base.resolvedPath(h, out);
+    }
+    bool processAlive(long pid) override { return base.processAlive(pid); }
+    long processId() override { return base.processId(); }
+    std::string describe(int e) override { return base.describe(e); }
+};
+
 // The local civil time of a moment (the system's time zone rules).
 std::tm localTime(std::time_t t);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace jet {
 
@@ -10,5 +11,19 @@ namespace jet {
 using SyncPointHook = std::function<void(const char* point)>;
 void setSyncPointHook(SyncPointHook hook);
 void syncPoint(const char* point);
+
+// While it lives, changes are made without waiting for the disk: no file or folder is synced.
+// For benchmarks that measure a change's own work; never in the programs.
+class SyncsLeftOut {
+  public:
+    SyncsLeftOut();
+    ~SyncsLeftOut();
+    SyncsLeftOut(const SyncsLeftOut&) = delete;
+    SyncsLeftOut& operator=(const SyncsLeftOut&) = delete;
+
+  private:
+    struct Layer;
+    std::unique_ptr<Layer> layer_;
+};
 
 }  // namespace jet
