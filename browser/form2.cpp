@@ -42,9 +42,7 @@ Form2::Form2(QWidget* parent)
     // Bottom of the stacking order first.
     auto* image = new ui::Image(QStringLiteral("Image1"), this);
     image->setStretch(true);
-    // Drawn at the size it is shown, so that its disc stays round and whole.
-    image->setPicture(
-        artwork::logo(QSize(ui::twipsToWholePixelsX(7815), ui::twipsToWholePixelsY(5895))));
+    image->setPicture(logoPicture());
     ui::placeTwips(image, 0, -120, 7815, 5895);
     connect(image, &ui::Image::clicked, this, &Form2::Image1_Click);
 
@@ -61,8 +59,21 @@ Form2::Form2(QWidget* parent)
     ui::placeTwips(shape, 0, 0, 7695, 5775);
 }
 
+// The logo is drawn at the size it is shown, so that its disc stays round and whole.
+QPixmap Form2::logoPicture() {
+    return artwork::logo(QSize(ui::twipsToWholePixelsX(7815), ui::twipsToWholePixelsY(5895)));
+}
+
 void Form2::onLoad() {
+    auto* image = findChild<ui::Image*>(QStringLiteral("Image1"));
+    if (image->pixmap().isNull()) image->setPicture(logoPicture());
     centerOnScreen();
+}
+
+// A splash that is gone holds no picture: the program runs on for hours, and the logo at the
+// splash's size is most of a megabyte. A new load draws it again.
+void Form2::onUnload() {
+    findChild<ui::Image*>(QStringLiteral("Image1"))->setPicture(QPixmap());
 }
 
 QRegion Form2::controlsRegion() const {

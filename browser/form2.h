@@ -3,6 +3,7 @@
 // of the rectangles of the controls that lie directly on it.
 #pragma once
 
+#include <QPixmap>
 #include <QRegion>
 
 #include "ui/form.h"
@@ -25,8 +26,10 @@ class Form2 : public ui::Form {
   protected:
     void onLoad() override;
     void onActivate() override;
+    void onUnload() override;
 
   private:
+    static QPixmap logoPicture();
     void Image1_Click();
 };
 
