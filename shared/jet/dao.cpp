@@ -63,8 +63,8 @@ std::u16string textOf(const jet::Value& v) {
     return utf8ToUtf16(s);
 }
 
-// Code unit for code unit, four at a time: a column name asked for at every row is a few
-// letters long.
+// Code unit for code unit, four, then two, then one at a time: a column name asked for at
+// every row is a few letters long.
 bool sameText(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     const auto* x = reinterpret_cast<const unsigned char*>(a.data());
@@ -77,9 +77,14 @@ bool sameText(std::u16string_view a, std::u16string_view b) {
         std::memcpy(&v, y + i, 8);
         if (u != v) return false;
     }
-    for (; i < bytes; i += 2)
-        if (a[i / 2] != b[i / 2]) return false;
-    return true;
+    if (i + 4 <= bytes) {
+        std::uint32_t u, v;
+        std::memcpy(&u, x + i, 4);
+        std::memcpy(&v, y + i, 4);
+        if (u != v) return false;
+        i += 4;
+    }
+    return i == bytes || a[i / 2] == b[i / 2];
 }
 
 jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
@@ -93,6 +98,7 @@ template <typename Span, typename Keep>
 void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& rows,
                std::vector<Span>& spans, PageMap& pages, bool keepsAll, Keep&& keep) {
     TableScan scan(db.file(), def);
+    pages.reserve(scan.pages().size());
     if (keepsAll) {  // the definition's row count, as far as the pages could hold it
         rows.reserve(
             std::min<std::size_t>(def.rowCount, scan.pages().size() * format::kMaxRowsPerPage));
@@ -205,9 +211,13 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const T
 Recordset::~Recordset() = default;
 
 void Recordset::requireOpen() const {
-    if (!db_->db)
-        fail(ErrorCode::InvalidArgument,
-             pathText(db_->path) + ": the database of this row set is closed");
+    if (!db_->db) [[unlikely]]
+        reportClosed();
+}
+
+void Recordset::reportClosed() const {
+    fail(ErrorCode::InvalidArgument,
+         pathText(db_->path) + ": the database of this row set is closed");
 }
 
 void Recordset::requireCurrent(const char* operation) const {
@@ -225,9 +235,6 @@ long Recordset::RecordCount() const {
     return long(reached_ - deletedBefore);
 }
 
-bool Recordset::EOF_() const {
-    return position_ >= rows_.size();
-}
 bool Recordset::BOF() const {
     return rows_.size() == deletedCount_;
 }
@@ -254,10 +261,12 @@ void Recordset::MoveLast() {
 }
 
 void Recordset::MoveNext() {
-    requireOpen();
-    if (position_ >= rows_.size()) requireCurrent("MoveNext");
+    if (!db_->db || position_ >= rows_.size()) [[unlikely]] {
+        requireOpen();
+        requireCurrent("MoveNext");
+    }
     ++position_;
-    skipDeleted();
+    if (deletedCount_ != 0) skipDeleted();
     if (position_ < rows_.size() && position_ + 1 > reached_) reached_ = position_ + 1;
     mode_ = EditMode::None;
 }
@@ -270,32 +279,36 @@ RowPointer Recordset::currentRow() const {
 Field Recordset::Fields(std::u16string_view column) {
     requireOpen();
     // A reading loop asks for the same column at every row: the last answer is kept.
-    if (lastField_ && sameText(column, lastFieldName_)) return Field(this, lastField_);
+    if (lastField_ && sameText(column, lastFieldName_)) [[likely]]
+        return Field(this, lastField_);
+    return Field(this, &findField(column));
+}
+
+const ColumnDef& Recordset::findField(std::u16string_view column) {
     const ColumnDef* col = def_->findColumn(column);
     if (!col)
         fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) +
                                       " has no column " + utf16ToUtf8(column));
     lastFieldName_.assign(column);
     lastField_ = col;
-    return Field(this, col);
+    return *col;
+}
+
+const std::uint8_t* Recordset::pageOf(std::uint32_t number) {
+    auto it = pages_.find(number);
+    if (it == pages_.end()) {
+        jet::Database& db = open(db_);
+        auto lock = db.beginRead();
+        it = pages_.emplace(number, tableDataPage(db.file(), *def_, number)).first;
+    }
+    lastPageNumber_ = number;
+    lastPage_ = it->second.get();
+    return lastPage_;
 }
 
 std::optional<Recordset::RowBytes> Recordset::snapshotRow(std::size_t index) {
     RowPointer ptr = rows_[index];
-    const std::uint8_t* page = nullptr;
-    if (lastPage_ && lastPageNumber_ == ptr.page) {
-        page = lastPage_;  // rows in storage order: mostly the page of the row before
-    } else {
-        auto it = pages_.find(ptr.page);
-        if (it == pages_.end()) {
-            jet::Database& db = open(db_);
-            auto lock = db.beginRead();
-            it = pages_.emplace(ptr.page, tableDataPage(db.file(), *def_, ptr.page)).first;
-        }
-        page = it->second.get();
-        lastPageNumber_ = ptr.page;
-        lastPage_ = page;
-    }
+    const std::uint8_t* page = rowPage(ptr.page);
     if (index < spans_.size()) return RowBytes{page + spans_[index].start, spans_[index].length};
     if (ptr.row >= slotCount(page, where_)) return std::nullopt;
     RowSlot s = readSlot(page, ptr.row, where_);
@@ -331,6 +344,17 @@ std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
 }
 
 bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
+    // A text field of a row as the scan found it: the row's place is known and its page held.
+    if (mode_ == EditMode::None && col.type == format::kTypeText && position_ < spans_.size() &&
+        db_->db && !deleted_[position_]) [[likely]] {
+        const RowSpan s = spans_[position_];
+        const RowView row(rowPage(rows_[position_].page) + s.start, s.length, *def_, where_);
+        return decodeShortText(row, col, out);
+    }
+    return readFieldIntoSlowly(col, out);
+}
+
+bool Recordset::readFieldIntoSlowly(const ColumnDef& col, std::u16string& out) {
     if (mode_ != EditMode::None ||
         (col.type != format::kTypeText && col.type != format::kTypeMemo)) {
         std::optional<std::u16string> v = readField(col);
@@ -359,9 +383,6 @@ void Field::setValue(std::optional<std::u16string> value) {
 }
 std::optional<std::u16string> Field::Value() const {
     return owner_->readField(*column_);
-}
-bool Field::valueInto(std::u16string& out) const {
-    return owner_->readFieldInto(*column_, out);
 }
 
 void Recordset::AddNew() {

@@ -34,9 +34,8 @@ inline std::uint16_t slotCount(const std::uint8_t* page, const std::string& wher
 }
 
 // Slot `index` of a data page with its row bounds: a row ends where the previous slot's row
-// starts (slot 0 at the page end). Throws Corrupt when the bounds are impossible; rows with
-// the pointer bit may be zero-length.
-inline RowSlot readSlot(const std::uint8_t* page, std::uint16_t index, const std::string& where) {
+// starts (slot 0 at the page end). Unchecked: see slotPossible.
+inline RowSlot slotAt(const std::uint8_t* page, std::uint16_t index) {
     RowSlot s;
     s.raw = readU16(page + format::kDataRowTableOffset + 2 * index);
     s.start = s.raw & format::kRowOffsetMask;
@@ -44,10 +43,22 @@ inline RowSlot readSlot(const std::uint8_t* page, std::uint16_t index, const std
                 ? std::uint16_t(format::kPageSize)
                 : std::uint16_t(readU16(page + format::kDataRowTableOffset + 2 * (index - 1)) &
                                 format::kRowOffsetMask);
+    return s;
+}
+
+// Whether a slot's bounds are possible: within the page, not reversed, and clear of the slot
+// table (rows with the pointer bit may be zero-length).
+inline bool slotPossible(const std::uint8_t* page, const RowSlot& s) {
     const std::uint16_t slotsEnd = std::uint16_t(format::kDataRowTableOffset +
                                                  2 * readU16(page + format::kDataRowCountOffset));
-    if (s.start > format::kPageSize || s.end > format::kPageSize || s.start > s.end ||
-        (s.start < slotsEnd && s.start != s.end)) [[unlikely]]
+    return !(s.start > format::kPageSize || s.end > format::kPageSize || s.start > s.end ||
+             (s.start < slotsEnd && s.start != s.end));
+}
+
+// slotAt, checked. Throws Corrupt when the bounds are impossible.
+inline RowSlot readSlot(const std::uint8_t* page, std::uint16_t index, const std::string& where) {
+    const RowSlot s = slotAt(page, index);
+    if (!slotPossible(page, s)) [[unlikely]]
         impossibleSlot(s, index, where);
     return s;
 }

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "jet/bytes.h"
 #include "jet/error.h"
 #include "jet/pagefile.h"
@@ -44,50 +48,93 @@ bool RowView::fixedBytes(const ColumnDef& col, const std::uint8_t** data,
     return true;
 }
 
+namespace {
+
+bool isCompressedText(const std::uint8_t* data, std::size_t length) {
+    return length > 2 && data[0] == format::kCompressedTextMarker[0] &&
+           data[1] == format::kCompressedTextMarker[1];
+}
+
+// The most characters stored text bytes can hold: one per byte after the marker when
+// compressed, one per two bytes otherwise.
+std::size_t mostCharacters(const std::uint8_t* data, std::size_t length) {
+    return isCompressedText(data, length) ? length - 2 : length / 2;
+}
+
+// Writes the characters of stored text bytes to `w`, which has room for mostCharacters of
+// them, and returns how many it wrote.
+std::size_t widenText(const std::uint8_t* data, std::size_t length, char16_t* w) {
+    char16_t* const first = w;
+    if (!isCompressedText(data, length)) {
+        const std::size_t count = length / 2;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The stored form is the host's own. An empty value may come without a buffer.
+            if (count != 0) std::memcpy(w, data, 2 * count);
+        } else {
+            for (std::size_t k = 0; k < count; ++k)
+                w[k] = char16_t(data[2 * k] | (data[2 * k + 1] << 8));
+        }
+        return count;
+    }
+    bool compressed = true;
+    std::size_t i = 2;
+    while (i < length) {
+        if (data[i] == 0) {
+            compressed = !compressed;
+            ++i;
+        } else if (compressed) {
+#if defined(__SSE2__)
+            // Sixteen one-byte characters at a time, up to the next toggle. Every byte read
+            // gives at most one character, so the room left for them is never less than the
+            // bytes left: the sixteen written fit even where fewer are kept.
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 16 <= length) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(bytes, zero));
+                const unsigned toggles = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+                const std::size_t kept = toggles ? std::size_t(std::countr_zero(toggles)) : 16;
+                w += kept;
+                i += kept;
+                if (toggles) break;
+            }
+#else
+            // Eight one-byte characters at a time while none of them is the toggle (the word
+            // has a zero byte exactly when this test of its bytes sets a top bit).
+            while (i + 8 <= length) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i, 8);
+                if ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) break;
+                for (int k = 0; k < 8; ++k) w[k] = char16_t(data[i + std::size_t(k)]);
+                w += 8;
+                i += 8;
+            }
+#endif
+            while (i < length && data[i] != 0) *w++ = char16_t(data[i++]);
+        } else {
+            if (i + 1 >= length) break;
+            *w++ = char16_t(data[i] | (data[i + 1] << 8));
+            i += 2;
+        }
+    }
+    return std::size_t(w - first);
+}
+
+}  // namespace
+
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out) {
     const std::size_t base = out.size();
-    if (length > 2 && data[0] == format::kCompressedTextMarker[0] &&
-        data[1] == format::kCompressedTextMarker[1]) {
-        // At most one character per stored byte: size the text once, then trim it.
-        out.resize(base + (length - 2));
-        char16_t* w = out.data() + base;
-        bool compressed = true;
-        std::size_t i = 2;
-        while (i < length) {
-            if (data[i] == 0) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                // Eight one-byte characters at a time while none of them is the toggle (the
-                // word has a zero byte exactly when this test of its bytes sets a top bit).
-                while (i + 8 <= length) {
-                    std::uint64_t word;
-                    std::memcpy(&word, data + i, 8);
-                    if ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) break;
-                    for (int k = 0; k < 8; ++k) w[k] = char16_t(data[i + std::size_t(k)]);
-                    w += 8;
-                    i += 8;
-                }
-                while (i < length && data[i] != 0) *w++ = char16_t(data[i++]);
-            } else {
-                if (i + 1 >= length) break;
-                *w++ = char16_t(data[i] | (data[i + 1] << 8));
-                i += 2;
-            }
-        }
-        out.resize(std::size_t(w - out.data()));
-        return;
-    }
-    const std::size_t count = length / 2;
-    out.resize(base + count);
-    char16_t* w = out.data() + base;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The stored form is the host's own. An empty value may come without a buffer.
-        if (count != 0) std::memcpy(w, data, 2 * count);
-    } else {
-        for (std::size_t k = 0; k < count; ++k)
-            w[k] = char16_t(data[2 * k] | (data[2 * k + 1] << 8));
-    }
+    // Sized once for the most the bytes can hold, then trimmed.
+    out.resize(base + mostCharacters(data, length));
+    out.resize(base + widenText(data, length, out.data() + base));
+}
+
+void assignText(const std::uint8_t* data, std::size_t length, std::u16string& out) {
+    // Grown (and filled) only past what it held before: a buffer read into row after row
+    // seldom grows.
+    const std::size_t most = mostCharacters(data, length);
+    if (out.size() < most) out.resize(most);
+    out.resize(widenText(data, length, out.data()));
 }
 
 namespace {
@@ -140,16 +187,15 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const std::uint8_t* p, s
 
 bool decodeTextColumn(PageFile& file, const RowView& row, const ColumnDef& col,
                       std::u16string& out) {
+    if (col.type != format::kTypeMemo) return decodeShortText(row, col, out);
     const std::uint8_t* p;
     std::size_t n;
-    out.clear();
-    if (!row.bytes(col, &p, &n)) return false;
-    if (col.type == format::kTypeMemo) {
-        std::vector<std::uint8_t> lv = readLongValue(file, p, n);
-        decodeText(lv.data(), lv.size(), out);
-    } else {
-        decodeText(p, n, out);
+    if (!row.bytes(col, &p, &n)) {
+        out.clear();
+        return false;
     }
+    std::vector<std::uint8_t> lv = readLongValue(file, p, n);
+    assignText(lv.data(), lv.size(), out);
     return true;
 }
 

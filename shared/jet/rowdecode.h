@@ -21,7 +21,7 @@ class RowView {
     // (Inline, as every row read makes one; the failures are reported out of line.)
     RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
             const std::string& where)
-        : data_(data), length_(length), def_(def), where_(where) {
+        : data_(data), length_(length), where_(where) {
         if (length < 3) [[unlikely]]
             tooShort();
         columnCount_ = readU16(data);
@@ -76,7 +76,6 @@ class RowView {
 
     const std::uint8_t* data_;
     std::size_t length_;
-    const TableDef& def_;
     const std::string& where_;
     std::uint16_t columnCount_ = 0;
     std::size_t nullMask_ = 0;  // offset of the null mask
@@ -88,6 +87,20 @@ class RowView {
 // Appends the text of stored text bytes: plain UTF-16LE, or Jet's compressed form (FF FE,
 // then runs of one-byte characters and two-byte characters separated by 0x00 toggles).
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out);
+// The same text in place of what `out` held, reusing its storage.
+void assignText(const std::uint8_t* data, std::size_t length, std::u16string& out);
+
+// The text of a text column (not memo), without building a Value; false when null.
+inline bool decodeShortText(const RowView& row, const ColumnDef& col, std::u16string& out) {
+    const std::uint8_t* p;
+    std::size_t n;
+    if (!row.bytes(col, &p, &n)) {
+        out.clear();
+        return false;
+    }
+    assignText(p, n, out);
+    return true;
+}
 
 // The value of one column of a row. Long values (memo, OLE) are followed to their LVAL rows.
 Value decodeValue(PageFile& file, const RowView& row, const ColumnDef& col);

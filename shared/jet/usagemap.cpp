@@ -1,5 +1,7 @@
 #include "jet/usagemap.h"
 
+#include <span>
+
 #include "jet/bytes.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -7,22 +9,45 @@
 
 namespace jet {
 
-std::vector<std::uint8_t> readRowBytes(PageFile& file, RowPointer row, const char* what) {
-    const std::string where = file.name() + ": " + what + " on page " + std::to_string(row.page);
+namespace {
+
+// The bytes of the row a row pointer names, on its page, which `holder` keeps alive.
+struct RowOnPage {
+    const std::uint8_t* data;
+    std::size_t length;
+};
+
+RowOnPage rowOnPage(PageFile& file, RowPointer row, const char* what, PageRef& holder) {
+    // The text naming the row is made only when a failure is reported.
+    auto where = [&] { return file.name() + ": " + what + " on page " + std::to_string(row.page); };
     if (row.page == 0 || row.page >= file.pageCount())
         fail(ErrorCode::Corrupt, file.name() + ": " + what + " points to page " +
                                      std::to_string(row.page) + " outside the file");
-    PageRef p = file.page(row.page);
-    if (p[0] != format::kPageData) fail(ErrorCode::Corrupt, where + " is not on a data page");
-    if (row.row >= slotCount(p.get(), where))
+    holder = file.page(row.page);
+    const std::uint8_t* p = holder.get();
+    if (p[0] != format::kPageData) fail(ErrorCode::Corrupt, where() + " is not on a data page");
+    const std::uint16_t slots = readU16(p + format::kDataRowCountOffset);
+    if (slots > format::kMaxRowsPerPage) tooManySlots(slots, where());
+    if (row.row >= slots)
         fail(ErrorCode::Corrupt,
-             where + " names row " + std::to_string(row.row) + " which the page lacks");
-    RowSlot s = readSlot(p.get(), row.row, where);
-    return std::vector<std::uint8_t>(p.get() + s.start, p.get() + s.end);
+             where() + " names row " + std::to_string(row.row) + " which the page lacks");
+    const RowSlot s = slotAt(p, row.row);
+    if (!slotPossible(p, s)) impossibleSlot(s, row.row, where());
+    return {p + s.start, std::size_t(s.end - s.start)};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readRowBytes(PageFile& file, RowPointer row, const char* what) {
+    PageRef holder;
+    const RowOnPage r = rowOnPage(file, row, what, holder);
+    return std::vector<std::uint8_t>(r.data, r.data + r.length);
 }
 
 std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what) {
-    std::vector<std::uint8_t> row = readRowBytes(file, map, what);
+    PageRef holder;
+    const RowOnPage r = rowOnPage(file, map, what, holder);
+    const std::span<const std::uint8_t> row(r.data, r.length);
     std::vector<std::uint32_t> pages;
     const std::uint32_t limit = file.pageCount();
     if (row.empty()) fail(ErrorCode::Corrupt, file.name() + ": " + what + " is an empty row");

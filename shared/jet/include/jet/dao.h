@@ -39,6 +39,7 @@ class PageMap {
     using iterator = std::vector<value_type>::iterator;
 
     iterator end() { return entries_.end(); }
+    void reserve(std::size_t pages) { entries_.reserve(pages); }
     iterator find(std::uint32_t number) {
         auto it = lower(number);
         return it != entries_.end() && it->first == number ? it : entries_.end();
@@ -145,7 +146,7 @@ class Field {
     std::optional<std::u16string> Value() const;
     // The same text into `out`, reusing its storage, so that a loop over many rows allocates
     // nothing per row; returns false for NULL (and leaves `out` empty).
-    bool valueInto(std::u16string& out) const;
+    bool valueInto(std::u16string& out) const;  // (inline, below)
     // Sets the value to store on Update, between AddNew or Edit and Update. Only text and
     // memo columns take values here; others throw InvalidArgument.
     void setValue(std::optional<std::u16string> value);
@@ -167,7 +168,7 @@ class Recordset {
     // rows reached so far (exact after MoveLast).
     long RecordCount() const;
     // EOF in DAO; the name EOF itself is taken by the C library's macro.
-    bool EOF_() const;
+    bool EOF_() const { return position_ >= rows_.size(); }
     bool BOF() const;
     // Throw NoCurrentRecord on an empty row set.
     void MoveFirst();
@@ -214,6 +215,7 @@ class Recordset {
               PageMap pages);
     std::optional<std::u16string> readField(const ColumnDef& col);
     bool readFieldInto(const ColumnDef& col, std::u16string& out);
+    bool readFieldIntoSlowly(const ColumnDef& col, std::u16string& out);
     // The current row as this row set read it; throws NoCurrentRecord without one.
     RowView currentRowView();
     void setField(const ColumnDef& col, std::optional<std::u16string> value);
@@ -225,10 +227,18 @@ class Recordset {
         std::vector<std::uint8_t> copy() const { return {data, data + length}; }
     };
     std::optional<RowBytes> snapshotRow(std::size_t index);
+    // The page of pages_ numbered `number`, read (under the lock) if this row set has it not.
+    const std::uint8_t* rowPage(std::uint32_t number) {
+        return lastPage_ && lastPageNumber_ == number ? lastPage_ : pageOf(number);
+    }
+    const std::uint8_t* pageOf(std::uint32_t number);
+    // The column named, remembered for the next call of Fields; throws NotFound.
+    const ColumnDef& findField(std::u16string_view column);
     void refreshPages(std::initializer_list<std::uint32_t> pages);
     void skipDeleted();
     void requireCurrent(const char* operation) const;
     void requireOpen() const;
+    [[noreturn]] void reportClosed() const;
 
     std::shared_ptr<DatabaseHandle> db_;
     std::shared_ptr<const TableDef> def_;
@@ -252,5 +262,9 @@ class Recordset {
     std::vector<jet::Value> pending_;
     std::string where_;  // names the file and table in error details
 };
+
+inline bool Field::valueInto(std::u16string& out) const {
+    return owner_->readFieldInto(*column_, out);
+}
 
 }  // namespace jet::dao
