@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "jet/error.h"
 #include "jet/format.h"
@@ -292,8 +293,12 @@ std::u16string utf8ToUtf16(std::string_view text) {
 }
 
 std::string pathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        return path.native();  // a POSIX path's own bytes are its UTF-8 form
+    } else {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    }
 }
 
 std::filesystem::path utf8Path(std::string_view text) {

@@ -17,13 +17,9 @@
 namespace jet::dao {
 
 // What a Database and its row sets share; row sets keep it alive after the Database goes.
-class DatabaseHandle {
-  public:
-    explicit DatabaseHandle(const std::filesystem::path& p)
-        : db(std::make_unique<jet::Database>(p)), path(p) {}
-    std::unique_ptr<jet::Database> db;
-    std::filesystem::path path;
-};
+DatabaseHandle::DatabaseHandle(const std::filesystem::path& p)
+    : db(std::make_unique<jet::Database>(p)), path(p) {}
+DatabaseHandle::~DatabaseHandle() = default;
 
 namespace {
 
@@ -61,30 +57,6 @@ std::u16string textOf(const jet::Value& v) {
         }
     }
     return utf8ToUtf16(s);
-}
-
-// Code unit for code unit, four, then two, then one at a time: a column name asked for at
-// every row is a few letters long.
-bool sameText(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-    const std::size_t bytes = 2 * a.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v) return false;
-    }
-    if (i + 4 <= bytes) {
-        std::uint32_t u, v;
-        std::memcpy(&u, x + i, 4);
-        std::memcpy(&v, y + i, 4);
-        if (u != v) return false;
-        i += 4;
-    }
-    return i == bytes || a[i / 2] == b[i / 2];
 }
 
 jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
@@ -260,13 +232,11 @@ void Recordset::MoveLast() {
     mode_ = EditMode::None;
 }
 
-void Recordset::MoveNext() {
-    if (!db_->db || position_ >= rows_.size()) [[unlikely]] {
-        requireOpen();
-        requireCurrent("MoveNext");
-    }
+void Recordset::moveNextSlowly() {
+    requireOpen();
+    if (position_ >= rows_.size()) requireCurrent("MoveNext");
     ++position_;
-    if (deletedCount_ != 0) skipDeleted();
+    skipDeleted();
     if (position_ < rows_.size() && position_ + 1 > reached_) reached_ = position_ + 1;
     mode_ = EditMode::None;
 }
@@ -274,14 +244,6 @@ void Recordset::MoveNext() {
 RowPointer Recordset::currentRow() const {
     requireCurrent("current row");
     return rows_[position_];
-}
-
-Field Recordset::Fields(std::u16string_view column) {
-    requireOpen();
-    // A reading loop asks for the same column at every row: the last answer is kept.
-    if (lastField_ && sameText(column, lastFieldName_)) [[likely]]
-        return Field(this, lastField_);
-    return Field(this, &findField(column));
 }
 
 const ColumnDef& Recordset::findField(std::u16string_view column) {
@@ -344,11 +306,13 @@ std::optional<std::u16string> Recordset::readField(const ColumnDef& col) {
 }
 
 bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
-    // A text field of a row as the scan found it: the row's place is known and its page held.
+    // A text field of a row as the scan found it: the row's place is known, its page held
+    // unchanged, and its layout checked by the scan.
     if (mode_ == EditMode::None && col.type == format::kTypeText && position_ < spans_.size() &&
-        db_->db && !deleted_[position_]) [[likely]] {
+        deletedCount_ == 0 && db_->db) [[likely]] {
         const RowSpan s = spans_[position_];
-        const RowView row(rowPage(rows_[position_].page) + s.start, s.length, *def_, where_);
+        const RowView row(rowPage(rows_[position_].page) + s.start, s.length, *def_, where_,
+                          RowView::Checked{});
         return decodeShortText(row, col, out);
     }
     return readFieldIntoSlowly(col, out);

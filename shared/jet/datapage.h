@@ -48,11 +48,17 @@ inline RowSlot slotAt(const std::uint8_t* page, std::uint16_t index) {
 
 // Whether a slot's bounds are possible: within the page, not reversed, and clear of the slot
 // table (rows with the pointer bit may be zero-length).
-inline bool slotPossible(const std::uint8_t* page, const RowSlot& s) {
-    const std::uint16_t slotsEnd = std::uint16_t(format::kDataRowTableOffset +
-                                                 2 * readU16(page + format::kDataRowCountOffset));
+inline bool slotPossible(const RowSlot& s, std::uint16_t slotsEnd) {
     return !(s.start > format::kPageSize || s.end > format::kPageSize || s.start > s.end ||
              (s.start < slotsEnd && s.start != s.end));
+}
+// Where the slot table of a page ends.
+inline std::uint16_t slotsEnd(const std::uint8_t* page) {
+    return std::uint16_t(format::kDataRowTableOffset +
+                         2 * readU16(page + format::kDataRowCountOffset));
+}
+inline bool slotPossible(const std::uint8_t* page, const RowSlot& s) {
+    return slotPossible(s, slotsEnd(page));
 }
 
 // slotAt, checked. Throws Corrupt when the bounds are impossible.

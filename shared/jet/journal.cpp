@@ -132,15 +132,17 @@ std::filesystem::path journalPathOfOpen(const std::filesystem::path& database, E
 }
 
 std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolved) {
-    std::filesystem::path plain = resolved;
-    plain += "-journal";
+    // The path's text and the suffix, parsed once (as appending to a copy of the path gives).
+    std::filesystem::path::string_type text = resolved.native();
+    for (char c : std::string_view("-journal"))
+        text.push_back(std::filesystem::path::value_type(c));
+    std::filesystem::path plain(std::move(text));
     const long limit = Env::current().nameLimit(folderOf(resolved));
-    const std::string name = pathText(plain.filename());
-    if (long(name.size()) <= limit) return plain;
+    if (long(pathText(plain.filename()).size()) <= limit) return plain;
     // Too long: a prefix of the name, and a hash of the whole path to keep it apart.
-    const auto& text = resolved.native();
-    const std::string hash = hex64(
-        fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * sizeof(text[0])));
+    const auto& whole = resolved.native();
+    const std::string hash = hex64(fnv1a(reinterpret_cast<const std::uint8_t*>(whole.data()),
+                                         whole.size() * sizeof(whole[0])));
     std::filesystem::path shorter = resolved.parent_path();
     shorter /= resolved.filename().native().substr(0, 64);
     shorter += "-" + hash + "-journal";

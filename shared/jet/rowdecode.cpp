@@ -15,35 +15,35 @@
 
 namespace jet {
 
-void RowView::tooShort() const {
+void RowView::tooShort(const std::string& where, std::size_t length) {
     fail(ErrorCode::Corrupt,
-         where_ + ": a row of " + std::to_string(length_) + " bytes is too short");
+         where + ": a row of " + std::to_string(length) + " bytes is too short");
 }
 
-void RowView::badLayout(Layout what) const {
+void RowView::badLayout(const std::string& where, Layout what) {
     switch (what) {
         case Layout::NullMask:
-            fail(ErrorCode::Corrupt, where_ + ": the row's null mask does not fit in it");
+            fail(ErrorCode::Corrupt, where + ": the row's null mask does not fit in it");
         case Layout::NoOffsets:
-            fail(ErrorCode::Corrupt, where_ + ": the row has no room for its variable offsets");
+            fail(ErrorCode::Corrupt, where + ": the row has no room for its variable offsets");
         case Layout::OffsetTable:
-            fail(ErrorCode::Corrupt, where_ + ": the row's variable offset table does not fit");
+            fail(ErrorCode::Corrupt, where + ": the row's variable offset table does not fit");
         case Layout::DataEnd:
             fail(ErrorCode::Corrupt,
-                 where_ + ": the row's variable data ends past its offset table");
+                 where + ": the row's variable data ends past its offset table");
         case Layout::VariableBounds:
             break;
     }
-    fail(ErrorCode::Corrupt, where_ + ": variable column has impossible bounds");
+    fail(ErrorCode::Corrupt, where + ": variable column has impossible bounds");
 }
 
-bool RowView::fixedBytes(const ColumnDef& col, const std::uint8_t** data,
-                         std::size_t* length) const {
+bool RowView::fixedBytes(const std::uint8_t* row, std::size_t rowLength, const std::string& where,
+                         const ColumnDef& col, const std::uint8_t** data, std::size_t* length) {
     std::size_t size = fixedColumnSize(col.type, col.length);
     std::size_t start = 2 + std::size_t(col.fixedOffset);
-    if (start + size > length_)
-        fail(ErrorCode::Corrupt, where_ + ": fixed column lies past the row's end");
-    *data = data_ + start;
+    if (start + size > rowLength)
+        fail(ErrorCode::Corrupt, where + ": fixed column lies past the row's end");
+    *data = row + start;
     *length = size;
     return true;
 }

@@ -18,28 +18,44 @@ class RowView {
   public:
     // Throws Corrupt, naming `where`, when the row is too short for its own column count,
     // null mask or variable offsets.
-    // (Inline, as every row read makes one; the failures are reported out of line.)
+    // (Inline, as every row read makes one; the failures are reported out of line, by
+    // functions that need not the view itself, so that it can live in registers.)
     RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
             const std::string& where)
         : data_(data), length_(length), where_(where) {
         if (length < 3) [[unlikely]]
-            tooShort();
+            tooShort(where, length);
         columnCount_ = readU16(data);
         const std::size_t maskLength = (std::size_t(columnCount_) + 7) / 8;
         if (2 + maskLength > length) [[unlikely]]
-            badLayout(Layout::NullMask);
+            badLayout(where, Layout::NullMask);
         nullMask_ = length - maskLength;
         if (def.numVarCols > 0) {
             if (nullMask_ < 4) [[unlikely]]
-                badLayout(Layout::NoOffsets);
+                badLayout(where, Layout::NoOffsets);
             varCount_ = readU16(data + nullMask_ - 2);
             const std::size_t tableBytes = 2 + 2 * std::size_t(varCount_) + 2;
             if (tableBytes + 2 > nullMask_) [[unlikely]]
-                badLayout(Layout::OffsetTable);
+                badLayout(where, Layout::OffsetTable);
             varTable_ = nullMask_ - 4;
             eod_ = readU16(data + nullMask_ - 4 - 2 * std::size_t(varCount_));
             if (eod_ > nullMask_ - tableBytes) [[unlikely]]
-                badLayout(Layout::DataEnd);
+                badLayout(where, Layout::DataEnd);
+        }
+    }
+
+    // A row that the checks above have already passed: the same bytes, with the same
+    // definition. Its layout is read again without them.
+    struct Checked {};
+    RowView(const std::uint8_t* data, std::size_t length, const TableDef& def,
+            const std::string& where, Checked)
+        : data_(data), length_(length), where_(where) {
+        columnCount_ = readU16(data);
+        nullMask_ = length - (std::size_t(columnCount_) + 7) / 8;
+        if (def.numVarCols > 0) {
+            varCount_ = readU16(data + nullMask_ - 2);
+            varTable_ = nullMask_ - 4;
+            eod_ = readU16(data + nullMask_ - 4 - 2 * std::size_t(varCount_));
         }
     }
 
@@ -51,7 +67,7 @@ class RowView {
     // The stored bytes of a non-null column; false when the column is null in this row.
     bool bytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const {
         if (isNull(col)) return false;
-        if (col.isFixed()) return fixedBytes(col, data, length);
+        if (col.isFixed()) return fixedBytes(data_, length_, where_, col, data, length);
         if (col.varIndex >= varCount_) return false;
         const std::uint16_t start = readU16(data_ + varTable_ - 2 * std::size_t(col.varIndex));
         const std::uint16_t end =
@@ -59,7 +75,7 @@ class RowView {
                 ? readU16(data_ + varTable_ - 2 * (std::size_t(col.varIndex) + 1))
                 : eod_;
         if (start > end || end > eod_) [[unlikely]]
-            badLayout(Layout::VariableBounds);
+            badLayout(where_, Layout::VariableBounds);
         *data = data_ + start;
         *length = std::size_t(end - start);
         return true;
@@ -70,9 +86,10 @@ class RowView {
 
   private:
     enum class Layout { NullMask, NoOffsets, OffsetTable, DataEnd, VariableBounds };
-    [[noreturn]] void tooShort() const;
-    [[noreturn]] void badLayout(Layout what) const;
-    bool fixedBytes(const ColumnDef& col, const std::uint8_t** data, std::size_t* length) const;
+    [[noreturn]] static void tooShort(const std::string& where, std::size_t length);
+    [[noreturn]] static void badLayout(const std::string& where, Layout what);
+    static bool fixedBytes(const std::uint8_t* row, std::size_t rowLength, const std::string& where,
+                           const ColumnDef& col, const std::uint8_t** data, std::size_t* length);
 
     const std::uint8_t* data_;
     std::size_t length_;

@@ -1,6 +1,8 @@
 #include "jet/tabledef.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <unordered_set>
 
 #include "jet/bytes.h"
@@ -19,14 +21,13 @@ std::string definitionAt(const PageFile& file, std::uint32_t page) {
 // Walks a TDEF stream with bounds checks; every overrun is a Corrupt error.
 class Cursor {
   public:
-    Cursor(const std::vector<std::uint8_t>& bytes, std::size_t limit, const PageFile& file,
-           std::uint32_t page)
+    Cursor(const std::uint8_t* bytes, std::size_t limit, const PageFile& file, std::uint32_t page)
         : bytes_(bytes), limit_(limit), file_(file), page_(page) {}
     const std::uint8_t* take(std::size_t n, const char* what) {
         if (pos_ + n > limit_)
             fail(ErrorCode::Corrupt,
                  definitionAt(file_, page_) + ": the " + what + " run past the definition's end");
-        const std::uint8_t* p = bytes_.data() + pos_;
+        const std::uint8_t* p = bytes_ + pos_;
         pos_ += n;
         return p;
     }
@@ -34,7 +35,7 @@ class Cursor {
     void seek(std::size_t p) { pos_ = p; }
 
   private:
-    const std::vector<std::uint8_t>& bytes_;
+    const std::uint8_t* bytes_;
     std::size_t limit_;
     const PageFile& file_;
     std::uint32_t page_;
@@ -45,8 +46,12 @@ std::u16string readName(Cursor& c, const char* what) {
     std::uint16_t len = readU16(c.take(2, what));
     const std::uint8_t* p = c.take(len, what);
     std::u16string name(len / 2, u'\0');
-    for (std::size_t i = 0; i < name.size(); ++i)
-        name[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!name.empty()) std::memcpy(name.data(), p, 2 * name.size());
+    } else {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            name[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    }
     return name;
 }
 
@@ -91,9 +96,19 @@ const ColumnDef* TableDef::findColumn(std::u16string_view columnName) const {
     return nullptr;
 }
 
-std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
-                                             std::vector<std::uint32_t>* chain) {
-    std::vector<std::uint8_t> bytes;
+namespace {
+
+// A TDEF stream: on its first page where it ends there, else gathered from its chain.
+struct TableDefBytes {
+    PageRef first;
+    std::vector<std::uint8_t> gathered;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+TableDefBytes tableDefBytes(PageFile& file, std::uint32_t page, std::vector<std::uint32_t>* chain) {
+    TableDefBytes out;
+    std::vector<std::uint8_t>& bytes = out.gathered;
     // The pages seen so far: a chain is a page or a few long, so a short list is searched, and
     // a set takes over for a long one.
     std::vector<std::uint32_t> seen;
@@ -115,8 +130,8 @@ std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
         PageRef p = file.page(current);
         if (p[0] != format::kPageTableDef)
             fail(ErrorCode::Corrupt, where() + " is not a table definition page");
-        if (bytes.empty()) {
-            bytes.assign(p.get(), p.get() + format::kPageSize);
+        if (!out.first) {
+            out.first = p;
             wanted = readU32(p.get() + format::kTdefLengthOffset);
             if (wanted < format::kTdefHeaderLength + 2)
                 fail(ErrorCode::Corrupt,
@@ -124,27 +139,37 @@ std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
             if (std::uint64_t(wanted) > std::uint64_t(file.pageCount()) * format::kPageSize)
                 fail(ErrorCode::Corrupt, where() + " claims more bytes than the file holds");
         } else {
+            if (bytes.empty()) bytes.assign(out.first.get(), out.first.get() + format::kPageSize);
             bytes.insert(bytes.end(), p.get() + format::kTdefContinuationHeader,
                          p.get() + format::kPageSize);
         }
         if (chain) chain->push_back(current);
-        if (bytes.size() >= wanted) break;
+        if ((bytes.empty() ? std::size_t(format::kPageSize) : bytes.size()) >= wanted) break;
         std::uint32_t next = readU32(p.get() + format::kTdefNextPageOffset);
         if (next == 0)
             fail(ErrorCode::Corrupt,
                  where() + " ends before the definition's " + std::to_string(wanted) + " bytes");
         current = next;
     }
-    bytes.resize(wanted);
-    return bytes;
+    out.data = bytes.empty() ? out.first.get() : bytes.data();
+    out.size = wanted;
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readTableDefStream(PageFile& file, std::uint32_t page,
+                                             std::vector<std::uint32_t>* chain) {
+    const TableDefBytes b = tableDefBytes(file, page, chain);
+    return std::vector<std::uint8_t>(b.data, b.data + b.size);
 }
 
 TableDef readTableDef(PageFile& file, std::uint32_t page) {
     TableDef def;
     def.fileName = file.name();
     def.page = page;
-    std::vector<std::uint8_t> bytes = readTableDefStream(file, page, &def.pages);
-    const std::uint8_t* b = bytes.data();
+    const TableDefBytes stream = tableDefBytes(file, page, &def.pages);
+    const std::uint8_t* b = stream.data;
     // The magic number at kTdefMagicOffset is not checked: some writers leave other values
     // there, and only the layout matters to a reader.
     def.rowCount = readU32(b + format::kTdefRowCountOffset);
@@ -160,14 +185,12 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     if (numIdx > 1000 || numRealIdx > 1000)
         fail(ErrorCode::Corrupt, definitionAt(file, page) + " has an impossible index count");
 
-    Cursor c(bytes, bytes.size(), file, page);
+    Cursor c(b, stream.size, file, page);
     c.seek(format::kTdefHeaderLength);
-    std::vector<std::uint32_t> uniqueCounts;
-    uniqueCounts.reserve(numRealIdx);
-    for (std::uint32_t i = 0; i < numRealIdx; ++i) {
-        const std::uint8_t* p = c.take(format::kRealIdxCounterLength, "index counters");
-        uniqueCounts.push_back(readU32(p + 4));
-    }
+    // The counters, one after another (taken in one step: each would fail exactly where the
+    // whole run does, with the same text).
+    const std::uint8_t* counters =
+        c.take(std::size_t(numRealIdx) * format::kRealIdxCounterLength, "index counters");
     def.columns.resize(numCols);
     for (auto& col : def.columns) {
         const std::uint8_t* p = c.take(format::kColumnDescLength, "column descriptors");
@@ -196,7 +219,7 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
         idx.usageMap = RowPointer::decode(readU32(p + format::kRealIdxUsageMap));
         idx.rootPage = readU32(p + format::kRealIdxRootPage);
         idx.flags = p[format::kRealIdxFlags];
-        idx.uniqueCount = uniqueCounts[i];
+        idx.uniqueCount = readU32(counters + std::size_t(i) * format::kRealIdxCounterLength + 4);
     }
     def.indexes.resize(numIdx);
     for (auto& idx : def.indexes) {
@@ -215,8 +238,20 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     }
     // Jet lists its own tables' columns by name; readers want them by number.
     auto byNumber = [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; };
-    if (!std::is_sorted(def.columns.begin(), def.columns.end(), byNumber))
-        std::sort(def.columns.begin(), def.columns.end(), byNumber);
+    if (!std::is_sorted(def.columns.begin(), def.columns.end(), byNumber)) {
+        // Their places sorted rather than the columns themselves: the same comparisons in the
+        // same order, so the same order as sorting the columns gives (equal numbers too), with
+        // each column moved once.
+        std::vector<std::uint16_t> order(def.columns.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint16_t(i);
+        std::sort(order.begin(), order.end(), [&](std::uint16_t x, std::uint16_t y) {
+            return def.columns[x].number < def.columns[y].number;
+        });
+        std::vector<ColumnDef> sorted;
+        sorted.reserve(order.size());
+        for (std::uint16_t i : order) sorted.push_back(std::move(def.columns[i]));
+        def.columns = std::move(sorted);
+    }
     return def;
 }
 

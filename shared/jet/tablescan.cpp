@@ -48,6 +48,7 @@ bool TableScan::loadPage() {
         where_.append(digits,
                       std::to_chars(digits, digits + sizeof digits, pages_[pageIndex_]).ptr);
         slots_ = slotCount(page_.get(), where_);
+        slotsEnd_ = slotsEnd(page_.get());
         slot_ = 0;
         if (slots_ > 0) return true;
         ++pageIndex_;
@@ -68,7 +69,9 @@ bool TableScan::next() {
             ++pageIndex_;
             if (!loadPage()) return false;
         }
-        RowSlot s = readSlot(page_.get(), slot_, where_);
+        const RowSlot s = slotAt(page_.get(), slot_);
+        if (!slotPossible(s, slotsEnd_)) [[unlikely]]
+            impossibleSlot(s, slot_, where_);
         if (s.visible()) {
             row_.emplace(page_.get() + s.start, std::size_t(s.end - s.start), def_, where_);
             return true;

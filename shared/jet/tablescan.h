@@ -40,6 +40,7 @@ class TableScan {
     PageRef page_;
     std::uint16_t slots_ = 0;
     std::uint16_t slot_ = 0;
+    std::uint16_t slotsEnd_ = 0;  // where the current page's slot table ends
     bool started_ = false;
     std::string where_;
     std::size_t wherePrefix_ = 0;  // where_ up to the page number

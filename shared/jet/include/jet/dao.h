@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,7 +29,15 @@ class RowView;
 namespace jet::dao {
 
 class Recordset;
-class DatabaseHandle;
+
+// What a Database and its row sets share; row sets keep it alive after the Database goes.
+class DatabaseHandle {
+  public:
+    explicit DatabaseHandle(const std::filesystem::path& p);
+    ~DatabaseHandle();
+    std::unique_ptr<jet::Database> db;  // none once closed
+    std::filesystem::path path;
+};
 
 // The pages a row set read its rows from, by number: a list kept in page order, since a scan
 // meets its pages in that order and adds each at the end.
@@ -174,11 +183,24 @@ class Recordset {
     void MoveFirst();
     void MoveLast();
     // Throws NoCurrentRecord when there is no current row (past the end).
-    void MoveNext();
+    void MoveNext() {
+        if (!db_->db || position_ >= rows_.size() || deletedCount_ != 0) [[unlikely]]
+            return moveNextSlowly();
+        ++position_;
+        if (position_ < rows_.size() && position_ + 1 > reached_) reached_ = position_ + 1;
+        mode_ = EditMode::None;
+    }
 
     // The field of the current row; Throws NotFound for an unknown column. Reading its
     // value with no current row throws NoCurrentRecord.
-    Field Fields(std::u16string_view column);
+    Field Fields(std::u16string_view column) {
+        if (!db_->db) [[unlikely]]
+            reportClosed();
+        // A reading loop asks for the same column at every row: the last answer is kept.
+        if (lastField_ && sameText(column, lastFieldName_)) [[likely]]
+            return Field(this, lastField_);
+        return Field(this, &findField(column));
+    }
 
     // Writing. AddNew starts a new row (every field NULL), Edit a change of the current
     // row; Fields(...).setValue sets values; Update stores them as one atomic change, and
@@ -236,6 +258,30 @@ class Recordset {
     const ColumnDef& findField(std::u16string_view column);
     void refreshPages(std::initializer_list<std::uint32_t> pages);
     void skipDeleted();
+    void moveNextSlowly();
+    // Code unit for code unit, four, then two, then one at a time: a column name asked for at
+    // every row is a few letters long.
+    static bool sameText(std::u16string_view a, std::u16string_view b) {
+        if (a.size() != b.size()) return false;
+        const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+        const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+        const std::size_t bytes = 2 * a.size();
+        std::size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t u, v;
+            std::memcpy(&u, x + i, 8);
+            std::memcpy(&v, y + i, 8);
+            if (u != v) return false;
+        }
+        if (i + 4 <= bytes) {
+            std::uint32_t u, v;
+            std::memcpy(&u, x + i, 4);
+            std::memcpy(&v, y + i, 4);
+            if (u != v) return false;
+            i += 4;
+        }
+        return i == bytes || a[i / 2] == b[i / 2];
+    }
     void requireCurrent(const char* operation) const;
     void requireOpen() const;
     [[noreturn]] void reportClosed() const;
