@@ -293,12 +293,12 @@ std::u16string utf8ToUtf16(std::string_view text) {
 }
 
 std::string pathText(const std::filesystem::path& path) {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return path.native();  // a POSIX path's own bytes are its UTF-8 form
-    } else {
-        const std::u8string text = path.u8string();
-        return std::string(text.begin(), text.end());
-    }
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.native();  // a POSIX path's own bytes are its UTF-8 form, as u8string gives
+#endif
 }
 
 std::filesystem::path utf8Path(std::string_view text) {

@@ -46,7 +46,11 @@ std::u16string textOf(const jet::Value& v) {
             s = dateTimeText(v.real);
             break;
         case format::kTypeGuid:
-            if (v.bytes.size() == format::kGuidSize) s = "{" + guidToString(v.bytes.data()) + "}";
+            if (v.bytes.size() == format::kGuidSize) {
+                s = "{";
+                s += guidToString(v.bytes.data());
+                s += "}";
+            }
             break;
         default: {
             static const char* hex = "0123456789ABCDEF";
