@@ -142,9 +142,10 @@ class Env {
         (void)to;
         return EOPNOTSUPP;
     }
-    // The longest file name, in bytes, that the file system of `folder` takes.
-    virtual long nameLimit(const std::filesystem::path& folder) {
-        (void)folder;
+    // The longest file name, in bytes, that the file system of the folder holding `file`
+    // takes (a name beside the file).
+    virtual long nameLimitBeside(const std::filesystem::path& file) {
+        (void)file;
         return 255;
     }
     // False only when no process `pid` is running (true when that cannot be told).
@@ -201,7 +202,9 @@ struct ForwardingEnv : jet::Env {
     int linkAnonymous(Handle h, const std::filesystem::path& to) override {
         return base.linkAnonymous(h, to);
     }
-    long nameLimit(const std::filesystem::path& f) override { return base.nameLimit(f); }
+    long nameLimitBeside(const std::filesystem::path& f) override {
+        return base.nameLimitBeside(f);
+    }
     bool locksSplitAndEndWithClose() override { return base.locksSplitAndEndWithClose(); }
     int openWithoutLinks(const std::filesystem::path& p, Open how, Handle& out) override {
         return base.openWithoutLinks(p, how, out);

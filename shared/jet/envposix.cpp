@@ -231,7 +231,14 @@ class PosixEnv final : public Env {
                    : errno;
     }
 
-    long nameLimit(const std::filesystem::path& folder) override {
+    long nameLimitBeside(const std::filesystem::path& file) override {
+        // The folder named by the path's text up to its last separator: the same folder as
+        // parent_path names, without parsing the path into its parts.
+        const std::string& text = file.native();
+        const std::size_t slash = text.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : text.substr(0, slash);
         long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
         return limit > 0 ? limit : 255;
     }

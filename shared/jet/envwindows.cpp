@@ -303,11 +303,12 @@ class WindowsEnv final : public Env {
         return FlushFileBuffers(h) ? 0 : lastError();
     }
 
-    long nameLimit(const std::filesystem::path& folder) override {
+    long nameLimitBeside(const std::filesystem::path& file) override {
         // The volume's limit counts UTF-16 units and the engine compares a name's UTF-8
         // length, which is never smaller: at worst a name is shortened that need not be.
         // The folder itself is asked (by a handle), not its drive's root: that is the volume
         // the name goes onto, mount points included, and it needs no access to the device.
+        const std::filesystem::path folder = file.parent_path();
         const std::wstring name = folder.empty() ? std::wstring(L".") : folder.wstring();
         HANDLE dir = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -137,7 +137,7 @@ std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolve
     for (char c : std::string_view("-journal"))
         text.push_back(std::filesystem::path::value_type(c));
     std::filesystem::path plain(std::move(text));
-    const long limit = Env::current().nameLimit(folderOf(resolved));
+    const long limit = Env::current().nameLimitBeside(resolved);
     if (long(pathText(plain.filename()).size()) <= limit) return plain;
     // Too long: a prefix of the name, and a hash of the whole path to keep it apart.
     const auto& whole = resolved.native();

@@ -1,8 +1,10 @@
 // Decoding Jet 4 rows: locating a column's bytes in a row and turning them into values.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "jet/bytes.h"
@@ -114,6 +116,17 @@ inline bool decodeShortText(const RowView& row, const ColumnDef& col, std::u16st
     if (!row.bytes(col, &p, &n)) {
         out.clear();
         return false;
+    }
+    // Plain UTF-16 no longer than the text the buffer holds (as often, row after row): copied
+    // in place and the buffer cut to it.
+    if constexpr (std::endian::native == std::endian::little) {
+        const bool compressed = n > 2 && p[0] == format::kCompressedTextMarker[0] &&
+                                p[1] == format::kCompressedTextMarker[1];
+        if (!compressed && n / 2 <= out.size()) {
+            if (n >= 2) std::memcpy(out.data(), p, n / 2 * 2);
+            out.resize(n / 2);
+            return true;
+        }
     }
     assignText(p, n, out);
     return true;

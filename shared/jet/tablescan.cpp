@@ -56,30 +56,6 @@ bool TableScan::loadPage() {
     return false;
 }
 
-bool TableScan::next() {
-    row_.reset();
-    if (!started_) {
-        started_ = true;
-        if (!loadPage()) return false;
-    } else {
-        ++slot_;
-    }
-    while (true) {
-        if (slot_ >= slots_) {
-            ++pageIndex_;
-            if (!loadPage()) return false;
-        }
-        const RowSlot s = slotAt(page_.get(), slot_);
-        if (!slotPossible(s, slotsEnd_)) [[unlikely]]
-            impossibleSlot(s, slot_, where_);
-        if (s.visible()) {
-            row_.emplace(page_.get() + s.start, std::size_t(s.end - s.start), def_, where_);
-            return true;
-        }
-        ++slot_;
-    }
-}
-
 std::optional<RowView> rowAt(PageFile& file, const TableDef& def, RowPointer ptr, PageRef& holder,
                              std::string& where) {
     holder = tableDataPage(file, def, ptr.page);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/datapage.h"
 #include "jet/pagefile.h"
 #include "jet/rowdecode.h"
 #include "jet/tabledef.h"
@@ -20,7 +21,30 @@ class TableScan {
 
     // Moves to the next visible row; false at the end. Throws Corrupt for a page of the map
     // that is not a data page of this table, or a row slot with impossible bounds.
-    bool next();
+    // (Inline: a scan calls it for every row; a page is loaded out of line.)
+    bool next() {
+        row_.reset();
+        if (started_) {
+            ++slot_;
+        } else {
+            started_ = true;
+            if (!loadPage()) return false;
+        }
+        while (true) {
+            if (slot_ >= slots_) {
+                ++pageIndex_;
+                if (!loadPage()) return false;
+            }
+            const RowSlot s = slotAt(page_.get(), slot_);
+            if (!slotPossible(s, slotsEnd_)) [[unlikely]]
+                impossibleSlot(s, slot_, where_);
+            if (s.visible()) {
+                row_.emplace(page_.get() + s.start, std::size_t(s.end - s.start), def_, where_);
+                return true;
+            }
+            ++slot_;
+        }
+    }
 
     RowPointer position() const { return {pages_[pageIndex_], std::uint8_t(slot_)}; }
     // The current row; valid until the next call of next().
