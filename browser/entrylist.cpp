@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/entrysearch.h"
+#include "catalogue/turkishcase.h"
 #include "ui/listbox.h"
 
 namespace browser {
@@ -18,13 +19,17 @@ QString fromU16(const std::u16string& text) {
 
 EntryList::EntryList(ui::ListBox* box) : box_(box) {}
 
+int EntryList::count() const {
+    return box_->count();
+}
+
 EntryOrigin EntryList::origin(int index) const {
-    if (index < 0 || index >= count()) return {};
-    const Row& row = rows_[std::size_t(index)];
-    const std::size_t issue = row.issue == kNoIssue32 ? EntryOrigin::kNoIssue : row.issue;
-    if (row.progad == kInShown)
-        return EntryOrigin{toU16(box_->entry(index).first(row.progadLength)), issue};
-    return EntryOrigin{std::u16string(namePool_.text(names_[row.progad])), issue};
+    const int number = box_->endingOf(index);
+    if (number < 0) return {};  // outside the list, or a note
+    const Ending& ending = endings_[std::size_t(number)];
+    if (ending.ownName) return EntryOrigin{ending.name, ending.issue};
+    const QString shown = box_->entry(index);
+    return EntryOrigin{toU16(shown.first(shown.size() - qsizetype(ending.length))), ending.issue};
 }
 
 QString EntryList::text(int index) const {
@@ -33,65 +38,92 @@ QString EntryList::text(int index) const {
 
 void EntryList::clear() {
     box_->clear();
-    rows_ = {};
-    folded_.clear();
-    namePool_.clear();
-    names_ = {};
+    endings_ = {};
+    lastEnding_ = -1;
 }
 
-void EntryList::appendRow(std::u16string_view shown, std::u16string_view progad,
-                          std::size_t issue) {
-    box_->append({shown});
-    const std::u16string folded = catalogue::foldText(shown);
-    std::uint32_t name = kInShown;
-    if (shown.substr(0, progad.size()) != progad) {
-        name = std::uint32_t(names_.size());
-        names_.push_back(namePool_.append(progad));
-    }
-    rows_.push_back(Row{folded_.append(folded),
-                        issue == EntryOrigin::kNoIssue ? kNoIssue32 : std::uint32_t(issue),
-                        std::uint32_t(progad.size()), name});
+int EntryList::addEnding(std::u16string_view text, std::size_t issue) {
+    const int number = box_->addEnding(text);
+    endings_.push_back(Ending{issue, text.size(), catalogue::foldText(text), false, {}});
+    return number;
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
-    appendRow(entry.text, entry.progad, issue);
+    const std::u16string_view text(entry.text);
+    const std::u16string_view progad(entry.progad);
+    const std::u16string_view issueName(entry.issue);
+    const bool startsWithName = text.substr(0, progad.size()) == progad;
+    const std::u16string_view rest = text.substr(std::min(progad.size(), text.size()));
+    const bool combined = startsWithName && rest.size() == issueName.size() + 1 &&
+                          rest[0] == u'-' && rest.substr(1) == issueName;
+    if (!startsWithName || (!combined && !rest.empty())) {
+        // Not made from its name as the catalogue makes entries: the name is kept beside it.
+        const int number = addEnding({}, issue);
+        endings_.back().ownName = true;
+        endings_.back().name.assign(progad);
+        box_->appendWithEnding(text, number);
+        lastEnding_ = -1;
+        return;
+    }
+    if (lastEnding_ < 0 || endings_[std::size_t(lastEnding_)].issue != issue ||
+        lastCombined_ != combined ||
+        std::u16string_view(box_->entries().ending(lastEnding_)) != rest) {
+        lastEnding_ = addEnding(rest, issue);
+        lastCombined_ = combined;
+    }
+    box_->appendWithEnding(progad, lastEnding_);
 }
 
 void EntryList::appendIssue(const catalogue::IssueNames& names, std::u16string_view issueName,
                             std::size_t issue) {
-    const std::u16string foldedIssue = catalogue::foldText(issueName);
+    const int number = addEnding(u"-" + std::u16string(issueName), issue);
+    lastEnding_ = -1;
     const std::u16string_view all(names.names);
-    const std::u16string_view allFolded(names.folded);
     std::size_t at = 0;
     for (std::size_t length : names.lengths) {
-        box_->append({all.substr(at, length), u"-", issueName});
-        rows_.push_back(Row{folded_.append({allFolded.substr(at, length), u"-", foldedIssue}),
-                            std::uint32_t(issue), std::uint32_t(length), kInShown});
+        box_->appendWithEnding(all.substr(at, length), number);
         at += length;
     }
 }
 
 void EntryList::appendNote(const QString& text) {
-    appendRow(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                  std::size_t(text.size())),
-              {}, EntryOrigin::kNoIssue);
+    box_->append(text);
 }
 
 void EntryList::keep(const std::vector<std::size_t>& positions) {
-    std::size_t to = 0;
-    for (std::size_t from : positions) {
-        if (from >= rows_.size()) break;
-        rows_[to++] = rows_[from];  // ascending positions: never past a row still to be read
-    }
-    rows_.resize(to);
     box_->keep(positions);
 }
 
 std::vector<std::size_t> EntryList::matching(const QString& text) const {
-    const catalogue::TextMatcher matcher(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
-    return catalogue::matchingPositions(rows_.size(), [&](std::size_t i) {
-        return matcher.matches(folded_.text(rows_[i].folded));
+    return catalogue::markedPositions(marksOf(text));
+}
+
+bool EntryList::keepMatching(const QString& text) {
+    const std::vector<std::uint64_t> marks = marksOf(text);
+    if (catalogue::markedCount(marks) == 0) return false;
+    box_->keepMarked(marks);
+    return true;
+}
+
+std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
+    const catalogue::TextMatcher matcher(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                            std::size_t(text.size())),
+        ui::codePage1254());
+    const ui::ListBoxModel& entries = box_->entries();
+    return catalogue::matchingMarks(std::size_t(count()), [&](std::size_t i) {
+        const ui::TextPool::Stored stored = entries.stored(i);
+        const int number = entries.endingOf(stored);
+        const std::u16string_view ending =
+            number < 0 ? std::u16string_view()
+                       : std::u16string_view(endings_[std::size_t(number)].folded);
+        if (!stored.wide) return matcher.matches(stored.data, stored.length, ending);
+        // Kept in UTF-16: folded as the search compares it, its ending after it.
+        std::u16string folded(stored.length, u'\0');
+        stored.decode(folded.data());
+        catalogue::writeTurkishUpper(folded, folded.data());
+        folded += ending;
+        return matcher.matches(folded);
     });
 }
 

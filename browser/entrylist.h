@@ -1,6 +1,6 @@
-// The entries of the program list with what each stands for. The list box lstdata shows the
-// texts; beside each text this keeps the record name it came from, the issue database it
-// belongs to and its case-folded text for the search, always in step with the box.
+// The entries of the program list with what each stands for. The list box lstdata shows and
+// keeps the texts; this keeps what the texts stand for (the record name each came from and
+// the issue database it belongs to), always in step with the box, and searches them.
 #pragma once
 
 #include <QString>
@@ -12,7 +12,6 @@
 
 #include "catalogue/catalogueload.h"
 #include "catalogue/entries.h"
-#include "ui/textpool.h"
 
 namespace ui {
 class ListBox;
@@ -33,15 +32,15 @@ class EntryList {
   public:
     explicit EntryList(ui::ListBox* box);
 
-    int count() const { return static_cast<int>(rows_.size()); }
+    int count() const;
     // The origin of entry i; for an index outside the list an origin without a record.
     EntryOrigin origin(int index) const;
     QString text(int index) const;
 
     void clear();
     void append(const catalogue::ListEntry& entry, std::size_t issue);
-    // The combined entries ("name-issue") of every name of an issue, read with their folded
-    // forms (NameForm::StoredAndFolded).
+    // The combined entries ("name-issue") of every name of an issue; the issue part is kept
+    // once for all of them.
     void appendIssue(const catalogue::IssueNames& names, std::u16string_view issueName,
                      std::size_t issue);
     // An entry that stands for no record, such as "Bulunamadı.".
@@ -50,30 +49,33 @@ class EntryList {
     void keep(const std::vector<std::size_t>& positions);
     // The positions of the entries that contain `text`, letter case disregarded.
     std::vector<std::size_t> matching(const QString& text) const;
+    // Keeps only the entries that contain `text` (as matching); when none does, leaves the list
+    // as it is and returns false.
+    bool keepMatching(const QString& text);
     // Shows what was appended and schedules one repaint of the box.
     void redraw();
 
   private:
-    // One entry's texts lie in the pools, so that a list of any size costs no allocation per
-    // entry; keeping some entries rewrites only the rows, and the texts of the dropped ones stay
-    // in the pools until the next clear.
-    struct Row {
-        ui::TextPool::Ref folded;  // the folded text in folded_
-        std::uint32_t issue;       // kNoIssue32 for an entry without a record
-        std::uint32_t progadLength;
-        std::uint32_t progad;  // its place in names_, or kInShown
+    // Every entry of the box that stands for a record has an ending of the box (the "-issue"
+    // of a combined entry, an empty one for a plain entry) that says which record: so the
+    // entries cost nothing here, and keeping some of them needs nothing here either.
+    struct Ending {
+        std::size_t issue;
+        std::size_t length;     // of the ending's text
+        std::u16string folded;  // its text folded for the search
+        bool ownName = false;   // the record name is `name`, not the entry's first part
+        std::u16string name;
     };
-    // The stored name is the start of the shown text, as in every entry the catalogue makes:
-    // it is read from the box rather than kept a second time.
-    static constexpr std::uint32_t kInShown = UINT32_MAX;
-    static constexpr std::uint32_t kNoIssue32 = UINT32_MAX;
-    void appendRow(std::u16string_view shown, std::u16string_view progad, std::size_t issue);
+    int addEnding(std::u16string_view text, std::size_t issue);
+    // Which entries contain `text` (catalogue::matchingMarks).
+    std::vector<std::uint64_t> marksOf(const QString& text) const;
+    // The ending of the last append of a plain or combined entry, reused while the next is of
+    // the same issue and kind.
+    int lastEnding_ = -1;
+    bool lastCombined_ = false;
 
     ui::ListBox* box_;
-    std::vector<Row> rows_;
-    ui::TextPool folded_;
-    ui::TextPool namePool_;
-    std::vector<ui::TextPool::Ref> names_;  // the stored names that are not the shown text's start
+    std::vector<Ending> endings_;  // by the box's ending number
 };
 
 std::u16string toU16(const QString& text);

@@ -107,7 +107,7 @@ void form1::ScanIssueFolder() {
 
 void form1::LoadAllIssues() {
     const auto failures = catalogue::loadAllIssueNames(
-        issues_, catalogue::NameForm::StoredAndFolded,
+        issues_, catalogue::NameForm::Stored,
         [this](std::size_t issue, const catalogue::IssueNames& names) {
             entries_.appendIssue(names, issues_[issue].issueName, issue);
         });
@@ -134,10 +134,7 @@ void form1::ListIssueEntries(std::size_t issue) {
 }
 
 void form1::SearchList() {
-    const std::vector<std::size_t> hits = entries_.matching(txtSearch->text());
-    if (!hits.empty()) {
-        entries_.keep(hits);
-    } else {
+    if (!entries_.keepMatching(txtSearch->text())) {
         entries_.clear();
         entries_.appendNote(kNotFound);
     }

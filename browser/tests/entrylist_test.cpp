@@ -4,6 +4,7 @@
 #include "browser/entrylist.h"
 
 #include <QTest>
+#include <random>
 
 #include "catalogue/entrysearch.h"
 #include "ui/listbox.h"
@@ -119,6 +120,76 @@ class EntryListTest : public QObject {
                 if (list_->text(i).contains(text, Qt::CaseInsensitive))
                     expected.push_back(std::size_t(i));
             QVERIFY(!expected.empty());
+            QCOMPARE(list_->matching(text), expected);
+        }
+    }
+
+    // Entries kept one byte a character and entries kept in UTF-16 (with a character outside
+    // the Turkish code page, in the name or the issue) are searched alike by Turkish rules: in
+    // the name, in the issue part, across both, and for letters whose capitals lie outside the
+    // code page (µ and Greek μ both upper-case to Μ).
+    void searching_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::vector<std::size_t>>("positions");
+        const auto row = [](const char* name, const QString& text, std::vector<std::size_t> p) {
+            QTest::newRow(name) << text << p;
+        };
+        row("dotless ı", QStringLiteral("ışık"), {0});
+        row("capitals", QStringLiteral("IŞI"), {0});
+        row("ÿ by its capital in the code page", QStringLiteral("Ÿ"), {0});
+        row("capital outside the code page", QStringLiteral("μ"), {1, 2});
+        row("from the name into the issue", QStringLiteral("k ÿ-1"), {0});
+        row("the issue part", QStringLiteral("-12"), {0, 1, 2});
+        row("into a wide issue part", QStringLiteral("n-ж"), {3});
+        row("a narrow name into a wide issue part", QStringLiteral("l-ж"), {5});
+        row("dotted İ, long name", QStringLiteral("İstanbul"), {4, 5});
+        row("dotless I is another letter", QStringLiteral("ISTANBUL"), {});
+        row("a letter only a wide entry has", QStringLiteral("ž"), {3});
+        row("far into a long name", QStringLiteral("çevresi"), {4});
+        row("from a long name into the issue", QStringLiteral("uzun bir ad-"), {4});
+        row("every entry", QString(), {0, 1, 2, 3, 4, 5});
+    }
+    void searching() {
+        QFETCH(QString, text);
+        QFETCH(std::vector<std::size_t>, positions);
+        list_->appendIssue(issueNames({u"ışık ÿ", u"µ-Wert", u"ΜΕΓΑ"}), u"12", 0);
+        list_->appendIssue(
+            issueNames({u"Ž Oyun", u"İstanbul Haritası ve çevresi, uzun bir ad", u"istanbul"}),
+            u"Ж", 1);
+        QCOMPARE(list_->matching(text), positions);
+        QCOMPARE(list_->keepMatching(text), !positions.empty());
+        QCOMPARE(list_->count(), positions.empty() ? 6 : int(positions.size()));
+    }
+
+    // Many random names of the letters the rules treat apart, narrow and wide, of every length
+    // about the sixteen bytes looked at together: the search finds exactly the entries whose
+    // shown text, folded whole, contains the folded text.
+    void searchingRandomNamesFindsWhatTheFoldedTextsContain() {
+        const std::u16string letters = u"aAıIiİşŞÿŸµμŽ -1";
+        std::mt19937 random(13);
+        const auto pick = [&](std::size_t length) {
+            std::u16string text;
+            for (std::size_t k = 0; k < length; ++k)
+                text += letters[random() % (letters.size() - (k % 3 == 0 ? 0 : 2))];
+            return text;
+        };
+        for (std::size_t issue = 0; issue < 4; ++issue) {
+            std::vector<std::u16string> names;
+            for (int i = 0; i < 300; ++i) names.push_back(pick(random() % 40));
+            list_->appendIssue(issueNames(names), issue % 2 ? u"1" : u"Ž1", issue);
+        }
+        for (int round = 0; round < 200; ++round) {
+            // Half of them random texts, half of them parts of an entry: found at least there.
+            const QString entry = list_->text(int(random() % std::size_t(list_->count())));
+            const qsizetype from = qsizetype(random() % std::size_t(entry.size() + 1));
+            const QString text = round % 2 ? QString::fromStdU16String(pick(1 + random() % 4))
+                                           : entry.mid(from, qsizetype(1 + random() % 6));
+            const std::u16string folded = catalogue::foldText(browser::toU16(text));
+            std::vector<std::size_t> expected;
+            for (int i = 0; i < list_->count(); ++i)
+                if (catalogue::entryMatches(catalogue::foldText(browser::toU16(list_->text(i))),
+                                            folded))
+                    expected.push_back(std::size_t(i));
             QCOMPARE(list_->matching(text), expected);
         }
     }

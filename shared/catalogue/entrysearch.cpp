@@ -25,6 +25,25 @@ bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedTex
 
 TextMatcher::TextMatcher(std::u16string_view text) : needle_(foldText(text)) {}
 
+TextMatcher::TextMatcher(std::u16string_view text, const CodePage& page) : TextMatcher(text) {
+    for (std::size_t b = 0; b < page.size(); ++b)
+        foldedPage_[b] = char16_t(turkishUpper(page[b]));  // the code page's stay in the plane
+    if (needle_.empty()) return;
+    const auto bytesFoldingTo = [&](char16_t unit, std::array<unsigned char, kBytes>& bytes,
+                                    std::size_t& count) {
+        count = 0;
+        for (std::size_t b = 0; b < foldedPage_.size(); ++b) {
+            if (foldedPage_[b] != unit) continue;
+            if (count < kBytes) bytes[count] = static_cast<unsigned char>(b);
+            ++count;
+        }
+        count = std::min(count, kBytes + 1);
+        for (std::size_t i = count; i < kBytes && count > 0; ++i) bytes[i] = bytes[0];
+    };
+    bytesFoldingTo(needle_.front(), firstBytes_, firstCount_);
+    bytesFoldingTo(needle_.back(), lastBytes_, lastCount_);
+}
+
 bool TextMatcher::matches(std::u16string_view foldedEntry) const {
     const std::size_t n = needle_.size();
     if (foldedEntry.empty()) return false;
@@ -58,6 +77,73 @@ bool TextMatcher::matches(std::u16string_view foldedEntry) const {
         if (entry[at] == needle[0] && entry[at + n - 1] == needle[n - 1] && middleAt(at))
             return true;
     return false;
+}
+
+bool TextMatcher::foldedUnitAt(const unsigned char* bytes, std::size_t length,
+                               std::u16string_view foldedEnding, std::size_t at,
+                               std::size_t k) const {
+    const std::size_t place = at + k;
+    const char16_t unit = place < length ? foldedPage_[bytes[place]] : foldedEnding[place - length];
+    return unit == needle_[k];
+}
+
+bool TextMatcher::matches(const unsigned char* bytes, std::size_t length,
+                          std::u16string_view foldedEnding) const {
+    const std::size_t n = needle_.size();
+    const std::size_t total = length + foldedEnding.size();
+    if (total == 0) return false;
+    if (n == 0) return true;
+    if (n > total) return false;
+    // Wholly in the bytes: where a byte that folds to the first unit lies, and one that folds to
+    // the last n - 1 further on.
+    const auto middleAt = [&](std::size_t at) {
+        for (std::size_t k = 1; k + 1 < n; ++k)
+            if (foldedPage_[bytes[at + k]] != needle_[k]) return false;
+        return true;
+    };
+    if (length >= n && firstCount_ > 0 && lastCount_ > 0) {
+        const std::size_t starts = length - n + 1;
+        std::size_t at = 0;
+#if defined(__SSE2__)
+        if (firstCount_ <= kBytes && lastCount_ <= kBytes) {
+            __m128i first[kBytes], last[kBytes];
+            for (std::size_t i = 0; i < kBytes; ++i) {
+                first[i] = _mm_set1_epi8(static_cast<char>(firstBytes_[i]));
+                last[i] = _mm_set1_epi8(static_cast<char>(lastBytes_[i]));
+            }
+            const auto any = [](__m128i v, const __m128i* of, std::size_t count) {
+                __m128i hit = _mm_cmpeq_epi8(v, of[0]);
+                for (std::size_t i = 1; i < count; ++i)
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, of[i]));
+                return hit;
+            };
+            for (; at + 16 <= starts; at += 16) {  // sixteen places at a time
+                const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+                const __m128i tails =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+                unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_and_si128(any(heads, first, firstCount_), any(tails, last, lastCount_))));
+                while (candidates != 0) {
+                    const unsigned bit = static_cast<unsigned>(__builtin_ctz(candidates));
+                    if (middleAt(at + bit)) return true;
+                    candidates &= candidates - 1;
+                }
+            }
+        }
+#endif
+        for (; at < starts; ++at)
+            if (foldedPage_[bytes[at]] == needle_[0] &&
+                foldedPage_[bytes[at + n - 1]] == needle_[n - 1] && middleAt(at))
+                return true;
+    }
+    // Begun in the bytes and ended in the ending.
+    for (std::size_t at = length >= n ? length - n + 1 : 0; at < length && at + n <= total; ++at) {
+        std::size_t k = 0;
+        while (k < n && foldedUnitAt(bytes, length, foldedEnding, at, k)) ++k;
+        if (k == n) return true;
+    }
+    // Wholly in the ending.
+    return matches(foldedEnding);
 }
 
 std::vector<std::size_t> matchingEntries(const std::vector<std::u16string>& foldedEntries,

@@ -62,10 +62,14 @@ const LatinTable& latinUpper() {
 }  // namespace
 
 void appendTurkishUpper(std::u16string_view text, std::u16string& out) {
-    const LatinTable& latin = latinUpper();
     const std::size_t base = out.size();
     out.resize(base + text.size());  // upper-casing keeps the length in UTF-16 units
-    char16_t* w = out.data() + base;
+    writeTurkishUpper(text, out.data() + base);
+}
+
+char16_t* writeTurkishUpper(std::u16string_view text, char16_t* w) {
+    // Every unit is read before its own place is written, so `w` may be the text itself.
+    const LatinTable& latin = latinUpper();
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char16_t unit = text[pos];
@@ -79,10 +83,12 @@ void appendTurkishUpper(std::u16string_view text, std::u16string& out) {
         if (pos - start == 1) {
             *w++ = char16_t(turkishUpper(c));  // the table keeps the plane
         } else {  // a surrogate pair: the table maps only the first plane
-            *w++ = text[start];
-            *w++ = text[start + 1];
+            const char16_t high = text[start], low = text[start + 1];
+            *w++ = high;
+            *w++ = low;
         }
     }
+    return w;
 }
 
 }  // namespace catalogue

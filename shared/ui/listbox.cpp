@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 
 namespace ui {
 
@@ -79,8 +80,19 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 
 QString ListBoxModel::entry(int index) const {
     if (index < 0 || std::size_t(index) >= rows_.size()) return {};
-    const std::u16string_view text = texts_.text(rows_[std::size_t(index)]);
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+    const TextPool::Stored text = stored(std::size_t(index));
+    const int number = endingOf(text);
+    const std::u16string_view tail =
+        number < 0 ? std::u16string_view() : std::u16string_view(ending(number));
+    QString out(qsizetype(text.length + tail.size()), Qt::Uninitialized);
+    char16_t* to = text.decode(reinterpret_cast<char16_t*>(out.data()));
+    std::copy(tail.begin(), tail.end(), to);
+    return out;
+}
+
+int ListBoxModel::endingOf(int index) const {
+    if (index < 0 || std::size_t(index) >= rows_.size()) return -1;
+    return endingOf(stored(std::size_t(index)));
 }
 
 void ListBoxModel::append(QStringView entry) {
@@ -93,10 +105,22 @@ void ListBoxModel::append(std::initializer_list<std::u16string_view> parts) {
     if (first) emit unpublishedAdded();
 }
 
+int ListBoxModel::addEnding(std::u16string_view ending) {
+    endings_.emplace_back(ending);
+    return int(endings_.size() - 1);
+}
+
+void ListBoxModel::appendWithEnding(std::u16string_view head, int ending) {
+    const bool first = !hasUnpublished();
+    rows_.push_back(texts_.append(head, std::uint32_t(ending + 1)));
+    if (first) emit unpublishedAdded();
+}
+
 void ListBoxModel::clear() {
     beginResetModel();
     texts_.clear();
     rows_ = {};
+    endings_ = {};
     published_ = 0;
     endResetModel();
 }
@@ -108,7 +132,23 @@ void ListBoxModel::keep(const std::vector<std::size_t>& positions) {
         if (from >= rows_.size()) break;
         rows_[to++] = rows_[from];  // ascending positions: never past a row still to be read
     }
-    rows_.resize(to);
+    rows_.shrink(to);
+    published_ = rows_.size();
+    endResetModel();
+}
+
+void ListBoxModel::keepMarked(const std::vector<std::uint64_t>& marks) {
+    beginResetModel();
+    std::size_t to = 0;
+    const std::size_t count = rows_.size();
+    for (std::size_t w = 0; w < marks.size() && w * 64 < count; ++w) {
+        for (std::uint64_t word = marks[w]; word != 0; word &= word - 1) {
+            const std::size_t from = w * 64 + std::size_t(std::countr_zero(word));
+            if (from >= count) break;
+            rows_[to++] = rows_[from];  // marks in ascending order: as keep() does
+        }
+    }
+    rows_.shrink(to);
     published_ = rows_.size();
     endResetModel();
 }

@@ -247,6 +247,55 @@ class ListBoxTest : public QObject {
         }
     }
 
+    // Texts kept one byte a character (every character in the Turkish Windows code page) and
+    // texts kept in UTF-16 side by side, with and without a shared ending, come back as given:
+    // also after keeping some, and a text longer than a chunk of the list's storage.
+    void everyTextComesBackAsGiven() {
+        const QString longNarrow = QString(70000, QChar(u'ş')) + QStringLiteral("son");
+        const QString longWide = QString(40000, QChar(u'Ж')) + QStringLiteral("son");
+        ui::ListBox list("List4");
+        const int dash = list.addEnding(u"-Sayı 7");
+        const int wideDash = list.addEnding(u"-Ж");
+        const struct {
+            QString head;
+            int ending;
+            QString entry;
+        } cases[] = {
+            {QString(), -1, QString()},
+            {QStringLiteral("Ağ İzleyici ışık ŞĞÜÖÇ"), -1,
+             QStringLiteral("Ağ İzleyici ışık ŞĞÜÖÇ")},
+            {QStringLiteral("€ „alıntı“ – Ÿ š œ ™ \u0081"), -1,  // the code page's upper half
+             QStringLiteral("€ „alıntı“ – Ÿ š œ ™ \u0081")},
+            {QStringLiteral("µ ÿ ß ÷ Ý ý Þ þ Ð ð"), -1,  // Latin-1 beside Ğ İ Ş
+             QStringLiteral("µ ÿ ß ÷ Ý ý Þ þ Ð ð")},
+            {QStringLiteral("Ž ž \u0080 Ω"), -1, QStringLiteral("Ž ž \u0080 Ω")},  // not in it
+            {QStringLiteral("gülen \U0001F600 yüz"), -1, QStringLiteral("gülen \U0001F600 yüz")},
+            {longNarrow, -1, longNarrow},
+            {longWide, -1, longWide},
+            {QStringLiteral("Oyun"), dash, QStringLiteral("Oyun-Sayı 7")},
+            {QStringLiteral("Ω"), dash, QStringLiteral("Ω-Sayı 7")},
+            {QStringLiteral("Oyun"), wideDash, QStringLiteral("Oyun-Ж")},
+            {QString(), dash, QStringLiteral("-Sayı 7")},
+        };
+        for (const auto& c : cases) list.appendWithEnding(c.head.toStdU16String(), c.ending);
+        QCOMPARE(list.count(), int(std::size(cases)));
+        for (int i = 0; i < list.count(); ++i) {
+            QCOMPARE(list.entry(i), cases[i].entry);
+            QCOMPARE(list.endingOf(i), cases[i].ending);
+        }
+        QCOMPARE(list.entry(list.count()), QString());
+        QCOMPARE(list.endingOf(list.count()), -1);
+        list.keepMarked({(std::uint64_t(1) << 6) | (std::uint64_t(1) << 7) | (1 << 9)});
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.entry(0), longNarrow);
+        QCOMPARE(list.entry(1), longWide);
+        QCOMPARE(list.entry(2), QStringLiteral("Ω-Sayı 7"));
+        QCOMPARE(list.endingOf(2), dash);
+        list.clear();
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(list.addEnding(u"-1"), 0);  // numbered anew after a clear
+    }
+
     void appendsShowWithoutRedraw() {
         ui::ListBox list("List3");
         for (const char* e : {"a", "b"}) list.append(e);

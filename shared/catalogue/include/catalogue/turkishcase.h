@@ -15,5 +15,8 @@ char32_t turkishUpper(char32_t c);
 std::u16string turkishUpperText(std::u16string_view text);
 // The same, appended to `out`.
 void appendTurkishUpper(std::u16string_view text, std::u16string& out);
+// The same, written to `out` (room for text.size() units; it may be the text itself); returns
+// the end.
+char16_t* writeTurkishUpper(std::u16string_view text, char16_t* out);
 
 }  // namespace catalogue

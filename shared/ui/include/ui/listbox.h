@@ -16,8 +16,12 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +35,10 @@ namespace ui {
 // text there, so a list of any length costs one allocation per chunk of the pool rather than
 // one per entry, and keeping some rows rewrites only the row table: no text is copied or freed
 // one by one. The texts of rows that were dropped stay in the pool until the next clear.
+//
+// Entries may share an ending (the same last part, such as the issue after each program's
+// name): the ending is kept once, and each entry keeps only its own first part and the
+// ending's number.
 class ListBoxModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -45,10 +53,17 @@ class ListBoxModel : public QAbstractListModel {
     void append(QStringView entry);
     // One entry made of the parts one after another, copied straight into the list's text.
     void append(std::initializer_list<std::u16string_view> parts);
+    // An ending that entries appended after it may share, by the number returned (0, 1, ...
+    // since the last clear).
+    int addEnding(std::u16string_view ending);
+    // One entry: `head`, then the ending of that number.
+    void appendWithEnding(std::u16string_view head, int ending);
     void clear();
     // Keeps only the entries at the given positions (ascending), in their order; the views are
     // told in one reset.
     void keep(const std::vector<std::size_t>& positions);
+    // The same for the entries marked in `marks`: entry i when bit i % 64 of marks[i / 64] is set.
+    void keepMarked(const std::vector<std::uint64_t>& marks);
     int count() const { return static_cast<int>(rows_.size()); }
     // Entry i; empty text for an index outside the list.
     QString entry(int index) const;
@@ -56,13 +71,46 @@ class ListBoxModel : public QAbstractListModel {
     // Tells the views about every entry appended since the last publish, in one insertion.
     void publish();
 
+    // For a look over every entry without making its text: entry i (inside the list) as
+    // stored, which is its text when it has no ending and its first part when it has one.
+    TextPool::Stored stored(std::size_t index) const { return texts_.stored(rows_[index]); }
+    // The number of entry i's ending; -1 for none, or an index outside the list.
+    int endingOf(int index) const;
+    int endingOf(const TextPool::Stored& stored) const { return int(stored.tag) - 1; }
+    const std::u16string& ending(int number) const { return endings_[std::size_t(number)]; }
+
   signals:
     // Emitted by the first append after a publish, so the owner can arrange one.
     void unpublishedAdded();
 
   private:
+    // The places of the rows' texts, in blocks that never move: the table grows without a copy
+    // of itself, and keeping some rows frees the blocks no longer needed.
+    class Rows {
+      public:
+        std::size_t size() const { return size_; }
+        TextPool::Ref operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+        TextPool::Ref& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+        void push_back(TextPool::Ref ref) {
+            if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
+                blocks_.push_back(std::make_unique_for_overwrite<TextPool::Ref[]>(kMask + 1));
+            (*this)[size_++] = ref;
+        }
+        void shrink(std::size_t size) {  // to the first `size` rows
+            size_ = std::min(size, size_);
+            blocks_.resize((size_ + kMask) >> kShift);
+        }
+
+      private:
+        static constexpr std::size_t kShift = 12;  // 4,096 rows, 16 KiB a block
+        static constexpr std::size_t kMask = (std::size_t(1) << kShift) - 1;
+        std::vector<std::unique_ptr<TextPool::Ref[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+
     TextPool texts_;
-    std::vector<TextPool::Ref> rows_;
+    Rows rows_;
+    std::vector<std::u16string> endings_;
     std::size_t published_ = 0;
 };
 
@@ -78,13 +126,24 @@ class ListBox : public QAbstractItemView {
     void append(QStringView entry);  // AddItem
     void append(const QString& entry) { append(QStringView(entry)); }
     void append(std::initializer_list<std::u16string_view> parts);  // one entry of these parts
+    // Entries that share an ending: ListBoxModel::addEnding and appendWithEnding.
+    int addEnding(std::u16string_view ending) { return model_->addEnding(ending); }
+    void appendWithEnding(std::u16string_view head, int ending) {
+        model_->appendWithEnding(head, ending);
+    }
     void clear();
     // Keeps only the entries at the given positions (ascending), in their order, without
     // copying them: a filter over a long list in one step.
     void keep(const std::vector<std::size_t>& positions);
+    // The same for the entries marked (ListBoxModel::keepMarked).
+    void keepMarked(const std::vector<std::uint64_t>& marks) { model_->keepMarked(marks); }
     int count() const { return model_->count(); }  // ListCount
     // Entry i; empty text for an index past the last entry, before the first, or on an empty list.
     QString entry(int index) const { return model_->entry(index); }
+    // The entries as stored, for a look over all of them (ListBoxModel::stored).
+    const ListBoxModel& entries() const { return *model_; }
+    // The number of entry i's ending; -1 for none, or an index outside the list.
+    int endingOf(int index) const { return model_->endingOf(index); }
     // ListIndex: the selected entry, -1 when none.
     int selectedIndex() const;
     void setSelectedIndex(int index);

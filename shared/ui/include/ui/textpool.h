@@ -2,62 +2,194 @@
 // growing never copies what the pool holds (a buffer grown by doubling copies it all, and holds
 // old and new copy at once while it does); the pool holds at most one chunk more than its texts.
 // A text is found again by the reference its append returned. Texts are freed only all at once.
+//
+// A text whose every character is in the Turkish Windows code page (1254: ASCII, the Latin-1
+// letters, Ğ ğ İ ı Ş ş, the typographic quotes and dashes) is kept in one byte a character;
+// any other text in UTF-16, two bytes a unit. Each text carries a small number of its owner's
+// (its tag) in the same few header bytes as its length.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace ui {
 
+// The characters of the code page's bytes. Its five unassigned bytes stand for the control
+// characters of the same number, so that every byte is a character.
+inline const std::array<char16_t, 256>& codePage1254() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) t[b] = char16_t(b);
+        constexpr char16_t k80[32] = {
+            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0x008D, 0x008E, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178};
+        std::copy(std::begin(k80), std::end(k80), t.begin() + 0x80);
+        t[0xD0] = 0x011E;  // Ğ
+        t[0xDD] = 0x0130;  // İ
+        t[0xDE] = 0x015E;  // Ş
+        t[0xF0] = 0x011F;  // ğ
+        t[0xFD] = 0x0131;  // ı
+        t[0xFE] = 0x015F;  // ş
+        return t;
+    }();
+    return table;
+}
+
 class TextPool {
   public:
-    struct Ref {
-        std::uint32_t chunk = 0;
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
+    // Where a text lies: its chunk in the high 16 bits, its place in the chunk in the low 16.
+    using Ref = std::uint32_t;
+
+    // A text as the pool holds it.
+    struct Stored {
+        const unsigned char* data = nullptr;  // one byte a character, or UTF-16 units (unaligned)
+        std::size_t length = 0;               // in UTF-16 units
+        bool wide = false;
+        std::uint32_t tag = 0;
+        // The text's units written to `out` (room for `length`); returns the end.
+        char16_t* decode(char16_t* out) const {
+            if (wide) {
+                std::memcpy(out, data, length * sizeof(char16_t));
+                return out + length;
+            }
+            const std::array<char16_t, 256>& page = codePage1254();
+            for (std::size_t i = 0; i < length; ++i) out[i] = page[data[i]];
+            return out + length;
+        }
     };
 
-    // Appends one text made of the parts one after another.
-    Ref append(std::initializer_list<std::u16string_view> parts) {
+    // The code page's byte for `c`, or -1 when the code page has no such character.
+    static int narrow(char16_t c) {
+        if (c < 0x80) return c;
+        if (c >= 0xA0 && c <= 0xFF) {
+            switch (c) {
+                case 0xD0:
+                case 0xDD:
+                case 0xDE:
+                case 0xF0:
+                case 0xFD:
+                case 0xFE:
+                    return -1;  // these bytes are Turkish letters in the code page
+                default:
+                    return c;
+            }
+        }
+        switch (c) {
+            case 0x011E:
+                return 0xD0;
+            case 0x0130:
+                return 0xDD;
+            case 0x015E:
+                return 0xDE;
+            case 0x011F:
+                return 0xF0;
+            case 0x0131:
+                return 0xFD;
+            case 0x015F:
+                return 0xFE;
+            default:
+                break;
+        }
+        const std::array<char16_t, 256>& page = codePage1254();
+        const auto* at = std::find(page.begin() + 0x80, page.begin() + 0xA0, c);
+        return at == page.begin() + 0xA0 ? -1 : int(at - page.begin());
+    }
+
+    // Appends one text made of the parts one after another, with the owner's `tag`.
+    Ref append(std::initializer_list<std::u16string_view> parts, std::uint32_t tag = 0) {
         std::size_t length = 0;
-        for (std::u16string_view part : parts) length += part.size();
-        if (length > UINT32_MAX) throw std::length_error("a text of the pool is too long");
-        if (chunks_.empty() || capacity_ - used_ < length) {
+        bool wide = false;
+        for (std::u16string_view part : parts) {
+            length += part.size();
+            for (char16_t c : part)
+                if (c >= 0x80 && narrow(c) < 0) wide = true;
+        }
+        if (length > (UINT32_MAX >> 1)) throw std::length_error("a text of the pool is too long");
+        unsigned char header[10];
+        unsigned char* h = putNumber(header, (std::uint64_t(length) << 1) | (wide ? 1 : 0));
+        h = putNumber(h, tag);
+        const std::size_t headerSize = std::size_t(h - header);
+        const std::size_t size = headerSize + length * (wide ? 2 : 1);
+        if (chunks_.empty() || capacity_ - used_ < size) {
             // Chunks grow from small to a fixed size, so that a short list stays small; a text
             // longer than a chunk gets one of its own.
-            capacity_ =
-                std::max(length, std::min(kChunk, std::max<std::size_t>(256, 2 * capacity_)));
-            chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(capacity_));
+            if (chunks_.size() > 0xFFFF) throw std::length_error("the text pool is full");
+            capacity_ = std::max(size, std::min(kChunk, std::max<std::size_t>(256, 2 * capacity_)));
+            chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(capacity_));
             used_ = 0;
         }
-        char16_t* to = chunks_.back().get() + used_;
-        for (std::u16string_view part : parts) to = std::copy(part.begin(), part.end(), to);
-        const Ref ref{std::uint32_t(chunks_.size() - 1), std::uint32_t(used_),
-                      std::uint32_t(length)};
-        used_ += length;
+        unsigned char* to = chunks_.back().get() + used_;
+        const Ref ref = Ref((chunks_.size() - 1) << 16) | Ref(used_);
+        to = std::copy(header, h, to);
+        for (std::u16string_view part : parts) {
+            if (wide) {
+                std::memcpy(to, part.data(), part.size() * sizeof(char16_t));
+                to += part.size() * sizeof(char16_t);
+            } else {
+                for (char16_t c : part) *to++ = static_cast<unsigned char>(narrow(c));
+            }
+        }
+        // A text that filled a chunk beyond its usual size leaves no room after it.
+        used_ = size > kChunk ? capacity_ : used_ + size;
         return ref;
     }
-    Ref append(std::u16string_view text) { return append({text}); }
+    Ref append(std::u16string_view text, std::uint32_t tag = 0) { return append({text}, tag); }
 
-    std::u16string_view text(const Ref& ref) const {
-        return std::u16string_view(chunks_[ref.chunk].get() + ref.offset, ref.length);
+    Stored stored(Ref ref) const {
+        const unsigned char* p = chunks_[ref >> 16].get() + (ref & 0xFFFF);
+        std::uint64_t lengthAndWidth = 0;
+        std::uint64_t tag = 0;
+        p = getNumber(p, lengthAndWidth);
+        p = getNumber(p, tag);
+        return Stored{p, std::size_t(lengthAndWidth >> 1), (lengthAndWidth & 1) != 0,
+                      std::uint32_t(tag)};
+    }
+
+    std::u16string text(Ref ref) const {
+        const Stored s = stored(ref);
+        std::u16string out(s.length, u'\0');
+        s.decode(out.data());
+        return out;
     }
 
     void clear() {
-        chunks_ = std::vector<std::unique_ptr<char16_t[]>>();
+        chunks_ = std::vector<std::unique_ptr<unsigned char[]>>();
         used_ = 0;
         capacity_ = 0;
     }
 
   private:
-    static constexpr std::size_t kChunk = 32768;  // UTF-16 units, 64 KiB
-    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    // Numbers seven bits a byte, low bits first, the high bit set on every byte but the last.
+    static unsigned char* putNumber(unsigned char* to, std::uint64_t n) {
+        while (n >= 0x80) {
+            *to++ = static_cast<unsigned char>(n | 0x80);
+            n >>= 7;
+        }
+        *to++ = static_cast<unsigned char>(n);
+        return to;
+    }
+    static const unsigned char* getNumber(const unsigned char* from, std::uint64_t& n) {
+        n = 0;
+        for (int shift = 0;; shift += 7) {
+            const unsigned char b = *from++;
+            n |= std::uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) return from;
+        }
+    }
+
+    // Bytes; a place in a chunk must fit the reference's low 16 bits.
+    static constexpr std::size_t kChunk = 65536;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     std::size_t used_ = 0;      // of the last chunk
     std::size_t capacity_ = 0;  // of the last chunk
 };
