@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ui {
 
 // The characters of the code page's bytes. Its five unassigned bytes stand for the control
@@ -71,35 +75,7 @@ class TextPool {
     // The code page's byte for `c`, or -1 when the code page has no such character.
     static int narrow(char16_t c) {
         if (c < 0x80) return c;
-        if (c >= 0xA0 && c <= 0xFF) {
-            switch (c) {
-                case 0xD0:
-                case 0xDD:
-                case 0xDE:
-                case 0xF0:
-                case 0xFD:
-                case 0xFE:
-                    return -1;  // these bytes are Turkish letters in the code page
-                default:
-                    return c;
-            }
-        }
-        switch (c) {
-            case 0x011E:
-                return 0xD0;
-            case 0x0130:
-                return 0xDD;
-            case 0x015E:
-                return 0xDE;
-            case 0x011F:
-                return 0xF0;
-            case 0x0131:
-                return 0xFD;
-            case 0x015F:
-                return 0xFE;
-            default:
-                break;
-        }
+        if (c < kLatin) return latinBytes()[c];
         const std::array<char16_t, 256>& page = codePage1254();
         const auto* at = std::find(page.begin() + 0x80, page.begin() + 0xA0, c);
         return at == page.begin() + 0xA0 ? -1 : int(at - page.begin());
@@ -108,40 +84,33 @@ class TextPool {
     // Appends one text made of the parts one after another, with the owner's `tag`.
     Ref append(std::initializer_list<std::u16string_view> parts, std::uint32_t tag = 0) {
         std::size_t length = 0;
-        bool wide = false;
-        for (std::u16string_view part : parts) {
-            length += part.size();
-            for (char16_t c : part)
-                if (c >= 0x80 && narrow(c) < 0) wide = true;
-        }
+        for (std::u16string_view part : parts) length += part.size();
         if (length > (UINT32_MAX >> 1)) throw std::length_error("a text of the pool is too long");
-        unsigned char header[10];
-        unsigned char* h = putNumber(header, (std::uint64_t(length) << 1) | (wide ? 1 : 0));
-        h = putNumber(h, tag);
-        const std::size_t headerSize = std::size_t(h - header);
-        const std::size_t size = headerSize + length * (wide ? 2 : 1);
-        if (chunks_.empty() || capacity_ - used_ < size) {
-            // Chunks grow from small to a fixed size, so that a short list stays small; a text
-            // longer than a chunk gets one of its own.
-            if (chunks_.size() > 0xFFFF) throw std::length_error("the text pool is full");
-            capacity_ = std::max(size, std::min(kChunk, std::max<std::size_t>(256, 2 * capacity_)));
-            chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(capacity_));
-            used_ = 0;
-        }
-        unsigned char* to = chunks_.back().get() + used_;
-        const Ref ref = Ref((chunks_.size() - 1) << 16) | Ref(used_);
-        to = std::copy(header, h, to);
-        for (std::u16string_view part : parts) {
-            if (wide) {
-                std::memcpy(to, part.data(), part.size() * sizeof(char16_t));
-                to += part.size() * sizeof(char16_t);
-            } else {
-                for (char16_t c : part) *to++ = static_cast<unsigned char>(narrow(c));
+        // One byte a character, written straight into the pool; should a character not be in
+        // the code page, the text is written again in UTF-16 over what was written.
+        for (const bool wide : {false, true}) {
+            unsigned char header[10];
+            unsigned char* h = putNumber(header, (std::uint64_t(length) << 1) | (wide ? 1 : 0));
+            h = putNumber(h, tag);
+            const std::size_t size = std::size_t(h - header) + length * (wide ? 2 : 1);
+            unsigned char* to = room(size);
+            const Ref ref = Ref((chunks_.size() - 1) << 16) | Ref(used_);
+            to = std::copy(header, h, to);
+            bool written = true;
+            for (std::u16string_view part : parts) {
+                if (wide) {
+                    std::memcpy(to, part.data(), part.size() * sizeof(char16_t));
+                    to += part.size() * sizeof(char16_t);
+                } else if (!(written = writeNarrow(part, to))) {
+                    break;
+                }
             }
+            if (!written) continue;
+            // A text that filled a chunk beyond its usual size leaves no room after it.
+            used_ = size > kChunk ? capacity_ : used_ + size;
+            return ref;
         }
-        // A text that filled a chunk beyond its usual size leaves no room after it.
-        used_ = size > kChunk ? capacity_ : used_ + size;
-        return ref;
+        return 0;  // not reached: every text can be written in UTF-16
     }
     Ref append(std::u16string_view text, std::uint32_t tag = 0) { return append({text}, tag); }
 
@@ -169,6 +138,59 @@ class TextPool {
     }
 
   private:
+    // The place for a text of `size` bytes at the end of the last chunk, in a new chunk when it
+    // has not room enough.
+    unsigned char* room(std::size_t size) {
+        if (chunks_.empty() || capacity_ - used_ < size) {
+            // Chunks grow from small to a fixed size, so that a short list stays small; a text
+            // longer than a chunk gets one of its own.
+            if (chunks_.size() > 0xFFFF) throw std::length_error("the text pool is full");
+            capacity_ = std::max(size, std::min(kChunk, std::max<std::size_t>(256, 2 * capacity_)));
+            chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(capacity_));
+            used_ = 0;
+        }
+        return chunks_.back().get() + used_;
+    }
+
+    // Writes the text one byte a character at `to` and moves `to` past it; false when a
+    // character is not in the code page.
+    static bool writeNarrow(std::u16string_view text, unsigned char*& to) {
+        const char16_t* from = text.data();
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; i + 8 <= n; i += 8) {  // eight ASCII characters at a time
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i high = _mm_and_si128(units, notAscii);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(units, units));
+        }
+#endif
+        for (; i < n; ++i) {
+            const int b = narrow(from[i]);
+            if (b < 0) return false;
+            to[i] = static_cast<unsigned char>(b);
+        }
+        to += n;
+        return true;
+    }
+
+    // The bytes of the characters below kLatin (ASCII, Latin-1 and Latin Extended-A, where the
+    // code page's letters lie), -1 for those it does not have.
+    static constexpr char16_t kLatin = 0x180;
+    static const std::array<std::int16_t, kLatin>& latinBytes() {
+        static const std::array<std::int16_t, kLatin> table = [] {
+            std::array<std::int16_t, kLatin> t;
+            t.fill(-1);
+            const std::array<char16_t, 256>& page = codePage1254();
+            for (std::size_t b = 0; b < page.size(); ++b)
+                if (page[b] < kLatin) t[page[b]] = std::int16_t(b);
+            return t;
+        }();
+        return table;
+    }
+
     // Numbers seven bits a byte, low bits first, the high bit set on every byte but the last.
     static unsigned char* putNumber(unsigned char* to, std::uint64_t n) {
         while (n >= 0x80) {
