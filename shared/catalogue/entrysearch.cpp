@@ -111,23 +111,26 @@ bool TextMatcher::matches(const unsigned char* bytes, std::size_t length,
                 first[i] = _mm_set1_epi8(static_cast<char>(firstBytes_[i]));
                 last[i] = _mm_set1_epi8(static_cast<char>(lastBytes_[i]));
             }
-            const auto any = [](__m128i v, const __m128i* of, std::size_t count) {
+            const auto any = [](__m128i v, const __m128i* of) {  // the bytes repeat to fill
                 __m128i hit = _mm_cmpeq_epi8(v, of[0]);
-                for (std::size_t i = 1; i < count; ++i)
+                for (std::size_t i = 1; i < kBytes; ++i)
                     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, of[i]));
                 return hit;
             };
-            for (; at + 16 <= starts; at += 16) {  // sixteen places at a time
+            // Sixteen places at a time; the last sixteen end at the last place, over places
+            // already looked at if need be.
+            while (at + 16 <= starts) {
                 const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
                 const __m128i tails =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
-                unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_and_si128(any(heads, first, firstCount_), any(tails, last, lastCount_))));
+                unsigned candidates = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(any(heads, first), any(tails, last))));
                 while (candidates != 0) {
                     const unsigned bit = static_cast<unsigned>(__builtin_ctz(candidates));
                     if (middleAt(at + bit)) return true;
                     candidates &= candidates - 1;
                 }
+                at = at + 16 == starts ? starts : std::min(at + 16, starts - 16);
             }
         }
 #endif
