@@ -111,8 +111,7 @@ std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
                             std::size_t(text.size())),
         ui::codePage1254());
     const ui::ListBoxModel& entries = box_->entries();
-    return catalogue::matchingMarks(std::size_t(count()), [&](std::size_t i) {
-        const ui::TextPool::Stored stored = entries.stored(i);
+    const auto matches = [&](const ui::TextPool::Stored& stored) {
         const int number = entries.endingOf(stored);
         const std::u16string_view ending =
             number < 0 ? std::u16string_view()
@@ -124,7 +123,13 @@ std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
         catalogue::writeTurkishUpper(folded, folded.data());
         folded += ending;
         return matcher.matches(folded);
-    });
+    };
+    return catalogue::markMatching(
+        std::size_t(count()), [&](std::size_t from, std::size_t to, std::uint64_t* marks) {
+            entries.visitStored(from, to, [&](std::size_t i, const ui::TextPool::Stored& stored) {
+                if (matches(stored)) marks[i / 64] |= std::uint64_t(1) << (i % 64);
+            });
+        });
 }
 
 void EntryList::redraw() {

@@ -8,7 +8,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
-#include <bit>
 
 namespace ui {
 
@@ -127,28 +126,20 @@ void ListBoxModel::clear() {
 
 void ListBoxModel::keep(const std::vector<std::size_t>& positions) {
     beginResetModel();
-    std::size_t to = 0;
-    for (std::size_t from : positions) {
-        if (from >= rows_.size()) break;
-        rows_[to++] = rows_[from];  // ascending positions: never past a row still to be read
-    }
-    rows_.shrink(to);
+    std::size_t next = 0;  // in positions
+    rows_.keepWhere([&](std::size_t row) {
+        while (next < positions.size() && positions[next] < row) ++next;
+        return next < positions.size() && positions[next] == row;
+    });
     published_ = rows_.size();
     endResetModel();
 }
 
 void ListBoxModel::keepMarked(const std::vector<std::uint64_t>& marks) {
     beginResetModel();
-    std::size_t to = 0;
-    const std::size_t count = rows_.size();
-    for (std::size_t w = 0; w < marks.size() && w * 64 < count; ++w) {
-        for (std::uint64_t word = marks[w]; word != 0; word &= word - 1) {
-            const std::size_t from = w * 64 + std::size_t(std::countr_zero(word));
-            if (from >= count) break;
-            rows_[to++] = rows_[from];  // marks in ascending order: as keep() does
-        }
-    }
-    rows_.shrink(to);
+    rows_.keepWhere([&](std::size_t row) {
+        return row / 64 < marks.size() && (marks[row / 64] >> (row % 64) & 1) != 0;
+    });
     published_ = rows_.size();
     endResetModel();
 }

@@ -62,20 +62,16 @@ class TextMatcher {
     std::size_t firstCount_ = 0, lastCount_ = 0;
 };
 
-// Which of the entries 0 .. count-1 matches(i) is true for, one bit each: bit i % 64 of word
-// i / 64. A long list is cut into a few parts looked at on threads of their own at the same
-// time, each part a whole number of words; `matches` must only read.
-template <typename Matches>
-std::vector<std::uint64_t> matchingMarks(std::size_t count, const Matches& matches) {
+// Marks the entries 0 .. count-1 that match, one bit each: bit i % 64 of word i / 64. The
+// entries are looked at by markRange(from, to, marks), which sets the bits of the matching
+// entries from .. to-1 in `marks`; a long list is cut into a few parts looked at on threads of
+// their own at the same time, each part a whole number of words, so that markRange must only
+// read what it looks at.
+template <typename MarkRange>
+std::vector<std::uint64_t> markMatching(std::size_t count, const MarkRange& markRange) {
     std::vector<std::uint64_t> marks((count + 63) / 64);
     const auto range = [&](std::size_t fromWord, std::size_t toWord) {
-        for (std::size_t w = fromWord; w < toWord; ++w) {
-            const std::size_t end = std::min(count, (w + 1) * 64);
-            std::uint64_t word = 0;
-            for (std::size_t i = w * 64; i < end; ++i)
-                if (matches(i)) word |= std::uint64_t(1) << (i % 64);
-            marks[w] = word;
-        }
+        if (fromWord < toWord) markRange(fromWord * 64, std::min(count, toWord * 64), marks.data());
     };
     constexpr std::size_t kPart = 16384;  // entries below which a thread costs more than it saves
     const std::size_t parts = std::min<std::size_t>(
@@ -97,6 +93,15 @@ std::vector<std::uint64_t> matchingMarks(std::size_t count, const Matches& match
         range(bound(part), bound(part + 1));
     for (std::thread& t : threads) t.join();
     return marks;
+}
+
+// The same for entries looked at one by one: matches(i) for entry i; it must only read.
+template <typename Matches>
+std::vector<std::uint64_t> matchingMarks(std::size_t count, const Matches& matches) {
+    return markMatching(count, [&](std::size_t from, std::size_t to, std::uint64_t* marks) {
+        for (std::size_t i = from; i < to; ++i)
+            if (matches(i)) marks[i / 64] |= std::uint64_t(1) << (i % 64);
+    });
 }
 
 // How many entries the marks (matchingMarks) mark.

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -73,7 +74,15 @@ class ListBoxModel : public QAbstractListModel {
 
     // For a look over every entry without making its text: entry i (inside the list) as
     // stored, which is its text when it has no ending and its first part when it has one.
-    TextPool::Stored stored(std::size_t index) const { return texts_.stored(rows_[index]); }
+    TextPool::Stored stored(std::size_t index) const {
+        return texts_.stored(rows_.at(texts_, index));
+    }
+    // Calls f(i, stored(i)) for the entries from .. to-1, in order, much faster than one by one.
+    template <typename F>
+    void visitStored(std::size_t from, std::size_t to, F f) const {
+        rows_.visit(texts_, from, to,
+                    [&](std::size_t i, TextPool::Ref ref) { f(i, texts_.stored(ref)); });
+    }
     // The number of entry i's ending; -1 for none, or an index outside the list.
     int endingOf(int index) const;
     int endingOf(const TextPool::Stored& stored) const { return int(stored.tag) - 1; }
@@ -84,27 +93,77 @@ class ListBoxModel : public QAbstractListModel {
     void unpublishedAdded();
 
   private:
-    // The places of the rows' texts, in blocks that never move: the table grows without a copy
-    // of itself, and keeping some rows frees the blocks no longer needed.
+    // Which of the pool's texts are rows. Rows are only ever appended at the pool's end or
+    // dropped, so they are the pool's texts in order with some left out: one bit a text says
+    // which, and every 64th text's place is kept, from which the others are reached by stepping
+    // over the texts in between. A list of any length costs about a byte per 20 texts; keeping
+    // some rows clears bits.
     class Rows {
       public:
         std::size_t size() const { return size_; }
-        TextPool::Ref operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
-        TextPool::Ref& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
-        void push_back(TextPool::Ref ref) {
-            if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
-                blocks_.push_back(std::make_unique_for_overwrite<TextPool::Ref[]>(kMask + 1));
-            (*this)[size_++] = ref;
+        void push_back(TextPool::Ref ref) {  // the text appended to the pool last
+            if (texts_ % 64 == 0) {
+                every64_.push_back(ref);
+                live_.push_back(0);
+                before_.push_back(std::uint32_t(size_));
+            }
+            live_.back() |= std::uint64_t(1) << (texts_ % 64);
+            ++texts_;
+            ++size_;
         }
-        void shrink(std::size_t size) {  // to the first `size` rows
-            size_ = std::min(size, size_);
-            blocks_.resize((size_ + kMask) >> kShift);
+        // The place of row i's text.
+        TextPool::Ref at(const TextPool& pool, std::size_t i) const {
+            TextPool::Ref ref = 0;
+            visit(pool, i, i + 1, [&](std::size_t, TextPool::Ref r) { ref = r; });
+            return ref;
+        }
+        // Calls f(i, place of row i's text) for the rows from .. to-1, in order.
+        template <typename F>
+        void visit(const TextPool& pool, std::size_t from, std::size_t to, F f) const {
+            if (from >= std::min(to, size_)) return;
+            to = std::min(to, size_);
+            // The word that holds row `from`: the last one with fewer rows before it.
+            std::size_t w = std::size_t(std::upper_bound(before_.begin(), before_.end(), from) -
+                                        before_.begin()) -
+                            1;
+            std::uint64_t bits = live_[w];
+            for (std::size_t k = from - before_[w]; k > 0; --k) bits &= bits - 1;
+            std::size_t text = w * 64 + std::size_t(std::countr_zero(bits));
+            TextPool::Ref ref = every64_[w];
+            for (std::size_t t = w * 64; t < text; ++t) ref = pool.next(ref);
+            for (std::size_t i = from;;) {
+                f(i, ref);
+                if (++i == to) return;
+                do {  // on to the next row's text
+                    ref = pool.next(ref);
+                    ++text;
+                } while (!(live_[text / 64] >> (text % 64) & 1));
+            }
+        }
+        // Keeps the rows i, in order, for which keep(i) is true; keep is asked in order.
+        template <typename Keep>
+        void keepWhere(Keep keep) {
+            std::size_t row = 0;
+            std::size_t kept = 0;
+            for (std::size_t w = 0; w < live_.size(); ++w) {
+                before_[w] = std::uint32_t(kept);
+                std::uint64_t left = 0;
+                for (std::uint64_t bits = live_[w]; bits != 0; bits &= bits - 1) {
+                    if (keep(row++)) {
+                        left |= bits & ~(bits - 1);
+                        ++kept;
+                    }
+                }
+                live_[w] = left;
+            }
+            size_ = kept;
         }
 
       private:
-        static constexpr std::size_t kShift = 12;  // 4,096 rows, 16 KiB a block
-        static constexpr std::size_t kMask = (std::size_t(1) << kShift) - 1;
-        std::vector<std::unique_ptr<TextPool::Ref[]>> blocks_;
+        std::vector<TextPool::Ref> every64_;  // the place of text 64 w
+        std::vector<std::uint64_t> live_;     // bit t % 64 of word t / 64: text t is a row
+        std::vector<std::uint32_t> before_;   // the rows before word w
+        std::size_t texts_ = 0;
         std::size_t size_ = 0;
     };
 

@@ -124,6 +124,16 @@ class TextPool {
                       std::uint32_t(tag)};
     }
 
+    // The place of the text appended right after the one at `ref` (which must not be the last).
+    Ref next(Ref ref) const {
+        const Stored s = stored(ref);
+        const std::size_t chunk = ref >> 16;
+        const std::size_t end =
+            std::size_t(s.data - chunks_[chunk].get()) + s.length * (s.wide ? 2 : 1);
+        const std::size_t used = chunk + 1 == chunks_.size() ? used_ : ends_[chunk];
+        return end < used ? Ref(chunk << 16) | Ref(end) : Ref((chunk + 1) << 16);
+    }
+
     std::u16string text(Ref ref) const {
         const Stored s = stored(ref);
         std::u16string out(s.length, u'\0');
@@ -133,6 +143,7 @@ class TextPool {
 
     void clear() {
         chunks_ = std::vector<std::unique_ptr<unsigned char[]>>();
+        ends_ = std::vector<std::uint32_t>();
         used_ = 0;
         capacity_ = 0;
     }
@@ -145,6 +156,10 @@ class TextPool {
             // Chunks grow from small to a fixed size, so that a short list stays small; a text
             // longer than a chunk gets one of its own.
             if (chunks_.size() > 0xFFFF) throw std::length_error("the text pool is full");
+            if (!chunks_.empty() && used_ == 0)
+                chunks_.pop_back();  // nothing in it yet (a text begun there went wide): replaced
+            else if (!chunks_.empty())
+                ends_.push_back(std::uint32_t(used_));
             capacity_ = std::max(size, std::min(kChunk, std::max<std::size_t>(256, 2 * capacity_)));
             chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(capacity_));
             used_ = 0;
@@ -212,8 +227,9 @@ class TextPool {
     // Bytes; a place in a chunk must fit the reference's low 16 bits.
     static constexpr std::size_t kChunk = 65536;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
-    std::size_t used_ = 0;      // of the last chunk
-    std::size_t capacity_ = 0;  // of the last chunk
+    std::vector<std::uint32_t> ends_;  // where the texts of each chunk but the last end
+    std::size_t used_ = 0;             // of the last chunk
+    std::size_t capacity_ = 0;         // of the last chunk
 };
 
 }  // namespace ui
