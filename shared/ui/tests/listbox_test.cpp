@@ -296,6 +296,36 @@ class ListBoxTest : public QObject {
         QCOMPARE(list.addEnding(u"-1"), 0);  // numbered anew after a clear
     }
 
+    // Keeping some entries of a long list (over many chunks of its storage, narrow and wide
+    // texts mixed), keeping again, and appending after: every entry is the one expected.
+    void keepingAgainAndAppendingAfterKeepEveryEntryInItsPlace() {
+        ui::ListBox list("List5");
+        QStringList expected;
+        for (int i = 0; i < 9000; ++i) {
+            const QString text =
+                (i % 7 ? QStringLiteral("Program %1") : QStringLiteral("Ж %1")).arg(i);
+            list.append(text);
+            expected << text;
+        }
+        std::vector<std::size_t> third;
+        for (std::size_t i = 0; i < 9000; i += 3) third.push_back(i);
+        list.keep(third);
+        QStringList kept;
+        for (std::size_t i : third) kept << expected[qsizetype(i)];
+        std::vector<std::uint64_t> marks((kept.size() + 63) / 64);
+        QStringList again;
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            if (i % 5 == 1 || i % 64 == 63) {
+                marks[std::size_t(i / 64)] |= std::uint64_t(1) << (i % 64);
+                again << kept[i];
+            }
+        list.keepMarked(marks);
+        list.append(QStringLiteral("son"));
+        again << QStringLiteral("son");
+        QCOMPARE(list.count(), int(again.size()));
+        for (int i = 0; i < list.count(); ++i) QCOMPARE(list.entry(i), again[i]);
+    }
+
     void appendsShowWithoutRedraw() {
         ui::ListBox list("List3");
         for (const char* e : {"a", "b"}) list.append(e);
