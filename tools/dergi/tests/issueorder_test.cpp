@@ -1,13 +1,14 @@
-// The tool orders issues as the browser's sorted issue box does: the plain-C++ order agrees
-// with the box's collator on Turkish letters, accents, case, digits and punctuation.
+// The plain-C++ issue order (which the tool, the programs and their sorted boxes take) agrees
+// with ICU's Turkish collation, letter case disregarded, on Turkish letters, accents, case,
+// digits and punctuation.
 #include "catalogue/issueorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <vector>
-
-#include "ui/collation.h"
 
 namespace {
 
@@ -15,10 +16,20 @@ std::u16string u16(const QString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
 }
 
+// ICU's order, ties broken by a plain comparison.
+bool collatorLess(const QString& a, const QString& b) {
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Turkish, QLocale::Turkey)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
 TEST(IssueOrder, AgreesWithTheIssueBox) {
 #ifdef _WIN32
-    GTEST_SKIP() << "on Windows the sorted box takes this very order (Qt for Windows has no ICU "
-                    "collator), so there are not two orders to compare";
+    GTEST_SKIP() << "Qt for Windows has no ICU collator, so there is no second order to compare";
 #endif
     std::vector<QString> names;
     for (const char* s :
@@ -43,7 +54,7 @@ TEST(IssueOrder, AgreesWithTheIssueBox) {
     int disagreements = 0;
     for (const QString& a : names) {
         for (const QString& b : names) {
-            const bool box = ui::textLess(a, b);
+            const bool box = collatorLess(a, b);
             const bool ours = catalogue::issueNameLess(u16(a), u16(b));
             if (box != ours && ++disagreements <= 20)
                 ADD_FAILURE() << "\"" << a.toStdString() << "\" before \"" << b.toStdString()
