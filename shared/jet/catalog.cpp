@@ -1,5 +1,6 @@
 #include "jet/catalog.h"
 
+#include "jet/bytes.h"
 #include "jet/error.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
@@ -17,6 +18,34 @@ std::string_view tableKindName(TableKind kind) {
     }
     return "user";
 }
+
+namespace {
+
+// An integer column of a catalog row: Integer and Long read straight from the row (the same
+// bytes, checks and errors as decodeValue), any other type through decodeValue.
+std::int64_t integerOf(PageFile& file, const RowView& row, const ColumnDef& col, bool& isNull) {
+    const std::size_t size = col.type == format::kTypeInteger ? 2
+                             : col.type == format::kTypeLong  ? 4
+                                                              : 0;
+    if (size == 0) {
+        const Value v = decodeValue(file, row, col);
+        isNull = v.isNull;
+        return v.integer;
+    }
+    const std::uint8_t* p;
+    std::size_t n;
+    isNull = !row.bytes(col, &p, &n);
+    if (isNull) return 0;
+    if (n < size) fail(ErrorCode::Corrupt, file.name() + ": a value is shorter than its type");
+    return size == 2 ? readI16(p) : readI32(p);
+}
+
+std::int64_t integerOf(PageFile& file, const RowView& row, const ColumnDef& col) {
+    bool isNull;
+    return integerOf(file, row, col, isNull);
+}
+
+}  // namespace
 
 std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def) {
     auto column = [&](const char16_t* name) {
@@ -40,19 +69,20 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
     TableScan scan(file, def);
     while (scan.next()) {
         const RowView& row = scan.row();
-        Value type = decodeValue(file, row, *typeCol);
-        if (type.isNull) continue;
+        bool typeIsNull;
+        const std::int64_t type = integerOf(file, row, *typeCol, typeIsNull);
+        if (typeIsNull) continue;
         // Access keeps its own documents under types with the high bit set (a report is
         // 0x8004); only the plain table and link types name tables.
-        std::int16_t t = std::int16_t(type.integer);
+        std::int16_t t = std::int16_t(type);
         if (t != format::kObjTypeTable && t != format::kObjTypeLinkedOdbc &&
             t != format::kObjTypeLinkedJet)
             continue;
         CatalogEntry e;
-        e.type = std::int16_t(type.integer);
-        e.id = std::int32_t(decodeValue(file, row, *idCol).integer);
-        e.parentId = std::int32_t(decodeValue(file, row, *parentCol).integer);
-        e.flags = std::uint32_t(decodeValue(file, row, *flagsCol).integer);
+        e.type = std::int16_t(type);
+        e.id = std::int32_t(integerOf(file, row, *idCol));
+        e.parentId = std::int32_t(integerOf(file, row, *parentCol));
+        e.flags = std::uint32_t(integerOf(file, row, *flagsCol));
         decodeTextColumn(file, row, *nameCol, e.name);
         if (t != format::kObjTypeTable) {
             if (foreignCol) decodeTextColumn(file, row, *foreignCol, e.foreignName);

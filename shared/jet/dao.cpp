@@ -80,16 +80,17 @@ void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& 
             std::min<std::size_t>(def.rowCount, scan.pages().size() * format::kMaxRowsPerPage));
         spans.reserve(rows.capacity());
     }
-    std::uint32_t lastPage = 0;  // never a data page
+    std::uint32_t lastPage = 0;          // never a data page
+    const std::uint8_t* held = nullptr;  // lastPage as `pages` holds it
     while (scan.next()) {
         if (!keep(scan)) continue;
         const RowPointer at = scan.position();
         rows.push_back(at);
-        const RowView& row = scan.row();
-        spans.push_back(
-            {std::uint16_t(row.data() - scan.currentPage().get()), std::uint16_t(row.length())});
-        if (at.page != lastPage) pages.try_emplace(at.page, scan.currentPage());
+        if (at.page != lastPage)
+            held = pages.try_emplace(at.page, scan.currentPage()).first->second.get();
         lastPage = at.page;
+        const RowView& row = scan.row();
+        spans.push_back({held + (row.data() - scan.currentPage().get()), row.length()});
     }
 }
 
@@ -181,7 +182,11 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const T
       spans_(std::move(spans)) {
     deleted_.assign(rows_.size(), false);
     reached_ = rows_.empty() ? 0 : 1;
-    where_ = pathText(db_->path) + ": table " + utf16ToUtf8(def_->name);
+    // The file's name as its page channel made it from the same path: one allocation.
+    const std::string& file = db_->db->file().name();
+    const std::string table = utf16ToUtf8(def_->name);
+    where_.reserve(file.size() + 8 + table.size());
+    where_.append(file).append(": table ").append(table);
 }
 
 Recordset::~Recordset() = default;
@@ -273,9 +278,9 @@ const std::uint8_t* Recordset::pageOf(std::uint32_t number) {
 }
 
 std::optional<Recordset::RowBytes> Recordset::snapshotRow(std::size_t index) {
+    if (index < spans_.size()) return RowBytes{spans_[index].data, spans_[index].length};
     RowPointer ptr = rows_[index];
     const std::uint8_t* page = rowPage(ptr.page);
-    if (index < spans_.size()) return RowBytes{page + spans_[index].start, spans_[index].length};
     if (ptr.row >= slotCount(page, where_)) return std::nullopt;
     RowSlot s = readSlot(page, ptr.row, where_);
     if (!s.visible()) return std::nullopt;
@@ -315,8 +320,7 @@ bool Recordset::readFieldInto(const ColumnDef& col, std::u16string& out) {
     if (mode_ == EditMode::None && col.type == format::kTypeText && position_ < spans_.size() &&
         deletedCount_ == 0 && db_->db) [[likely]] {
         const RowSpan s = spans_[position_];
-        const RowView row(rowPage(rows_[position_].page) + s.start, s.length, *def_, where_,
-                          RowView::Checked{});
+        const RowView row(s.data, s.length, *def_, where_, RowView::Checked{});
         return decodeShortText(row, col, out);
     }
     return readFieldIntoSlowly(col, out);

@@ -223,13 +223,20 @@ PageRef PageFile::page(std::uint32_t number) {
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) +
                                      " lies past the end of the file (" +
                                      std::to_string(pageCount_) + " pages)");
-    auto buffer =
-        std::make_shared_for_overwrite<std::uint8_t[]>(format::kPageSize);  // one allocation
-    std::size_t n =
-        readRaw(std::uint64_t(number) * format::kPageSize, buffer.get(), format::kPageSize);
+    // Pages read one at a time take their places in a shared block of a few pages, as the
+    // pages of a run share theirs: one allocation for several. A place is taken only once its
+    // page has been read whole.
+    if (!slab_ || slabUsed_ == kSlabPages) {
+        slab_ = std::make_shared_for_overwrite<std::uint8_t[]>(kSlabPages * format::kPageSize);
+        slabUsed_ = 0;
+    }
+    std::uint8_t* data = slab_.get() + slabUsed_ * format::kPageSize;
+    std::size_t n = readRaw(std::uint64_t(number) * format::kPageSize, data, format::kPageSize);
     if (n != format::kPageSize)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) + " is cut short");
-    if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, buffer.get());
+    ++slabUsed_;
+    if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, data);
+    PageRef buffer(slab_, data);
     cachePage(number, buffer);
     return buffer;
 }

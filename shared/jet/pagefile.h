@@ -113,6 +113,11 @@ class PageFile {
     std::size_t cachedCount_ = 0;
     std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
     std::size_t appended_ = 0;
+    // The block that pages read one at a time are placed in (see page()); a block lives while
+    // any of its pages is held. Six places: what an open and one table's first read take.
+    static constexpr std::size_t kSlabPages = 6;
+    std::shared_ptr<std::uint8_t[]> slab_;
+    std::size_t slabUsed_ = 0;
 };
 
 }  // namespace jet

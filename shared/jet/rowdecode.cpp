@@ -98,6 +98,16 @@ std::size_t widenText(const std::uint8_t* data, std::size_t length, char16_t* w)
                 i += kept;
                 if (toggles) break;
             }
+            // Then eight at a time, on the same terms.
+            if (i + 8 <= length) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, zero));
+                const unsigned toggles =
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & 0xFFu;
+                const std::size_t kept = toggles ? std::size_t(std::countr_zero(toggles)) : 8;
+                w += kept;
+                i += kept;
+            }
 #else
             // Eight one-byte characters at a time while none of them is the toggle (the word
             // has a zero byte exactly when this test of its bytes sets a top bit).

@@ -1,6 +1,7 @@
 #include "jet/tabledef.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <unordered_set>
@@ -111,7 +112,8 @@ TableDefBytes tableDefBytes(PageFile& file, std::uint32_t page, std::vector<std:
     std::vector<std::uint8_t>& bytes = out.gathered;
     // The pages seen so far: a chain is a page or a few long, so a short list is searched, and
     // a set takes over for a long one.
-    std::vector<std::uint32_t> seen;
+    std::array<std::uint32_t, 16> seen;
+    std::size_t seenCount = 0;
     std::unordered_set<std::uint32_t> seenMany;
     std::uint32_t current = page;
     std::uint32_t wanted = 0;
@@ -119,11 +121,12 @@ TableDefBytes tableDefBytes(PageFile& file, std::uint32_t page, std::vector<std:
         auto where = [&] {
             return file.name() + ": table definition page " + std::to_string(current);
         };
-        if (seen.size() < 16) {
-            if (std::find(seen.begin(), seen.end(), current) != seen.end())
+        if (seenCount < seen.size()) {
+            const auto seenEnd = seen.begin() + std::ptrdiff_t(seenCount);
+            if (std::find(seen.begin(), seenEnd, current) != seenEnd)
                 fail(ErrorCode::Corrupt, where() + " continues into itself");
-            seen.push_back(current);
-            if (seen.size() == 16) seenMany.insert(seen.begin(), seen.end());
+            seen[seenCount++] = current;
+            if (seenCount == seen.size()) seenMany.insert(seen.begin(), seen.end());
         } else if (!seenMany.insert(current).second) {
             fail(ErrorCode::Corrupt, where() + " continues into itself");
         }

@@ -14,6 +14,7 @@ namespace {
 // "FILE: data page N", for error details; built in place so that a reused string keeps
 // its storage.
 void describeDataPage(std::string& where, const PageFile& file, std::uint32_t page) {
+    where.reserve(file.name().size() + 24);  // with room for any page number: one allocation
     where.assign(file.name());
     where += ": data page ";
     where += std::to_string(page);

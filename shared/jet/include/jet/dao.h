@@ -227,10 +227,10 @@ class Recordset {
   private:
     friend class Database;
     friend class Field;
-    // Where a listed row's bytes lie on its page as the scan found them.
+    // A listed row's bytes as the scan found them, on its page as pages_ holds it.
     struct RowSpan {
-        std::uint16_t start;
-        std::uint16_t length;
+        const std::uint8_t* data;
+        std::size_t length;
     };
     Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const TableDef> def,
               RecordsetType type, std::vector<RowPointer> rows, std::vector<RowSpan> spans,
@@ -298,7 +298,8 @@ class Recordset {
     // comes from one consistent state of the file.
     PageMap pages_;
     // The spans of rows_ on the pages of pages_ as the scan read them, so that a read needs
-    // not find them again; dropped (empty) once a page of pages_ is replaced.
+    // not find them again; dropped (empty) once a page of pages_ is replaced or dropped, since
+    // they point into those pages.
     std::vector<RowSpan> spans_;
     std::uint32_t lastPageNumber_ = 0;  // the page of pages_ read last
     const std::uint8_t* lastPage_ = nullptr;
