@@ -112,13 +112,10 @@ std::size_t readerThreads(const std::vector<IssueFile>& issues) {
 
 // Issues are read by the reader threads into a ring of slots, at most `window` issues ahead of
 // the one the calling thread hands over; an issue's slot is its position modulo the window.
-// Two slots a thread: each slot's buffers stay as large as the largest issue read into them,
-// in the arena of whichever thread read it (four a thread held 0.3-0.8 MiB more at the browser's
-// peak on 1,000 issues).
 class ReadAhead {
   public:
     ReadAhead(const std::vector<IssueFile>& issues, NameForm form, std::size_t threads)
-        : issues_(issues), form_(form), slots_(threads * 2) {
+        : issues_(issues), form_(form), slots_(threads * 4) {
         for (std::size_t t = 0; t < threads; ++t) {
             try {
                 readers_.emplace_back([this] { read(); });
