@@ -1,6 +1,7 @@
 #include "jet/catalog.h"
 
 #include "jet/bytes.h"
+#include "jet/collation.h"
 #include "jet/error.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
@@ -47,7 +48,12 @@ std::int64_t integerOf(PageFile& file, const RowView& row, const ColumnDef& col)
 
 }  // namespace
 
-std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def) {
+namespace {
+
+// Reads every table row of the catalog, in storage order, into `e` (reused from row to row)
+// and hands each to `take`.
+template <typename Take>
+void visitCatalogTables(PageFile& file, const TableDef& def, Take&& take) {
     auto column = [&](const char16_t* name) {
         const ColumnDef* c = def.findColumn(name);
         if (!c)
@@ -64,8 +70,7 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
     const ColumnDef* foreignCol = def.findColumn(u"ForeignName");
     const ColumnDef* databaseCol = def.findColumn(u"Database");
 
-    std::vector<CatalogEntry> out;
-    out.reserve(16);  // a database's own tables, and a few more
+    CatalogEntry e;
     TableScan scan(file, def);
     while (scan.next()) {
         const RowView& row = scan.row();
@@ -78,12 +83,13 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
         if (t != format::kObjTypeTable && t != format::kObjTypeLinkedOdbc &&
             t != format::kObjTypeLinkedJet)
             continue;
-        CatalogEntry e;
         e.type = std::int16_t(type);
         e.id = std::int32_t(integerOf(file, row, *idCol));
         e.parentId = std::int32_t(integerOf(file, row, *parentCol));
         e.flags = std::uint32_t(integerOf(file, row, *flagsCol));
         decodeTextColumn(file, row, *nameCol, e.name);
+        e.foreignName.clear();
+        e.database.clear();
         if (t != format::kObjTypeTable) {
             if (foreignCol) decodeTextColumn(file, row, *foreignCol, e.foreignName);
             if (databaseCol) decodeTextColumn(file, row, *databaseCol, e.database);
@@ -95,9 +101,26 @@ std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def)
             e.kind = TableKind::System;
         else
             e.kind = TableKind::User;
-        out.push_back(std::move(e));
+        take(e);
     }
+}
+
+}  // namespace
+
+std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& def) {
+    std::vector<CatalogEntry> out;
+    out.reserve(16);  // a database's own tables, and a few more
+    visitCatalogTables(file, def, [&](const CatalogEntry& e) { out.push_back(e); });
     return out;
+}
+
+std::optional<CatalogEntry> findCatalogTable(PageFile& file, const TableDef& def,
+                                             std::u16string_view name) {
+    std::optional<CatalogEntry> found;
+    visitCatalogTables(file, def, [&](const CatalogEntry& e) {
+        if (!found && textEquals(e.name, name)) found = e;
+    });
+    return found;
 }
 
 }  // namespace jet

@@ -132,7 +132,14 @@ const TableDef& Database::tableDef(std::u16string_view tableName) {
 std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tableName) {
     for (const auto& d : defs_)
         if (sameName(d->name, tableName)) return d;
-    const CatalogEntry* e = findTable(tableName);
+    // Without the whole catalog at hand, only the entry looked for is kept.
+    std::optional<CatalogEntry> looked;
+    const CatalogEntry* e = nullptr;
+    if (tables_) {
+        e = findTable(tableName);
+    } else if ((looked = findCatalogTable(*file_, catalogDef_, tableName))) {
+        e = &*looked;
+    }
     if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + utf16ToUtf8(tableName));
     if (e->kind == TableKind::Linked)
         fail(

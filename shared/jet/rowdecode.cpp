@@ -88,6 +88,7 @@ std::size_t widenText(const std::uint8_t* data, std::size_t length, char16_t* w)
             // gives at most one character, so the room left for them is never less than the
             // bytes left: the sixteen written fit even where fewer are kept.
             const __m128i zero = _mm_setzero_si128();
+            const std::size_t runStart = i;  // byte runStart + k gives the character w[k]
             while (i + 16 <= length) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, zero));
@@ -98,7 +99,23 @@ std::size_t widenText(const std::uint8_t* data, std::size_t length, char16_t* w)
                 i += kept;
                 if (toggles) break;
             }
-            // Then eight at a time, on the same terms.
+            // The last bytes of a run that ends the text, when the run is at least sixteen (or
+            // eight) bytes long: the sixteen (eight) bytes that end the text, widened over the
+            // characters before them, which those same bytes of the run gave.
+            if (i < length && i + 16 > length && length - runStart >= 16) {
+                const std::size_t back = i - (length - 16);
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + length - 16));
+                if ((unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) >> back) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(w - back),
+                                     _mm_unpacklo_epi8(bytes, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(w - back + 8),
+                                     _mm_unpackhi_epi8(bytes, zero));
+                    w += length - i;
+                    i = length;
+                }
+            }
+            // Then eight at a time, as the sixteen above.
             if (i + 8 <= length) {
                 const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, zero));
@@ -107,6 +124,18 @@ std::size_t widenText(const std::uint8_t* data, std::size_t length, char16_t* w)
                 const std::size_t kept = toggles ? std::size_t(std::countr_zero(toggles)) : 8;
                 w += kept;
                 i += kept;
+            }
+            if (i < length && i + 8 > length && length - runStart >= 8) {
+                const std::size_t back = i - (length - 8);
+                const __m128i bytes =
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + length - 8));
+                if (((unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & 0xFFu) >> back) ==
+                    0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(w - back),
+                                     _mm_unpacklo_epi8(bytes, zero));
+                    w += length - i;
+                    i = length;
+                }
             }
 #else
             // Eight one-byte characters at a time while none of them is the toggle (the word

@@ -1,5 +1,6 @@
 #include "jet/usagemap.h"
 
+#include <bit>
 #include <span>
 
 #include "jet/bytes.h"
@@ -10,6 +11,23 @@
 namespace jet {
 
 namespace {
+
+// Appends, in order, the pages below `limit` whose bits are set in a bitmap: bit b of byte i
+// stands for page base + 8 i + b. Eight bytes are looked at together, so that the empty
+// stretches of a map cost little.
+void appendMarkedPages(const std::uint8_t* bitmap, std::size_t bytes, std::uint64_t base,
+                       std::uint32_t limit, std::vector<std::uint32_t>& pages) {
+    auto append = [&](std::uint64_t bits, std::size_t at) {
+        while (bits != 0) {
+            const std::uint64_t page = base + 8 * at + std::uint64_t(std::countr_zero(bits));
+            if (page < limit) pages.push_back(std::uint32_t(page));
+            bits &= bits - 1;
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) append(readU64(bitmap + i), i);
+    for (; i < bytes; ++i) append(bitmap[i], i);
+}
 
 // The bytes of the row a row pointer names, on its page, which `holder` keeps alive.
 struct RowOnPage {
@@ -56,16 +74,8 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
             fail(ErrorCode::Corrupt, file.name() + ": " + what + " is too short for an inline map");
         std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
         pages.reserve(64);  // a table of a few hundred rows, with room to spare
-        for (std::size_t i = format::kMapInlineBitmapOffset; i < row.size(); ++i) {
-            std::uint8_t bits = row[i];
-            if (bits == 0) continue;
-            for (int b = 0; b < 8; ++b) {
-                if (!(bits & (1 << b))) continue;
-                std::uint64_t page =
-                    std::uint64_t(start) + (i - format::kMapInlineBitmapOffset) * 8 + b;
-                if (page < limit) pages.push_back(std::uint32_t(page));
-            }
-        }
+        appendMarkedPages(row.data() + format::kMapInlineBitmapOffset,
+                          row.size() - format::kMapInlineBitmapOffset, start, limit, pages);
     } else if (row[0] == format::kMapReference) {
         for (std::size_t e = 1; e + 4 <= row.size(); e += 4) {
             std::uint32_t bitmapPage = readU32(row.data() + e);
@@ -79,15 +89,9 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
                                              std::to_string(bitmapPage) +
                                              " which is not a usage-map page");
             std::uint64_t base = std::uint64_t((e - 1) / 4) * format::kMapPagesPerReferencePage;
-            for (std::size_t i = format::kMapReferenceBitmapOffset; i < format::kPageSize; ++i) {
-                std::uint8_t bits = p[i];
-                if (bits == 0) continue;
-                for (int b = 0; b < 8; ++b) {
-                    if (!(bits & (1 << b))) continue;
-                    std::uint64_t page = base + (i - format::kMapReferenceBitmapOffset) * 8 + b;
-                    if (page < limit) pages.push_back(std::uint32_t(page));
-                }
-            }
+            appendMarkedPages(p.get() + format::kMapReferenceBitmapOffset,
+                              format::kPageSize - format::kMapReferenceBitmapOffset, base, limit,
+                              pages);
         }
     } else {
         fail(ErrorCode::Corrupt,

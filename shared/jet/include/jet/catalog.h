@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jet/tabledef.h"
@@ -29,6 +31,10 @@ struct CatalogEntry {
 
 // Every table of the catalog (local, system and linked), in the catalog's storage order.
 std::vector<CatalogEntry> readCatalogTables(PageFile& file, const TableDef& msysObjects);
+// The first of those named `name` (letter case disregarded, as Database::findTable compares),
+// read as readCatalogTables reads every row, with the same failures, without keeping the others.
+std::optional<CatalogEntry> findCatalogTable(PageFile& file, const TableDef& msysObjects,
+                                             std::u16string_view name);
 
 std::string_view tableKindName(TableKind kind);
 

@@ -50,7 +50,9 @@ class Database {
     // The page channel, for the engine's own layers.
     PageFile& file() { return *file_; }
 
-    // Every table in the catalog (user, system, linked), in catalog order.
+    // Every table in the catalog (user, system, linked), in catalog order, as read on the
+    // first call. (A definition looked up before that reads the catalog for its own lookup
+    // and keeps only its entry.)
     const std::vector<CatalogEntry>& tables();
     // The catalog entry of a table, by name, letter case disregarded; nullptr if none.
     const CatalogEntry* findTable(std::u16string_view name);
