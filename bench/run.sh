@@ -78,6 +78,12 @@ if [ ! -f "$node_dir/node_modules/mdb-reader/package.json" ]; then
 fi
 
 # Makes DIR/1.mdb ... DIR/N.mdb of ROWS records once; a stamp marks a finished catalogue.
+# The files just written go to the disk before anything is timed: the first path measured would
+# otherwise share the disk and the processor with writing them back, and the paths after it not.
+settle() {
+  sync -f "$1" 2>/dev/null || sync
+}
+
 make_once() {
   local dir="$1" count="$2" records="$3"
   local stamp="$dir/.made-${count}x${records}"
@@ -85,6 +91,7 @@ make_once() {
     rm -rf "$dir"
     "$bin/make_browser_catalogue" "$dir" "$count" "$records"
     touch "$stamp"
+    settle "$dir"
   fi
 }
 
@@ -93,6 +100,7 @@ trap 'rm -rf "$work"' EXIT
 catalogue="$work/catalogue"
 echo "== making $files issue databases"
 "$bin/make_catalogue" "$catalogue" "$files" "$rows"
+settle "$catalogue"
 
 echo "== our engine and libmdb (Google Benchmark, $reps repetitions)"
 "$bin/catalogue_bench" --catalogue="$catalogue" --benchmark_repetitions="$reps" \
