@@ -29,7 +29,8 @@ EntryOrigin EntryList::origin(int index) const {
     const Ending& ending = endings_[std::size_t(number)];
     if (ending.ownName) return EntryOrigin{ending.name, ending.issue};
     const QString shown = box_->entry(index);
-    return EntryOrigin{toU16(shown.first(shown.size() - qsizetype(ending.length))), ending.issue};
+    const std::size_t endingLength = box_->entries().ending(number).size();
+    return EntryOrigin{toU16(shown.first(shown.size() - qsizetype(endingLength))), ending.issue};
 }
 
 QString EntryList::text(int index) const {
@@ -44,7 +45,7 @@ void EntryList::clear() {
 
 int EntryList::addEnding(std::u16string_view text, std::size_t issue) {
     const int number = box_->addEnding(text);
-    endings_.push_back(Ending{issue, text.size(), catalogue::foldText(text), false, {}});
+    endings_.push_back(Ending{issue, catalogue::foldText(text), false, {}});
     return number;
 }
 

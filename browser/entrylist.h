@@ -61,13 +61,12 @@ class EntryList {
     // entries cost nothing here, and keeping some of them needs nothing here either.
     struct Ending {
         std::size_t issue;
-        std::size_t length;     // of the ending's text
         std::u16string folded;  // its text folded for the search
         bool ownName = false;   // the record name is `name`, not the entry's first part
         std::u16string name;
     };
     int addEnding(std::u16string_view text, std::size_t issue);
-    // Which entries contain `text` (catalogue::matchingMarks).
+    // Which entries contain `text` (catalogue::markMatching).
     std::vector<std::uint64_t> marksOf(const QString& text) const;
     // The ending of the last append of a plain or combined entry, reused while the next is of
     // the same issue and kind.

@@ -46,10 +46,6 @@ std::int64_t integerOf(PageFile& file, const RowView& row, const ColumnDef& col)
     return integerOf(file, row, col, isNull);
 }
 
-}  // namespace
-
-namespace {
-
 // Reads every table row of the catalog, in storage order, into `e` (reused from row to row)
 // and hands each to `take`.
 template <typename Take>

@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -95,23 +94,14 @@ std::vector<std::uint64_t> markMatching(std::size_t count, const MarkRange& mark
     return marks;
 }
 
-// The same for entries looked at one by one: matches(i) for entry i; it must only read.
-template <typename Matches>
-std::vector<std::uint64_t> matchingMarks(std::size_t count, const Matches& matches) {
-    return markMatching(count, [&](std::size_t from, std::size_t to, std::uint64_t* marks) {
-        for (std::size_t i = from; i < to; ++i)
-            if (matches(i)) marks[i / 64] |= std::uint64_t(1) << (i % 64);
-    });
-}
-
-// How many entries the marks (matchingMarks) mark.
+// How many entries the marks (markMatching) mark.
 inline std::size_t markedCount(const std::vector<std::uint64_t>& marks) {
     std::size_t n = 0;
     for (std::uint64_t word : marks) n += std::size_t(std::popcount(word));
     return n;
 }
 
-// The positions, ascending, that the marks (matchingMarks) mark.
+// The positions, ascending, that the marks (markMatching) mark.
 inline std::vector<std::size_t> markedPositions(const std::vector<std::uint64_t>& marks) {
     std::vector<std::size_t> hits;
     hits.reserve(markedCount(marks));
@@ -119,13 +109,6 @@ inline std::vector<std::size_t> markedPositions(const std::vector<std::uint64_t>
         for (std::uint64_t word = marks[w]; word != 0; word &= word - 1)
             hits.push_back(w * 64 + std::size_t(std::countr_zero(word)));
     return hits;
-}
-
-// The positions, ascending, of the entries 0 .. count-1 for which matches(i) is true, found as
-// matchingMarks finds them.
-template <typename Matches>
-std::vector<std::size_t> matchingPositions(std::size_t count, const Matches& matches) {
-    return markedPositions(matchingMarks(count, matches));
 }
 
 // The positions, ascending, of the entries (given folded) that contain `text` (not folded).
