@@ -58,9 +58,23 @@ else
 fi
 status=0
 ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure || status=$?
+log="$build/Testing/Temporary/LastTest.log"
+# Wine now and then loses a test program as it starts: the test fails at once having printed
+# nothing, not even the test framework's first line (seen once in some hundreds of runs; the
+# same program passed 300 runs in a row after it). A test that failed is run once more, alone,
+# and named here; one that fails again fails the stage. The same tests run natively in the
+# other stages, where nothing is run twice.
+failed_list="$build/Testing/Temporary/LastTestsFailed.log"
+if [ "$status" -ne 0 ] && [ -s "$failed_list" ]; then
+  cp "$log" "$log.first"
+  echo "run again under Wine, one at a time:"
+  sed 's/^[0-9]*:/  /' "$failed_list"
+  status=0
+  ctest --test-dir "$build" -j 1 --timeout 300 --output-on-failure --rerun-failed || status=$?
+  cp "$log.first" "$log"
+fi
 end=$(date +%s)
 # Each Qt Test suite's own summary (ctest shows a suite's output only when it fails).
-log="$build/Testing/Temporary/LastTest.log"
 if [ "$gui" = ON ] && [ -f "$log" ]; then
   echo "Qt Test suites under Wine:"
   awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3} /^Totals: /{printf "  %-28s %s\n", name, $0}' "$log" | sort
