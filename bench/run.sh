@@ -102,8 +102,13 @@ echo "== making $files issue databases"
 "$bin/make_catalogue" "$catalogue" "$files" "$rows"
 settle "$catalogue"
 
-echo "== our engine and libmdb (Google Benchmark, $reps repetitions)"
-"$bin/catalogue_bench" --catalogue="$catalogue" --benchmark_repetitions="$reps" \
+# The four load paths take their repetitions in a random order, each after a warm-up pass, so
+# that no path is always the first to run (the first ran up to 40 % slower in some runs, on a
+# catalogue just written) and a drift of the machine's speed falls on all of them alike.
+mixed=(--benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.3)
+
+echo "== our engine and libmdb (Google Benchmark, $reps repetitions, interleaved)"
+"$bin/catalogue_bench" --catalogue="$catalogue" --benchmark_repetitions="$reps" "${mixed[@]}" \
   --benchmark_report_aggregates_only=true --benchmark_out="$work/bench.json" --benchmark_out_format=json
 
 echo "== mdb-reader on Node ($passes passes)"
@@ -164,7 +169,8 @@ for n in $growth_sizes; do
   startups=3
   searches=10
   echo "-- $n issues ($(uptime | sed 's/.*load average/load average/'))"
-  "$bin/catalogue_bench" --catalogue="$dir" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
+  "$bin/catalogue_bench" --catalogue="$dir" --benchmark_repetitions="$r" "${mixed[@]}" \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/load-$n.json" --benchmark_out_format=json >/dev/null
   NODE_PATH="$node_dir/node_modules" node "$here/bench/mdbreader_bench.cjs" "$dir" --passes=3 \
     --json="$results/reader-$n.json" >/dev/null
