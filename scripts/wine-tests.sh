@@ -57,14 +57,15 @@ else
   trap server_down EXIT
 fi
 status=0
-ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure || status=$?
 log="$build/Testing/Temporary/LastTest.log"
-# Wine now and then loses a test program as it starts: the test fails at once having printed
-# nothing, not even the test framework's first line (seen once in some hundreds of runs; the
-# same program passed 300 runs in a row after it). A test that failed is run once more, alone,
-# and named here; one that fails again fails the stage. The same tests run natively in the
-# other stages, where nothing is run twice.
 failed_list="$build/Testing/Temporary/LastTestsFailed.log"
+rm -f "$failed_list"  # only this run's failures are run again
+ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure || status=$?
+# Wine now and then loses a test program as it starts: the test fails at once having printed
+# nothing, not even the test framework's first line (a different test each time, in about one
+# whole run of ten at twice as many tests at a time as cores; each passed when run again). A
+# test that failed is run once more, alone, and named here; one that fails again fails the
+# stage. The same tests run natively in the other stages, where nothing is run twice.
 if [ "$status" -ne 0 ] && [ -s "$failed_list" ]; then
   cp "$log" "$log.first"
   echo "run again under Wine, one at a time:"
