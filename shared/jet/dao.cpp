@@ -257,9 +257,7 @@ RowPointer Recordset::currentRow() const {
 
 const ColumnDef& Recordset::findField(std::u16string_view column) {
     const ColumnDef* col = def_->findColumn(column);
-    if (!col)
-        fail(ErrorCode::NotFound, pathText(db_->path) + ": table " + utf16ToUtf8(def_->name) +
-                                      " has no column " + utf16ToUtf8(column));
+    if (!col) fail(ErrorCode::NotFound, where_ + " has no column " + utf16ToUtf8(column));
     lastFieldName_.assign(column);
     lastField_ = col;
     return *col;

@@ -50,11 +50,6 @@ bool RowView::fixedBytes(const std::uint8_t* row, std::size_t rowLength, const s
 
 namespace {
 
-bool isCompressedText(const std::uint8_t* data, std::size_t length) {
-    return length > 2 && data[0] == format::kCompressedTextMarker[0] &&
-           data[1] == format::kCompressedTextMarker[1];
-}
-
 // The most characters stored text bytes can hold: one per byte after the marker when
 // compressed, one per two bytes otherwise.
 std::size_t mostCharacters(const std::uint8_t* data, std::size_t length) {

@@ -103,6 +103,12 @@ class RowView {
     std::uint16_t eod_ = 0;
 };
 
+// Whether stored text bytes are in Jet's compressed form (they begin with its marker).
+inline bool isCompressedText(const std::uint8_t* data, std::size_t length) {
+    return length > 2 && data[0] == format::kCompressedTextMarker[0] &&
+           data[1] == format::kCompressedTextMarker[1];
+}
+
 // Appends the text of stored text bytes: plain UTF-16LE, or Jet's compressed form (FF FE,
 // then runs of one-byte characters and two-byte characters separated by 0x00 toggles).
 void decodeText(const std::uint8_t* data, std::size_t length, std::u16string& out);
@@ -120,9 +126,7 @@ inline bool decodeShortText(const RowView& row, const ColumnDef& col, std::u16st
     // Plain UTF-16 no longer than the text the buffer holds (as often, row after row): copied
     // in place and the buffer cut to it.
     if constexpr (std::endian::native == std::endian::little) {
-        const bool compressed = n > 2 && p[0] == format::kCompressedTextMarker[0] &&
-                                p[1] == format::kCompressedTextMarker[1];
-        if (!compressed && n / 2 <= out.size()) {
+        if (!isCompressedText(p, n) && n / 2 <= out.size()) {
             if (n >= 2) std::memcpy(out.data(), p, n / 2 * 2);
             out.resize(n / 2);
             return true;

@@ -99,9 +99,7 @@ void ListBoxModel::append(QStringView entry) {
 }
 
 void ListBoxModel::append(std::initializer_list<std::u16string_view> parts) {
-    const bool first = !hasUnpublished();
-    rows_.push_back(texts_.append(parts));
-    if (first) emit unpublishedAdded();
+    appendRow(texts_.append(parts));
 }
 
 int ListBoxModel::addEnding(std::u16string_view ending) {
@@ -110,8 +108,12 @@ int ListBoxModel::addEnding(std::u16string_view ending) {
 }
 
 void ListBoxModel::appendWithEnding(std::u16string_view head, int ending) {
+    appendRow(texts_.append(head, std::uint32_t(ending + 1)));
+}
+
+void ListBoxModel::appendRow(TextPool::Ref text) {
     const bool first = !hasUnpublished();
-    rows_.push_back(texts_.append(head, std::uint32_t(ending + 1)));
+    rows_.push_back(text);
     if (first) emit unpublishedAdded();
 }
 
@@ -125,14 +127,10 @@ void ListBoxModel::clear() {
 }
 
 void ListBoxModel::keep(const std::vector<std::size_t>& positions) {
-    beginResetModel();
-    std::size_t next = 0;  // in positions
-    rows_.keepWhere([&](std::size_t row) {
-        while (next < positions.size() && positions[next] < row) ++next;
-        return next < positions.size() && positions[next] == row;
-    });
-    published_ = rows_.size();
-    endResetModel();
+    std::vector<std::uint64_t> marks((rows_.size() + 63) / 64);
+    for (std::size_t row : positions)
+        if (row < rows_.size()) marks[row / 64] |= std::uint64_t(1) << (row % 64);
+    keepMarked(marks);
 }
 
 void ListBoxModel::keepMarked(const std::vector<std::uint64_t>& marks) {

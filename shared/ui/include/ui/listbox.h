@@ -167,6 +167,9 @@ class ListBoxModel : public QAbstractListModel {
         std::size_t size_ = 0;
     };
 
+    // Makes the text just appended to the pool the last row.
+    void appendRow(TextPool::Ref text);
+
     TextPool texts_;
     Rows rows_;
     std::vector<std::u16string> endings_;
