@@ -21,6 +21,11 @@
 #   DERGI_BENCH_GROWTH_SIZES  catalogue sizes of the growth section (default: "100 1000 10000")
 #   DERGI_BENCH_GROWTH_DIR    where its catalogues are kept between runs (default: <build>/growth;
 #                       10,000 issues take 1.2 GB and half a minute to make)
+#   DERGI_BENCH_CD      0 to leave out the modelled cover-CD start-up (default: 1)
+#   DERGI_BENCH_CD_DIST the Windows CD folder whose program files it counts
+#                       (default: <project>/build/windows/dist, made by scripts/windows.sh)
+#   DERGI_CD_SEEK_MS, DERGI_CD_READ_AHEAD_KIB, DERGI_CD_RATE_MBPS  the modelled drive
+#                       (default: 90 ms, 256 KiB, 7.2 MB/s)
 #   DERGI_BENCH_PLOT    the plot it writes (default: <project>/bench/growth.svg, which the
 #                       README shows)
 set -euo pipefail
@@ -36,6 +41,8 @@ with_growth="${DERGI_BENCH_GROWTH:-1}"
 growth_sizes="${DERGI_BENCH_GROWTH_SIZES:-100 1000 10000}"
 growth_dir="${DERGI_BENCH_GROWTH_DIR:-$build/growth}"
 plot="${DERGI_BENCH_PLOT:-$here/bench/growth.svg}"
+with_cd="${DERGI_BENCH_CD:-1}"
+cd_dist="${DERGI_BENCH_CD_DIST:-$here/build/windows/dist}"
 [ "$with_browser" = 1 ] || with_growth=0
 
 need() {
@@ -63,10 +70,11 @@ fi
 echo "== building the benchmarks in $build (Release)"
 if [ "$with_browser" = 1 ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=ON >/dev/null
-  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue browser_bench editor_bench >/dev/null
+  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue browser_bench editor_bench \
+    cd_startup >/dev/null
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=OFF >/dev/null
-  ninja -C "$build" make_catalogue catalogue_load catalogue_bench >/dev/null
+  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup >/dev/null
 fi
 bin="$build/bench"
 
@@ -121,6 +129,27 @@ rss_kb="$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work
 
 echo
 node "$here/bench/summary.cjs" load "$work/bench.json" "$work/mdbreader.json" "$rss_kb"
+
+if [ "$with_cd" = 1 ]; then
+  echo
+  echo "== the browser started from a cover CD (modelled 48x drive; bench/cdmodel)"
+  program_args=()
+  if [ -f "$cd_dist/dergigez.exe" ]; then
+    bash "$here/bench/cd_program_files.sh" "$cd_dist" >"$work/cd-program.tsv"
+    program_args=(--program="$work/cd-program.tsv")
+    echo "program files: $cd_dist ($(wc -l <"$work/cd-program.tsv") files read at start)"
+  else
+    echo "program files: none counted ($cd_dist/dergigez.exe is missing: run scripts/windows.sh first)"
+  fi
+  for n in 100 500; do
+    make_once "$growth_dir/issues-$n" "$n" 150
+    goal=3
+    [ "$n" = 500 ] && goal=8
+    echo "-- $n issues"
+    "$bin/cd_startup" "$growth_dir/issues-$n" "${program_args[@]}" --goal="$goal" \
+      --json="$work/cd-$n.json" || true
+  done
+fi
 
 [ "$with_browser" = 1 ] || exit 0
 

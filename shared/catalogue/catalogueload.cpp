@@ -191,7 +191,7 @@ class ReadAhead {
 }  // namespace
 
 std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues, NameForm form,
-                                           const IssueNamesSink& sink) {
+                                           const IssueNamesSink& sink, Readers readers) {
     std::vector<LoadFailure> failures;
     const auto handOver = [&](std::size_t i, ReadIssue& read) {
         if (read.failure)
@@ -199,7 +199,7 @@ std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues,
         else
             sink(i, read.names);
     };
-    const std::size_t threads = readerThreads(issues);
+    const std::size_t threads = readers == Readers::ByMedium ? readerThreads(issues) : 0;
     if (threads == 0) {
         ReadIssue read;
         for (std::size_t i = 0; i < issues.size(); ++i) {

@@ -67,8 +67,13 @@ using IssueNamesSink = std::function<void(std::size_t issue, const IssueNames& n
 // threads of their own, a bounded number of issues at a time, so that a catalogue of many
 // files is read as fast as the files' pages come in; the failures are collected as
 // loadAllIssues does. Should `sink` throw, the reading stops and the exception passes on.
+// How the issues are read: by reader threads or one after another as the folder's medium
+// suits (an optical disc is read one issue after another), or one after another in any case.
+enum class Readers { ByMedium, OneAfterAnother };
+
 std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues, NameForm form,
-                                           const IssueNamesSink& sink);
+                                           const IssueNamesSink& sink,
+                                           Readers readers = Readers::ByMedium);
 
 // The failure that an exception caught while reading `file` stands for; call from a catch
 // block only.
