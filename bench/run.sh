@@ -26,6 +26,7 @@
 #                       (default: <project>/build/windows/dist, made by scripts/windows.sh)
 #   DERGI_CD_SEEK_MS, DERGI_CD_READ_AHEAD_KIB, DERGI_CD_RATE_MBPS  the modelled drive
 #                       (default: 90 ms, 256 KiB, 7.2 MB/s)
+#   DERGI_BENCH_WRITES  0 to leave out the staff's writes beside Jackcess (default: 1)
 #   DERGI_BENCH_PLOT    the plot it writes (default: <project>/bench/growth.svg, which the
 #                       README shows)
 set -euo pipefail
@@ -42,6 +43,7 @@ growth_sizes="${DERGI_BENCH_GROWTH_SIZES:-100 1000 10000}"
 growth_dir="${DERGI_BENCH_GROWTH_DIR:-$build/growth}"
 plot="${DERGI_BENCH_PLOT:-$here/bench/growth.svg}"
 with_cd="${DERGI_BENCH_CD:-1}"
+with_writes="${DERGI_BENCH_WRITES:-1}"
 cd_dist="${DERGI_BENCH_CD_DIST:-$here/build/windows/dist}"
 [ "$with_browser" = 1 ] || with_growth=0
 
@@ -71,10 +73,10 @@ echo "== building the benchmarks in $build (Release)"
 if [ "$with_browser" = 1 ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=ON >/dev/null
   ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue browser_bench editor_bench \
-    cd_startup >/dev/null
+    cd_startup staff_writes >/dev/null
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=OFF >/dev/null
-  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup >/dev/null
+  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup staff_writes >/dev/null
 fi
 bin="$build/bench"
 
@@ -149,6 +151,12 @@ if [ "$with_cd" = 1 ]; then
     "$bin/cd_startup" "$growth_dir/issues-$n" "${program_args[@]}" --goal="$goal" \
       --json="$work/cd-$n.json" || true
   done
+fi
+
+if [ "$with_writes" = 1 ]; then
+  echo
+  echo "== the staff's writes: our engine beside Jackcess (bench/staff_writes.sh)"
+  bash "$here/bench/staff_writes.sh" "$bin"
 fi
 
 [ "$with_browser" = 1 ] || exit 0
