@@ -184,6 +184,20 @@ if [ "$run_tests" -eq 1 ]; then
       NODE_PATH="$here/build/node/node_modules" node "$here/../shared/tools/mdbreader-dump.cjs" "$f" >/dev/null
       echo "$f: the same dump from both builds, read by mdbtools and mdb-reader"
     done
+    # Output into a full device is lost: dergi.exe says so and fails, as the Linux build does.
+    full() {
+      status=0
+      bash "$here/scripts/wine-run.sh" "$dist/dergi.exe" "$@" >/dev/full 2>full.err || status=$?
+      if [ "$status" -ne 1 ] || ! grep -q "^dergi: write error on standard output: " full.err; then
+        echo "dergi.exe $* >/dev/full: status $status, $(cat full.err)" >&2
+        exit 1
+      fi
+    }
+    full --help
+    full --version
+    full dump "Özel Sayı.mdb"
+    full list .
+    echo "dergi.exe: a failed write of its output is reported ($(head -n1 full.err))"
   )
   step_end
   step "tests under Wine"

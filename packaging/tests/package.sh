@@ -45,7 +45,7 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the dependencies 
 # records, and dergigez on it, whose count label must say 5.
 run_programs() {  # prefix, label
     prefix=$1
-    [ "$("$prefix/bin/dergi" --version)" = "dergi $version" ] || fail "$2: dergi --version says $("$prefix/bin/dergi" --version)"
+    [ "$("$prefix/bin/dergi" --version | head -n1)" = "dergi $version" ] || fail "$2: dergi --version says $("$prefix/bin/dergi" --version)"
     demo="$work/$2-katalog"
     mkdir -p "$demo"
     printf 'progad,aciklama\n"Ağ İzleyici","Ağdaki bilgisayarları gösterir."\n"Şifre Kasası","Parolaları saklar."\n' >"$work/a.csv"

@@ -33,9 +33,12 @@ struct IssueRecord {
 
 std::vector<catalogue::IssueFile> scanFolder(const fs::path& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        jet::fail(jet::ErrorCode::NotFound, "no such catalogue folder: " + jet::pathText(folder));
-    return catalogue::findIssueDatabases(folder);
+    if (fs::is_directory(folder, ec)) return catalogue::findIssueDatabases(folder);
+    if (fs::exists(folder, ec))
+        jet::fail(jet::ErrorCode::InvalidArgument,
+                  "not a folder: " + jet::pathText(folder) +
+                      " (a catalogue is the folder that holds the issue databases)");
+    jet::fail(jet::ErrorCode::NotFound, "no such catalogue folder: " + jet::pathText(folder));
 }
 
 // The records of one issue in engine order, read whole before anything is handed on. Names
@@ -81,7 +84,9 @@ int forEachRecord(const std::vector<catalogue::IssueFile>& issues, bool descript
                   const CatalogueOutput& io, const std::function<void(const IssueRecord&)>& sink) {
     int status = 0;
     Progress progress(io.err, io.progress, "reading issues");
-    for (std::size_t i = 0; i < issues.size(); ++i) {
+    // Once the output fails (a full disk, say), the rest would be lost too: the caller
+    // reports the failed write.
+    for (std::size_t i = 0; i < issues.size() && io.out; ++i) {
         progress.update(i, issues.size());
         std::vector<IssueRecord> records;
         try {
@@ -189,7 +194,7 @@ int listIssues(const fs::path& folder, const CatalogueOutput& io) {
                      });
     int status = 0;
     Progress progress(io.err, io.progress, "reading issues");
-    for (std::size_t i = 0; i < issues.size(); ++i) {
+    for (std::size_t i = 0; i < issues.size() && io.out; ++i) {
         progress.update(i, issues.size());
         try {
             const std::size_t count = catalogue::readIssueNames(issues[i].path).size();

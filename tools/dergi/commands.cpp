@@ -7,6 +7,7 @@
 #include "dergi/cataloguecommands.h"
 #include "dergi/dump.h"
 #include "dergi/import.h"
+#include "dergi/output.h"
 #include "dergi/progress.h"
 #include "dergi/usage.h"
 #include "jet/check.h"
@@ -26,19 +27,17 @@ int tables(const std::string& file, bool all, std::ostream& out) {
     return 0;
 }
 
-}  // namespace
-
-int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
-               bool progress) {
-    if (commandLine.size() == 1 && (commandLine[0] == "--help" || commandLine[0] == "-h")) {
+int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
+            bool progress) {
+    const CommandLine line = parseCommandLine(commandLine);
+    if (line.toolHelp) {
         out << toolHelp();
         return 0;
     }
-    if (commandLine.size() == 1 && commandLine[0] == "--version") {
-        out << "dergi " << toolVersion() << "\n";
+    if (line.version) {
+        out << versionText();
         return 0;
     }
-    const CommandLine line = parseCommandLine(commandLine);
     if (line.command && line.help) {
         out << commandHelp(*line.command);
         return 0;
@@ -130,14 +129,15 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
                                   shown.update(done, size);
                               });
             }
-            out << n << " records imported\n";
+            out << n << (n == 1 ? " record" : " records") << " imported\n";
             return 0;
         }
         if (cmd == "check") {
             if (args.size() != 2) return usage(err);
             jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             jet::CheckReport report = jet::checkDatabase(db);
-            for (const auto& n : report.notes) out << "note: " << n << "\n";
+            if (line.options.count("--verbose"))
+                for (const auto& n : report.notes) out << "note: " << n << "\n";
             for (const auto& p : report.problems) out << "problem: " << p << "\n";
             if (!report.ok()) {
                 err << "dergi: " << args[1] << ": " << report.problems.size()
@@ -158,6 +158,24 @@ int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, s
         return 1;
     }
     return usage(err);  // not reached: every command of the table is handled above
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
+               bool progress) {
+    int status = runLine(commandLine, out, err, progress);
+    // A full disk or a closed pipe: the output is cut short, which is no success.
+    out.flush();
+    if (!out) {
+        const auto* buffer = dynamic_cast<const OutputBuffer*>(out.rdbuf());
+        err << "dergi: write error on standard output: "
+            << (buffer && !buffer->failure().empty() ? buffer->failure()
+                                                     : std::string("the output stream failed"))
+            << "\n";
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace dergi

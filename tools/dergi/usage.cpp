@@ -8,6 +8,22 @@ constexpr std::string_view kExitCodes =
     "Exit status: 0 on success, 1 when the command failed (the reason on standard error),\n"
     "2 for wrong use (an unknown command, option or a wrong number of arguments).\n";
 
+constexpr std::string_view kOptionsEnd =
+    "  --       ends the options: every later argument is taken as it is, even one that\n"
+    "           starts with \"-\" (dergi add FILE -- -NAME- DESCRIPTION)\n";
+
+// The last lines of --help and --version: the home page and the licence, as the package's
+// copyright file states it.
+constexpr std::string_view kTrailer =
+    "Home page: <" DERGI_HOMEPAGE
+    ">\n"
+    "Copyright 2026 Zarvo Yayıncılık. License: proprietary, all rights reserved; the programs\n"
+    "may be used and passed on together with the magazine's cover CDs.\n";
+
+bool isOptionLike(const std::string& a) {
+    return a.size() > 1 && a[0] == '-';
+}
+
 }  // namespace
 
 const std::vector<CommandInfo>& commands() {
@@ -36,7 +52,14 @@ const std::vector<CommandInfo>& commands() {
          {},
          2,
          2},
-        {"check", "FILE", "checks the file's structure; prints what is wrong", "", {}, 1, 1},
+        {"check",
+         "[--verbose] FILE",
+         "checks the file's structure; prints what is wrong",
+         "  --verbose   also the notes on what is no problem: the habits of Microsoft's engine\n"
+         "              (a stale row count, say), which every Jet reader takes as they are\n",
+         {"--verbose"},
+         1,
+         1},
         {"list",
          "[--csv | --json] KATALOG",
          "every entry of every issue in the folder KATALOG",
@@ -82,9 +105,14 @@ std::string commandUsage(const CommandInfo& command) {
 std::string commandHelp(const CommandInfo& command) {
     std::string text = commandUsage(command);
     text += std::string(command.summary) + "\n";
-    if (!command.details.empty()) text += "\n" + std::string(command.details);
+    text += "\n";
+    if (!command.details.empty()) text += std::string(command.details);
+    text += kOptionsEnd;
+    text += "  -h, --help  this help\n";
     text += "\n";
     text += kExitCodes;
+    text += "\n";
+    text += kTrailer;
     return text;
 }
 
@@ -111,8 +139,12 @@ std::string toolHelp() {
         name.resize(8, ' ');
         text += "  " + name + std::string(command.summary) + "\n";
     }
-    text += "\n'dergi COMMAND --help' tells more about one command.\n";
+    text +=
+        "\n'dergi COMMAND --help' tells more about one command. In every command, '--' ends\n"
+        "the options: a later argument that starts with \"-\" is taken as it is.\n";
     text += kExitCodes;
+    text += "\n";
+    text += kTrailer;
     return text;
 }
 
@@ -124,15 +156,32 @@ std::string_view toolVersion() {
 #endif
 }
 
+std::string versionText() {
+    return "dergi " + std::string(toolVersion()) + "\n" + std::string(kTrailer);
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     if (args.empty()) {
         line.error = "no command given";
         return line;
     }
-    line.command = findCommand(args[0]);
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "--version") {
+        if (args.size() == 1) {
+            (first == "--version" ? line.version : line.toolHelp) = true;
+        } else if (first != "--version" && findCommand(args[1])) {
+            line.error = "'" + first + "' takes no arguments; for the help of one command: dergi " +
+                         args[1] + " --help";
+        } else {
+            line.error = "'" + first + "' takes no arguments ('" + args[1] + "' given after it)";
+        }
+        return line;
+    }
+    line.command = findCommand(first);
     if (!line.command) {
-        line.error = "unknown command '" + args[0] + "'";
+        line.error = isOptionLike(first) ? "unknown option '" + first + "' (give a command first)"
+                                         : "unknown command '" + first + "'";
         return line;
     }
     line.words.push_back(args[0]);

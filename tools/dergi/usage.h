@@ -31,6 +31,8 @@ std::string commandHelp(const CommandInfo& command);
 std::string commandUsage(const CommandInfo& command);
 
 std::string_view toolVersion();
+// What --version prints: the version, the copyright and licence line and the home page.
+std::string versionText();
 
 // One command line after the program's name. `--` ends the options; every later argument is
 // a word, even one that starts with "-".
@@ -38,8 +40,10 @@ struct CommandLine {
     const CommandInfo* command = nullptr;  // null for an unknown command
     std::vector<std::string> words;        // the command's name, then its positional arguments
     std::set<std::string, std::less<>> options;
-    bool help = false;
-    std::string error;  // why the line is wrong use, empty when it is not
+    bool help = false;      // COMMAND --help
+    bool toolHelp = false;  // --help alone
+    bool version = false;   // --version alone
+    std::string error;      // why the line is wrong use, empty when it is not
 };
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 

@@ -40,7 +40,16 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
         {{"search", "x", "--help"}, 0, "usage: dergi search", ""},
         {{}, 2, "", "usage: dergi tables"},
         {{"frob"}, 2, "", "unknown command 'frob'"},
-        {{"--frob"}, 2, "", "usage: dergi"},
+        {{"--frob"}, 2, "", "unknown option '--frob'"},
+        {{"-x", "list"}, 2, "", "unknown option '-x'"},
+        {{"--help", "list"},
+         2,
+         "",
+         "'--help' takes no arguments; for the help of one command: dergi list --help"},
+        {{"-h", "frob"}, 2, "", "'-h' takes no arguments ('frob' given after it)"},
+        {{"--version", "extra"}, 2, "", "'--version' takes no arguments ('extra' given after it)"},
+        {{"--version", "--help"}, 2, "", "'--version' takes no arguments"},
+        {{"check", "--verbose", "--help"}, 0, "--verbose", ""},
         {{"list"}, 2, "", "usage: dergi list"},
         {{"list", "a", "b"}, 2, "", "too many arguments"},
         {{"list", "--xml", "a"}, 2, "", "unknown option '--xml'"},
@@ -51,6 +60,9 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
         {{"list", "/nonexistent/katalog"}, 1, "", "no such catalogue folder"},
         {{"issues", "/nonexistent/katalog"}, 1, "", "no such catalogue folder"},
         {{"export", "/nonexistent/x.mdb", "tbldata"}, 1, "", "x.mdb"},
+        {{"list", DERGI_TOOL_PATH}, 1, "", "not a folder: "},
+        {{"search", DERGI_TOOL_PATH, "x"}, 1, "", "not a folder: "},
+        {{"issues", DERGI_TOOL_PATH}, 1, "", "not a folder: "},
     };
     for (const Case& c : cases) {
         const Outcome r = dergiRun(c.args);
@@ -66,13 +78,42 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
         else
             EXPECT_EQ(r.err, "") << line;
     }
-    // Every command has its help, on standard output.
+    // Every command has its help, on standard output, which tells how to end the options.
+    // The tool's help, each command's and the version end as GNU tools do: the home page,
+    // then the licence.
+    const auto endsWithHomePageAndLicence = [](const std::string& text) {
+        const std::size_t home = text.rfind("\nHome page: <https://www.zarvo.com.tr/>\n");
+        const std::size_t licence = text.rfind("\nCopyright 2026 Zarvo Yayıncılık. License: ");
+        return home != std::string::npos && licence != std::string::npos && home < licence &&
+               text.find('\n', licence + 1) != std::string::npos &&
+               text.substr(text.size() - 22) == "magazine's cover CDs.\n";
+    };
     for (const dergi::CommandInfo& command : dergi::commands()) {
         const Outcome r = dergiRun({std::string(command.name), "--help"});
         EXPECT_EQ(r.status, 0) << command.name;
         EXPECT_EQ(r.out.rfind("usage: dergi " + std::string(command.name) + " ", 0), 0u) << r.out;
         EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+        EXPECT_NE(r.out.find("\n  --       ends the options"), std::string::npos) << r.out;
+        for (std::string_view option : command.options)
+            EXPECT_NE(r.out.find("  " + std::string(option) + " "), std::string::npos) << r.out;
+        EXPECT_TRUE(endsWithHomePageAndLicence(r.out)) << r.out;
     }
+    EXPECT_TRUE(endsWithHomePageAndLicence(dergiRun({"--help"}).out));
+    const Outcome version = dergiRun({"--version"});
+    EXPECT_EQ(version.out.rfind("dergi " + std::string(dergi::toolVersion()) + "\n", 0), 0u);
+    EXPECT_TRUE(endsWithHomePageAndLicence(version.out)) << version.out;
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    testsupport::TempDir dir;
+    const std::string file = (dir / "1.mdb").string();
+    ASSERT_EQ(dergiRun({"create", file}).status, 0);
+    ASSERT_EQ(dergiRun({"add", file, "--", "--help", "-h"}).status, 0);
+    ASSERT_EQ(dergiRun({"add", file, "-x", "y"}).status, 0);  // one dash: no option here
+    ASSERT_EQ(dergiRun({"add", "--", file, "--verbose", "--"}).status, 0);
+    EXPECT_EQ(dergiRun({"add", file, "--all", "z"}).status, 2);
+    EXPECT_EQ(dergiRun({"export", file, "tbldata"}).out,
+              "progad,aciklama\r\n--help,-h\r\n-x,y\r\n--verbose,--\r\n");
 }
 
 TEST(CommandLine, TheProgramSeparatesItsStreams) {
@@ -86,7 +127,7 @@ TEST(CommandLine, TheProgramSeparatesItsStreams) {
     EXPECT_EQ(testsupport::runCommand(tool + " frob 2>&1 >" + null, &out), 2);
     EXPECT_NE(out.find("usage: dergi"), std::string::npos);
     EXPECT_EQ(testsupport::runCommand(tool + " --version", &out), 0);
-    EXPECT_EQ(out, "dergi " + std::string(dergi::toolVersion()) + "\n");
+    EXPECT_EQ(out, dergi::versionText());
 }
 
 // A catalogue folder: Turkish issue names, one issue with no records, one damaged file and a

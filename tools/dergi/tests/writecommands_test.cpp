@@ -41,9 +41,12 @@ TEST(WriteCommands, CreateAddImportAndExport) {
     Outcome imported = dergiRun({"import", file, (dir / "in.csv").string()});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "2 records imported\n");
+    writeText(dir / "one.csv", "progad,aciklama\nTek,bir\n");
+    imported = dergiRun({"import", file, (dir / "one.csv").string()});
+    EXPECT_EQ(imported.out, "1 record imported\n");
     EXPECT_EQ(dergiRun({"export", file, "tbldata"}).out,
               "progad,aciklama\r\nAğ İzleyici,açıklama\r\n\"Virgül, ve "
-              "\"\"tırnak\"\"\",x\r\nÇok,\"iki\nsatır\"\r\n");
+              "\"\"tırnak\"\"\",x\r\nÇok,\"iki\nsatır\"\r\nTek,bir\r\n");
     EXPECT_EQ(dergiRun({"check", file}).status, 0);
 }
 
@@ -87,10 +90,15 @@ TEST(WriteCommands, CheckFindsDamageAndNotesJetsHabits) {
     // counts stale, so this is a note, and the file checks sound.
     bytes[19 * jet::format::kPageSize + jet::format::kTdefRowCountOffset] = 5;
     testsupport::writeFile(file, bytes);
-    Outcome r = dergiRun({"check", file.string()});
+    Outcome r = dergiRun({"check", "--verbose", file.string()});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("note: table tbldata: the definition counts 5 rows"), std::string::npos)
         << r.out;
+    // Without --verbose, a sound file gets one line, also with Jet's habits in it.
+    r = dergiRun({"check", file.string()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, file.string() + ": no problems found\n");
+    EXPECT_EQ(r.err, "");
     // A data page of tbldata whose free-space count is out of step with its rows is damage.
     bytes = original;
     std::uint32_t page = 0;
