@@ -25,25 +25,25 @@ find_dll() {
 }
 visit() {
   local rel="$1" key="${1,,}"
-  [ -n "${seen[$key]:-}" ] && return
+  if [ -n "${seen[$key]:-}" ]; then return 0; fi
   seen[$key]=1
   printf '%s\t%s\n' "$(stat -c %s "$dist/$rel")" "$rel"
   local dll
   while read -r dll; do
     local found
-    found="$(find_dll "$dll")"
-    [ -n "$found" ] && visit "$found"
+    found="$(find_dll "$dll" || true)"
+    if [ -n "$found" ]; then visit "$found"; fi
   done < <("$objdump" -p "$dist/$rel" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p')
 }
 visit "$program"
 for sub in platforms styles; do
   [ -d "$dist/$sub" ] || continue
   for f in "$dist/$sub"/*.dll; do
-    [ -f "$f" ] && visit "$sub/${f##*/}"
+    if [ -f "$f" ]; then visit "$sub/${f##*/}"; fi
   done
 done
 if [ -d "$dist/translations" ]; then
   for f in "$dist/translations"/*.qm; do
-    [ -f "$f" ] && printf '%s\t%s\n' "$(stat -c %s "$f")" "translations/${f##*/}"
+    if [ -f "$f" ]; then printf '%s\t%s\n' "$(stat -c %s "$f")" "translations/${f##*/}"; fi
   done
 fi

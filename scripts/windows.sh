@@ -155,6 +155,8 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   cp "$found" "$dist/"
 done
 find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+# Started from the CD, Windows copies each marked image in one read instead of paging it in.
+find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/run-from-swap.sh" mark
 cp "$here/scripts/windows/OKUBENI.txt" "$dist/"
 (cd "$dist" && zip -qr -9 "$out/dergi-windows.zip" .)
 (cd "$dist" && find . -type f | sort | xargs ls -l | awk '{printf "%10d  %s\n", $5, $9}')
@@ -199,6 +201,10 @@ if [ "$run_tests" -eq 1 ]; then
     full list .
     echo "dergi.exe: a failed write of its output is reported ($(head -n1 full.err))"
   )
+  step_end
+  step "every image of the CD marked to run from the swap file"
+  find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/run-from-swap.sh" check
+  echo "$(find "$dist" -name '*.exe' -o -name '*.dll' | wc -l) images marked"
   step_end
   step "tests under Wine"
   bash "$here/scripts/wine-tests.sh" "$out/build" --gui
