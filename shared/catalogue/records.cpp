@@ -1,5 +1,7 @@
 #include "catalogue/records.h"
 
+#include <tuple>
+
 #include "catalogue/entries.h"
 #include "engine.h"
 #include "jet/adox.h"
@@ -18,42 +20,73 @@ Record currentRecord(jet::dao::Recordset& rs) {
             rs.Fields(kDescriptionColumn).Value().value_or(u"")};
 }
 
-void checkLengths(const Record& r) {
-    for (const std::u16string* s : {&r.progad, &r.aciklama})
-        if (s->size() > kMaxFieldChars)
-            fail(ErrorCode::InvalidArgument,
-                 "a text of " + std::to_string(s->size()) +
-                     " characters is longer than the 255 a field holds");
+// The most characters a column takes: a Text column's size, Jet's limit for a Memo.
+std::size_t columnLimit(const std::string& table, const jet::ColumnDef& column) {
+    if (column.type == jet::format::kTypeText) return column.length / 2;
+    if (column.type == jet::format::kTypeMemo) return kMaxMemoChars;
+    jet::fail(jet::ErrorCode::InvalidArgument,
+              table + ": column " + jet::utf16ToUtf8(column.name) + " does not take text values");
+}
+
+FieldLimits limitsOf(const std::string& table, const jet::ColumnDef& name,
+                     const jet::ColumnDef& description) {
+    return {columnLimit(table, name), columnLimit(table, description)};
+}
+
+void checkLengths(const Record& r, const FieldLimits& limits) {
+    for (const auto& [text, limit, column] : {std::tuple{&r.progad, limits.progad, "progad"},
+                                              {&r.aciklama, limits.aciklama, "aciklama"}})
+        if (text->size() > limit)
+            fail(ErrorCode::InvalidArgument, std::string(column) + ": a text of " +
+                                                 std::to_string(text->size()) +
+                                                 " characters is longer than the " +
+                                                 std::to_string(limit) + " the column holds");
+}
+
+// The limits of the columns a row set reads.
+FieldLimits limitsOf(jet::dao::Recordset& rs, const std::string& table) {
+    return limitsOf(table, rs.Fields(kNameColumn).column(), rs.Fields(kDescriptionColumn).column());
+}
+
+// The two columns of tbldata in `def` and what they hold; NotFound when either is missing.
+struct TextColumns {
+    const jet::ColumnDef& name;
+    const jet::ColumnDef& description;
+    FieldLimits limits;
+};
+TextColumns textColumns(const jet::Database& db, const jet::TableDef& def) {
+    const jet::ColumnDef* name = def.findColumn(kNameColumn);
+    const jet::ColumnDef* description = def.findColumn(kDescriptionColumn);
+    if (!name || !description)
+        jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
+    return {*name, *description, limitsOf(db.name() + ": table tbldata", *name, *description)};
 }
 
 // Appends the records `next` hands over to tbldata of `db` in one atomic change, straight onto
 // the table's end: no row set, so the cost does not grow with the table. The database must be
 // writable and the table hold both columns, of text, before the first record is asked for;
 // every other column is NULL, as a new row of a row set starts.
-std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next) {
+std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next,
+                            const std::function<void(const FieldLimits&)>& limitsKnown = {}) {
     if (db.readOnly())
         jet::fail(jet::ErrorCode::ReadOnly,
                   db.name() + " cannot be written: " + db.readOnlyReason());
     const jet::TableDef& def = db.tableDef(kTable);
-    const jet::ColumnDef* name = def.findColumn(kNameColumn);
-    const jet::ColumnDef* description = def.findColumn(kDescriptionColumn);
-    if (!name || !description)
-        jet::fail(jet::ErrorCode::NotFound, db.name() + ": tbldata lacks progad or aciklama");
-    for (const auto& [column, label] : {std::pair{name, "progad"}, {description, "aciklama"}})
-        if (column->type != jet::format::kTypeText && column->type != jet::format::kTypeMemo)
-            jet::fail(jet::ErrorCode::InvalidArgument,
-                      std::string("column ") + label + " does not take text values");
+    const TextColumns columns = textColumns(db, def);
+    const std::uint16_t nameNumber = columns.name.number;
+    const std::uint16_t descriptionNumber = columns.description.number;
+    if (limitsKnown) limitsKnown(columns.limits);
     Record record;
     return jet::appendRows(db, kTable, [&](std::vector<jet::Value>& row) {
         if (!next(record)) return false;
-        checkLengths(record);
+        checkLengths(record, columns.limits);
         row.assign(def.columns.size(), jet::Value{});
         for (std::size_t i = 0; i < row.size(); ++i) {
             const jet::ColumnDef& c = def.columns[i];
             row[i].type = c.type;
-            if (c.number != name->number && c.number != description->number) continue;
+            if (c.number != nameNumber && c.number != descriptionNumber) continue;
             row[i].isNull = false;
-            row[i].text = std::move(c.number == name->number ? record.progad : record.aciklama);
+            row[i].text = std::move(c.number == nameNumber ? record.progad : record.aciklama);
         }
         return true;
     });
@@ -62,7 +95,7 @@ std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)
 // Stores a record through a row set: a new row (AddNew) or its first row (Edit). A failure
 // drops the pending values, so that the row set is as it was, and is passed on.
 void store(jet::dao::Recordset& rs, bool adding, const Record& record) {
-    checkLengths(record);
+    checkLengths(record, limitsOf(rs, "table tbldata"));
     if (adding) {
         rs.AddNew();
     } else {
@@ -257,6 +290,13 @@ std::optional<ShownRecord> IssueDatabase::show(const std::u16string& entry) {
     });
 }
 
+FieldLimits IssueDatabase::fieldLimits() {
+    return engineCall([&] {
+        jet::Database& db = engine_->db->engineDatabase();
+        return textColumns(db, db.tableDef(kTable)).limits;
+    });
+}
+
 std::vector<std::u16string> IssueDatabase::listNames() {
     return engineCall([&] { return readNames(*engine_->db->OpenRecordset(kTable)); });
 }
@@ -285,7 +325,6 @@ std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string&
 }
 
 void IssueDatabase::add(const Record& record) {
-    checkLengths(record);
     engineCall([&] {
         bool given = false;
         appendRecordsTo(engine_->db->engineDatabase(), [&](Record& r) {
@@ -297,18 +336,19 @@ void IssueDatabase::add(const Record& record) {
 }
 
 std::size_t appendRecords(const std::filesystem::path& path,
-                          const std::function<bool(Record&)>& next) {
+                          const std::function<bool(Record&)>& next,
+                          const std::function<void(const FieldLimits&)>& limitsKnown) {
     return engineCall([&] {
         jet::Database db(path);
-        return appendRecordsTo(db, next);
+        return appendRecordsTo(db, next, limitsKnown);
     });
 }
 
 void IssueDatabase::change(const std::u16string& name, const Record& now,
                            const std::optional<Record>& expected) {
-    checkLengths(now);
     engineCall([&] {
         auto rs = engine_->lookup(name);
+        checkLengths(now, limitsOf(*rs, jet::pathText(path_) + ": table tbldata"));
         if (rs->RecordCount() == 0) noRecordNamed(path_, name);
         Engine::checkExpected(*rs, expected, jet::pathText(path_));
         rs->Edit();

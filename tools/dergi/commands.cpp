@@ -115,8 +115,19 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
         if (cmd == "add") {
             if (args.size() != 4) return usage(err);
             // Refused, not mended, as an import refuses its rows.
-            catalogue::Record record = checkedRecord(args[2], args[3], "dergi add");
-            addRecord(jet::utf8Path(args[1]), record);
+            addRecord(jet::utf8Path(args[1]), args[2], args[3], "dergi add");
+            return 0;
+        }
+        if (cmd == "change" || cmd == "delete") {
+            // The name looked up is refused only where it is no text at all.
+            if (auto why = utf8Problem(args[2]))
+                jet::fail(jet::ErrorCode::InvalidArgument, "dergi " + cmd + ": NAME: " + *why);
+            const std::u16string name = jet::utf8ToUtf16(args[2]);
+            if (cmd == "delete") {
+                deleteRecord(jet::utf8Path(args[1]), name);
+                return 0;
+            }
+            changeRecord(jet::utf8Path(args[1]), name, args[3], args[4], "dergi change");
             return 0;
         }
         if (cmd == "import") {

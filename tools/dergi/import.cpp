@@ -1,5 +1,6 @@
 #include "dergi/import.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -11,8 +12,11 @@ namespace dergi {
 
 namespace {
 
-// Bytes a field may take before it is refused unread: 255 characters of 4 UTF-8 bytes each.
-constexpr std::size_t kMaxFieldBytes = 4 * catalogue::kMaxFieldChars;
+// The most UTF-8 bytes a text of `chars` UTF-16 units takes: three a unit (a character of
+// four bytes is two units).
+constexpr std::size_t utf8BytesFor(std::size_t chars) {
+    return 3 * chars;
+}
 
 [[noreturn]] void refuse(const std::string& where, const std::string& why) {
     jet::fail(jet::ErrorCode::InvalidArgument, where + ": " + why);
@@ -23,6 +27,10 @@ constexpr std::size_t kMaxFieldBytes = 4 * catalogue::kMaxFieldChars;
 class CsvReader {
   public:
     CsvReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+
+    // A field longer than `chars` characters is refused as it is read (until this is set, the
+    // size of the columns an issue database is created with).
+    void limitFields(std::size_t chars) { maxFieldChars_ = chars; }
 
     // The next record, or false at the end of the input. `line` is where it starts.
     bool next(std::vector<std::string>& fields, std::size_t& line) {
@@ -71,9 +79,9 @@ class CsvReader {
                 field += c;
                 ++pos_;
             }
-            if (field.size() > kMaxFieldBytes)
-                refuse(at(line), "a field longer than " +
-                                     std::to_string(catalogue::kMaxFieldChars) + " characters");
+            if (field.size() > utf8BytesFor(maxFieldChars_))
+                refuse(at(line),
+                       "a field longer than " + std::to_string(maxFieldChars_) + " characters");
         }
     }
 
@@ -97,13 +105,17 @@ class CsvReader {
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     bool first_ = true;
+    std::size_t maxFieldChars_ = catalogue::kMaxFieldChars;
 };
 
 }  // namespace
 
-std::optional<std::string> textProblem(std::string_view text, bool lineBreaks) {
-    if (text.empty()) return "an empty field";
-    std::size_t chars = 0;
+namespace {
+
+// Decodes UTF-8, handing each character with the place of its first byte to `visit`, which may
+// return a problem to stop at. The problem of the text as UTF-8, or the first `visit` gave.
+template <class Visit>
+std::optional<std::string> decodeUtf8(std::string_view text, Visit visit) {
     for (std::size_t i = 0; i < text.size();) {
         const auto b = std::uint8_t(text[i]);
         char32_t cp = 0;
@@ -136,6 +148,23 @@ std::optional<std::string> textProblem(std::string_view text, bool lineBreaks) {
             return "a lone surrogate (byte " + std::to_string(i + 1) + ")";
         if (cp > 0x10FFFF)
             return "invalid UTF-8 (past U+10FFFF at byte " + std::to_string(i + 1) + ")";
+        if (auto problem = visit(cp)) return problem;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> utf8Problem(std::string_view text) {
+    return decodeUtf8(text, [](char32_t) { return std::optional<std::string>(); });
+}
+
+std::optional<std::string> textProblem(std::string_view text, bool lineBreaks,
+                                       std::size_t maxChars) {
+    if (text.empty()) return "an empty field";
+    std::size_t chars = 0;
+    auto problem = decodeUtf8(text, [&](char32_t cp) -> std::optional<std::string> {
         if (cp == 0) return "a NUL byte";
         if ((cp == '\r' || cp == '\n') && !lineBreaks)
             return "a line break, which only the description may hold";
@@ -143,28 +172,60 @@ std::optional<std::string> textProblem(std::string_view text, bool lineBreaks) {
             (cp >= 0x80 && cp <= 0x9F))
             return "a control character (U+" + std::to_string(unsigned(cp)) + " decimal)";
         chars += cp >= 0x10000 ? 2 : 1;  // UTF-16 units, as the column counts them
-        i += length;
-    }
-    if (chars > catalogue::kMaxFieldChars)
-        return "a field of " + std::to_string(chars) + " characters (" +
-               std::to_string(catalogue::kMaxFieldChars) + " at most)";
+        return std::nullopt;
+    });
+    if (problem) return problem;
+    if (chars > maxChars)
+        return "a field of " + std::to_string(chars) + " characters (" + std::to_string(maxChars) +
+               " at most)";
     return std::nullopt;
 }
 
 catalogue::Record checkedRecord(const std::string& progad, const std::string& aciklama,
-                                const std::string& where) {
-    if (auto why = textProblem(progad, false)) refuse(where, "progad: " + *why);
-    if (auto why = textProblem(aciklama, true)) refuse(where, "aciklama: " + *why);
+                                const std::string& where, const catalogue::FieldLimits& limits) {
+    if (auto why = textProblem(progad, false, limits.progad)) refuse(where, "progad: " + *why);
+    if (auto why = textProblem(aciklama, true, limits.aciklama)) refuse(where, "aciklama: " + *why);
     return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
 }
 
-void addRecord(const std::filesystem::path& database, const catalogue::Record& record) {
+void addRecord(const std::filesystem::path& database, const std::string& progad,
+               const std::string& aciklama, const std::string& where) {
+    catalogue::FieldLimits limits;
     bool given = false;
-    catalogue::appendRecords(database, [&](catalogue::Record& r) {
-        if (given) return false;
-        r = record;
-        return given = true;
-    });
+    catalogue::appendRecords(
+        database,
+        [&](catalogue::Record& r) {
+            if (given) return false;
+            r = checkedRecord(progad, aciklama, where, limits);
+            return given = true;
+        },
+        [&](const catalogue::FieldLimits& known) { limits = known; });
+}
+
+namespace {
+
+catalogue::ShownRecord shownRecord(catalogue::IssueDatabase& db, const std::u16string& name) {
+    std::optional<catalogue::ShownRecord> shown = db.show(name);
+    if (!shown)
+        catalogue::fail(catalogue::ErrorCode::NotFound,
+                        jet::pathText(db.path()) + ": no record named \"" + jet::utf16ToUtf8(name) +
+                            "\" in table tbldata");
+    return std::move(*shown);
+}
+
+}  // namespace
+
+void changeRecord(const std::filesystem::path& database, const std::u16string& name,
+                  const std::string& progad, const std::string& aciklama,
+                  const std::string& where) {
+    catalogue::IssueDatabase db(database);
+    const catalogue::Record now = checkedRecord(progad, aciklama, where, db.fieldLimits());
+    shownRecord(db, name).change(now);
+}
+
+void deleteRecord(const std::filesystem::path& database, const std::u16string& name) {
+    catalogue::IssueDatabase db(database);
+    shownRecord(db, name).remove();
 }
 
 std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv,
@@ -199,25 +260,33 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
     std::string where;     // of the row being placed, for the 2 GB refusal
     bool refused = false;  // the input was refused, with its place
     std::size_t count = 0;
+    catalogue::FieldLimits limits;
+    const auto limitsKnown = [&](const catalogue::FieldLimits& known) {
+        limits = known;
+        reader.limitFields(std::max(limits.progad, limits.aciklama));
+    };
     try {
-        count = catalogue::appendRecords(database, [&](catalogue::Record& record) {
-            try {
-                while (reader.next(fields, line)) {
-                    if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
-                    if (++rowsRead % 1024 == 0) tell();
-                    where = reader.at(line);
-                    if (fields.size() != 2)
-                        refuse(where, std::to_string(fields.size()) + " fields, not 2");
-                    record = checkedRecord(fields[nameAt], fields[descAt], where);
-                    return true;
+        count = catalogue::appendRecords(
+            database,
+            [&](catalogue::Record& record) {
+                try {
+                    while (reader.next(fields, line)) {
+                        if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
+                        if (++rowsRead % 1024 == 0) tell();
+                        where = reader.at(line);
+                        if (fields.size() != 2)
+                            refuse(where, std::to_string(fields.size()) + " fields, not 2");
+                        record = checkedRecord(fields[nameAt], fields[descAt], where, limits);
+                        return true;
+                    }
+                } catch (const jet::Error&) {
+                    refused = true;
+                    throw;
                 }
-            } catch (const jet::Error&) {
-                refused = true;
-                throw;
-            }
-            tell();
-            return false;
-        });
+                tell();
+                return false;
+            },
+            limitsKnown);
     } catch (const catalogue::Error& e) {
         // The 2 GB limit of Jet files is met before anything is written: it names the row.
         if (!refused && e.code() == catalogue::ErrorCode::InvalidArgument && !where.empty())

@@ -44,7 +44,35 @@ const std::vector<CommandInfo>& commands() {
          {},
          1,
          1},
-        {"add", "FILE NAME DESCRIPTION", "appends one record to an issue database", "", {}, 3, 3},
+        {"add",
+         "FILE NAME DESCRIPTION",
+         "appends one record to an issue database",
+         "  NAME and DESCRIPTION hold at most as many characters as their columns: a Text\n"
+         "  column its size, a Memo column Jet's limit.\n",
+         {},
+         3,
+         3},
+        {"change",
+         "FILE NAME NEW-NAME NEW-DESCRIPTION",
+         "changes the first record named NAME",
+         "  The record the editor shows for the list entry NAME: the first in the table's order\n"
+         "  whose name is NAME, letter case and blanks at its ends disregarded (a name stored\n"
+         "  with blanks before it is also found as it stands). Its name becomes NEW-NAME and\n"
+         "  its description NEW-DESCRIPTION, each checked as add checks them. When there is no\n"
+         "  such record, or the change is refused, the reason is on standard error, the file\n"
+         "  is unchanged and the exit status is 1.\n",
+         {},
+         4,
+         4},
+        {"delete",
+         "FILE NAME",
+         "deletes the first record named NAME",
+         "  The record change would change: the first in the table's order named NAME. When\n"
+         "  there is no such record, or the delete is refused, the reason is on standard\n"
+         "  error, the file is unchanged and the exit status is 1.\n",
+         {},
+         2,
+         2},
         {"import",
          "FILE CSV",
          "appends the rows of CSV (progad,aciklama after a header) as one change",

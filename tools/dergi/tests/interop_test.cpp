@@ -15,6 +15,7 @@
 #include "jet/convert.h"
 #include "jet/dao.h"
 #include "testsupport/errorcode.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/testsupport.h"
 #include "testsupport/writetest.h"
 
@@ -486,6 +487,226 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
         db->Close();
         expectReadersReadModel(file, model);
     }
+}
+
+// --- dergi change and delete, and texts as long as their columns take
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun dergiRun(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = dergi::runCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// mdb-export writes at most the first 199,999 bytes of a long value.
+constexpr std::size_t kMdbExportLongValueBytes = 199999;
+
+void expectReadersReadOurs(const fs::path& file, const Rows& want) {
+    expectSameRows(oursOf(file), want, "our reader against the expected rows");
+    expectSameRows(mdbReaderOf(file), want, "mdb-reader against the expected rows");
+    Rows exported = mdbExportOf(file);
+    for (std::size_t i = 0; i < std::min(exported.size(), want.size()); ++i) {
+        std::string& description = exported[i].second;
+        if (description.size() + 4 > kMdbExportLongValueBytes &&
+            want[i].second.size() > kMdbExportLongValueBytes &&
+            want[i].second.compare(0, description.size(), description) == 0)
+            description = want[i].second;  // cut where mdb-export cuts, and the same so far
+    }
+    expectSameRows(exported, want, "mdb-export against the expected rows");
+    const ToolRun check = dergiRun({"check", file.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+// Each step acts on the first record, in the table's order, that the editor's selection of the
+// entry NAME shows: Jet's comparison (letter case, blanks at the ends disregarded), then the
+// name as it stands. A step that is refused exits 1 with its reason and leaves the file as it
+// was.
+TEST(Interop, ChangeAndDeleteActOnTheRecordTheEditorShowsForTheName) {
+    REQUIRE_READERS();
+    testsupport::TempDir dir;
+    const fs::path file = dir / "Sayı 7.mdb";
+    catalogue::createIssueDatabase(file);
+    Rows rows = {{"Nero", "a"}, {"NERO ", "b"}, {"  Nero", "c"}, {"Gimp", "d"}, {"nero", "e"}};
+    for (const auto& [name, description] : rows)
+        ASSERT_EQ(dergiRun({"add", file.string(), name, description}).status, 0);
+    const std::string longName(256, 'n');
+    struct Step {
+        std::vector<std::string> args;  // after the file
+        Rows after;                     // empty: refused, nothing written
+        const char* reason = "";        // in the refusal
+    } steps[] = {
+        {{"change", "nero", "Nero 7", "iki\r\nsatır"},
+         {{"Nero 7", "iki\r\nsatır"},
+          {"NERO ", "b"},
+          {"  Nero", "c"},
+          {"Gimp", "d"},
+          {"nero", "e"}}},
+        {{"delete", " Nero "},
+         {{"Nero 7", "iki\r\nsatır"}, {"  Nero", "c"}, {"Gimp", "d"}, {"nero", "e"}}},
+        {{"delete", "nero"}, {{"Nero 7", "iki\r\nsatır"}, {"  Nero", "c"}, {"Gimp", "d"}}},
+        // No "Nero" is left once blanks are disregarded; the name as stored still finds it.
+        {{"delete", "  Nero"}, {{"Nero 7", "iki\r\nsatır"}, {"Gimp", "d"}}},
+        {{"delete", "Nero"}, {}, "no record named \"Nero\""},
+        {{"change", "Nero", "a", "b"}, {}, "no record named \"Nero\""},
+        {{"change", "Gimp", longName, "d"}, {}, "256 characters (255 at most)"},
+        {{"change", "Gimp", "Gimp", std::string(256, 'd')}, {}, "256 characters (255 at most)"},
+        {{"change", "Gimp", "Gimp", ""}, {}, "an empty field"},
+        {{"change", "Gimp", "iki\nsatır", "d"}, {}, "a line break"},
+        {{"delete", "G\xFFimp"}, {}, "invalid UTF-8"},
+        {{"change", "gimp", "GIMP 2", "resim"}, {{"Nero 7", "iki\r\nsatır"}, {"GIMP 2", "resim"}}},
+    };
+    Rows now = rows;
+    for (const Step& step : steps) {
+        std::vector<std::string> args = {step.args[0], file.string()};
+        args.insert(args.end(), step.args.begin() + 1, step.args.end());
+        const auto before = testsupport::readFile(file);
+        const ToolRun run = dergiRun(args);
+        SCOPED_TRACE(step.args[0] + " " + step.args[1]);
+        if (step.after.empty()) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(step.reason), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
+            EXPECT_EQ(testsupport::readFile(file), before);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, "");
+            now = step.after;
+        }
+        EXPECT_EQ(oursOf(file), now);
+    }
+    expectReadersReadOurs(file, now);
+    // Wrong use: the usage, exit 2.
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"change", file.string(), "Gimp", "x"},
+          {"delete", file.string()},
+          {"delete", file.string(), "a", "b"}}) {
+        const ToolRun run = dergiRun(wrong);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("usage: dergi " + wrong[0]), std::string::npos) << run.err;
+    }
+    const ToolRun missing = dergiRun({"delete", (dir / "yok.mdb").string(), "Gimp"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("yok.mdb"), std::string::npos) << missing.err;
+}
+
+// A unique index on progad: a change to a name another record has is refused, naming the
+// index, and the file stays as it was; a delete and a rename keep the index whole.
+TEST(Interop, ChangeAndDeleteKeepAUniqueIndex) {
+    REQUIRE_READERS();
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path file = testsupport::copyInto(
+        testsupport::sharedDir() / "corpus" / "issue-shapes" / "issue-unique-progad.mdb",
+        dir.path());
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    Rows rows = oursOf(file);
+    ASSERT_GE(rows.size(), 3u);
+    const auto before = testsupport::readFile(file);
+    const ToolRun duplicate =
+        dergiRun({"change", file.string(), rows[0].first, rows[1].first, "kopya"});
+    EXPECT_EQ(duplicate.status, 1);
+    EXPECT_NE(duplicate.err.find("duplicate key"), std::string::npos) << duplicate.err;
+    EXPECT_EQ(testsupport::readFile(file), before);
+    ASSERT_EQ(dergiRun({"change", file.string(), rows[0].first, "Yepyeni Ad", "yeni"}).status, 0);
+    rows[0] = {"Yepyeni Ad", "yeni"};
+    const std::string freed = rows[1].first;
+    ASSERT_EQ(dergiRun({"delete", file.string(), freed}).status, 0);
+    rows.erase(rows.begin() + 1);
+    // The freed name can be taken again.
+    ASSERT_EQ(dergiRun({"change", file.string(), rows[1].first, freed, "x"}).status, 0);
+    rows[1] = {freed, "x"};
+    expectReadersReadOurs(file, rows);
+}
+
+// A field holds what its own column holds: a Text(n) column n characters, a Memo Jet's
+// limit. Every record of the Access-shaped file with a Memo description can be renamed and
+// keeps its description, however long; add, import and change take descriptions far past
+// 255 characters there, and a Text(40) column takes 40 and refuses 41.
+TEST(Interop, FieldsHoldWhatTheirColumnsHold) {
+    REQUIRE_READERS();
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path memo = testsupport::copyInto(
+        testsupport::sharedDir() / "corpus" / "issue-shapes" / "issue-memo.mdb", dir.path());
+    fs::permissions(memo, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(catalogue::IssueDatabase(memo).fieldLimits(),
+              (catalogue::FieldLimits{255, catalogue::kMaxMemoChars}));
+    Rows rows = oursOf(memo);
+    std::size_t longOnes = 0;
+    for (auto& [name, description] : rows) {
+        longOnes += jet::utf8ToUtf16(description).size() > 255;
+        const std::string renamed = "Yeni " + name;
+        const ToolRun run = dergiRun({"change", memo.string(), name, renamed, description});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        name = renamed;
+    }
+    EXPECT_GE(longOnes, 9u);
+    // Through the record model as the editor goes: the shown record changed, its text kept.
+    {
+        catalogue::IssueDatabase db(memo);
+        auto shown = db.show(jet::utf8ToUtf16(rows[1].first));
+        ASSERT_TRUE(shown);
+        catalogue::Record now = shown->record();
+        now.progad += u" 2";
+        shown->change(now);
+        rows[1].first = u8(now.progad);
+    }
+    std::string huge;
+    for (int i = 0; i < 20000; ++i) huge += "Satır " + std::to_string(i) + ": ığüşöç\r\n";
+    ASSERT_GT(jet::utf8ToUtf16(huge).size(), 300000u);
+    ASSERT_EQ(dergiRun({"change", memo.string(), rows[2].first, rows[2].first, huge}).status, 0);
+    rows[2].second = huge;
+    ASSERT_EQ(dergiRun({"add", memo.string(), "Uzun", huge}).status, 0);
+    rows.emplace_back("Uzun", huge);
+    const std::string csv = "progad,aciklama\r\nİçe Aktarılan,\"" + huge + "\"\r\n";
+    testsupport::writeFile(dir / "uzun.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
+    const ToolRun imported = dergiRun({"import", memo.string(), (dir / "uzun.csv").string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    rows.emplace_back("İçe Aktarılan", huge);
+    // The name's column is still Text(255).
+    const ToolRun tooLong = dergiRun({"change", memo.string(), "Uzun", std::string(256, 'n'), "x"});
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_NE(tooLong.err.find("256 characters (255 at most)"), std::string::npos) << tooLong.err;
+    expectReadersReadOurs(memo, rows);
+
+    const fs::path narrow = dir / "dar.mdb";
+    testsupport::makeDatabaseWithTable(narrow, u"tbldata", {u"progad", u"aciklama"}, 40);
+    EXPECT_EQ(catalogue::IssueDatabase(narrow).fieldLimits(), (catalogue::FieldLimits{40, 40}));
+    const std::string forty = u8(std::u16string(40, u'ş'));
+    ASSERT_EQ(dergiRun({"add", narrow.string(), forty, forty}).status, 0);
+    const auto before = testsupport::readFile(narrow);
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"add", narrow.string(), forty + "x", "d"},
+          {"add", narrow.string(), "a", forty + "x"},
+          {"change", narrow.string(), forty, forty, forty + "x"}}) {
+        const ToolRun run = dergiRun(refused);
+        EXPECT_EQ(run.status, 1) << refused[0];
+        EXPECT_NE(run.err.find("41 characters (40 at most)"), std::string::npos) << run.err;
+    }
+    testsupport::writeFile(dir / "dar.csv", [&] {
+        const std::string text = "progad,aciklama\na," + forty + "x\n";
+        return std::vector<unsigned char>(text.begin(), text.end());
+    }());
+    const ToolRun narrowImport = dergiRun({"import", narrow.string(), (dir / "dar.csv").string()});
+    EXPECT_EQ(narrowImport.status, 1);
+    EXPECT_NE(narrowImport.err.find("line 2"), std::string::npos) << narrowImport.err;
+    EXPECT_EQ(testsupport::readFile(narrow), before);
+    catalogue::IssueDatabase db(narrow);
+    auto shown = db.show(jet::utf8ToUtf16(forty));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  shown->change({u"a", std::u16string(41, u'x')});
+              }),
+              catalogue::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  db.add({std::u16string(41, u'x'), u"a"});
+              }),
+              catalogue::ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::readFile(narrow), before);
 }
 
 }  // namespace

@@ -17,7 +17,19 @@ namespace catalogue {
 inline constexpr char16_t kTable[] = u"tbldata";
 inline constexpr char16_t kNameColumn[] = u"progad";
 inline constexpr char16_t kDescriptionColumn[] = u"aciklama";
+// The size of the text columns an issue database is created with.
 inline constexpr std::size_t kMaxFieldChars = 255;
+// Jet's limit for a Memo value, in characters: a long value holds at most 2^30 - 1 bytes, two
+// a character.
+inline constexpr std::size_t kMaxMemoChars = 0x3FFFFFFF / 2;
+
+// The most characters (UTF-16 units) a field of each column holds: a Text column its own size,
+// a Memo column Jet's limit (kMaxMemoChars).
+struct FieldLimits {
+    std::size_t progad = kMaxFieldChars;
+    std::size_t aciklama = kMaxFieldChars;
+    bool operator==(const FieldLimits&) const = default;
+};
 
 struct Record {
     std::u16string progad;
@@ -29,10 +41,12 @@ struct Record {
 // `path`, all in one atomic change, without reading the table's rows (the cost does not grow
 // with the table): next(record) fills in the next record and returns true, or returns false
 // after the last. An error, also one that `next` throws, drops every record appended so far.
-// The checks of IssueDatabase::add apply, the table's before the first record is asked for.
+// The checks of IssueDatabase::add apply, the table's before the first record is asked for;
+// `limitsKnown`, when given, is then told the columns' limits, before the first record too.
 // Returns the number of records appended.
 std::size_t appendRecords(const std::filesystem::path& path,
-                          const std::function<bool(Record&)>& next);
+                          const std::function<bool(Record&)>& next,
+                          const std::function<void(const FieldLimits&)>& limitsKnown = {});
 
 // Creates an empty issue database: the file and tbldata with progad and aciklama, text of 255
 // characters each, in one atomic step (a crash leaves no file without its table). Throws
@@ -69,7 +83,8 @@ class RecordList {
     void namesInto(std::u16string& names, std::vector<std::size_t>& lengths) const;
 
     // Adds a record at the end of the table; it joins this list's end. Throws InvalidArgument,
-    // before anything is written, for a name or description longer than 255 characters.
+    // before anything is written, for a name or description longer than its column holds
+    // (FieldLimits).
     void add(const Record& record);
 
   private:
@@ -93,7 +108,7 @@ class ShownRecord {
     const RecordList& records() const { return list_; }
 
     // Stores `now` into the record. Throws InvalidArgument, before anything is written, for a
-    // text longer than 255 characters.
+    // text longer than its column holds (FieldLimits).
     void change(const Record& now);
     // Deletes the record.
     void remove();
@@ -133,6 +148,10 @@ class IssueDatabase {
     // stands. Nothing when there is none.
     std::optional<ShownRecord> show(const std::u16string& entry);
 
+    // What each column of tbldata holds. Throws NotFound when the table lacks either column,
+    // InvalidArgument when one takes no text.
+    FieldLimits fieldLimits();
+
     // Every record's name, in storage order.
     std::vector<std::u16string> listNames();
     // Every record, in storage order (NULL fields as empty text).
@@ -145,12 +164,12 @@ class IssueDatabase {
 
     // Appends a record at the end of the table, without reading the table first. Throws
     // InvalidArgument, before anything is written, for a name or description longer than
-    // 255 characters or a progad or aciklama column that takes no text; ReadOnly on a file
-    // that cannot be written; NotFound when tbldata lacks either column.
+    // its column holds (FieldLimits) or a progad or aciklama column that takes no text; ReadOnly on
+    // a file that cannot be written; NotFound when tbldata lacks either column.
     void add(const Record& record);
-    // Overwrites the first record named `name`. With `expected`, the record must still hold
-    // it, else Conflict (another program changed it since it was shown); NotFound when no
-    // record has the name any more.
+    // Overwrites the first record named `name` (the limits as for add). With `expected`, the record
+    // must still hold it, else Conflict (another program changed it since it was shown); NotFound
+    // when no record has the name any more.
     void change(const std::u16string& name, const Record& now,
                 const std::optional<Record>& expected = {});
     // Deletes the first record named `name`; `expected` as for change.
