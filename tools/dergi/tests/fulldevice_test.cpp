@@ -52,6 +52,8 @@ TEST(FullDevice, EveryCommandReportsTheLostOutput) {
         {"export", {{{"export", issue, "tbldata"}, true}}},
         {"create", {{{"create", fresh}, false}}},
         {"add", {{{"add", fresh, "Ad", "Açıklama"}, false}}},
+        {"change", {{{"change", fresh, "Ad", "Yeni Ad", "Yeni açıklama"}, false}}},
+        {"delete", {{{"delete", issue, "Program 599"}, false}}},
         {"import", {{{"import", fresh, (dir / "one.csv").string()}, true}}},
         {"check", {{{"check", issue}, true}, {{"check", "--verbose", issue}, true}}},
         {"list",
@@ -95,7 +97,7 @@ TEST(FullDevice, EveryCommandReportsTheLostOutput) {
     EXPECT_EQ(testsupport::runCommand(
                   tool + " export " + testsupport::shellQuote(fresh) + " tbldata", &out),
               0);
-    EXPECT_EQ(out, "progad,aciklama\r\nAd,Açıklama\r\nTek,bir\r\n");
+    EXPECT_EQ(out, "progad,aciklama\r\nYeni Ad,Yeni açıklama\r\nTek,bir\r\n");
 #endif
 }
 
