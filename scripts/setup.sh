@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n qt6-svg-dev
   desktop-file-utils appstream man-db lintian dpkg-dev file
   g++-mingw-w64-x86-64-posix wine wine64
+  default-jdk-headless libcommons-lang3-java libcommons-logging-java
 )
 missing=()
 for p in "${packages[@]}"; do

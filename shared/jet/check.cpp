@@ -30,6 +30,13 @@ class Checker {
         pageCount_ = file_.pageCount();
         claim(0, "the header");
         claim(format::kGlobalMapPage, "the global usage map");
+        try {
+            globalMap_.emplace(file_);
+            for (std::uint32_t p : globalMap_->bitmapPages())
+                claim(p, "the global usage map bitmap");
+        } catch (const Error& err) {
+            problem(err.detail());
+        }
         std::vector<TableDef> defs;
         defs.push_back(db_.catalogDef());
         for (const CatalogEntry& e : db_.tables()) {
@@ -135,8 +142,12 @@ class Checker {
         for (std::size_t i = 0; i < def.realIndexes.size(); ++i) {
             const RealIndexDef& idx = def.realIndexes[i];
             std::vector<std::uint32_t> pages = mapPages(idx.usageMap, name + " index");
-            for (std::uint32_t p : pages) claim(p, name + " index " + std::to_string(i));
-            checkIndex(def, idx, i, pages);
+            // The pages the tree holds are the index's; when the tree cannot be walked, the
+            // map's pages are taken for it.
+            std::optional<std::set<std::uint32_t>> tree = checkIndex(def, idx, i, pages);
+            for (std::uint32_t p :
+                 tree ? std::vector<std::uint32_t>(tree->begin(), tree->end()) : pages)
+                claim(p, name + " index " + std::to_string(i));
         }
     }
 
@@ -253,6 +264,7 @@ class Checker {
         std::set<std::uint32_t> pages;
         std::vector<std::vector<std::uint32_t>> levels;
         std::map<std::uint32_t, IndexPage> read;
+        std::size_t withoutTail = 0;  // node pages whose last entry names their last child
     };
 
     bool walkIndex(const TableDef& def, const std::string& name, std::uint32_t page,
@@ -313,8 +325,14 @@ class Checker {
             return true;
         }
         if (ip.tail == 0) {
-            problem(where + ": a node page without its last child");
-            return false;
+            // Jackcess writes node pages whose last entry names the last child, with no
+            // tail: the tree still reaches every entry.
+            if (ip.entries.empty()) {
+                problem(where + ": a node page without children");
+                return false;
+            }
+            ++walk.withoutTail;
+            return true;
         }
         IndexEntry tailMax;
         if (!walkIndex(def, name, ip.tail, depth + 1, previous ? &*previous : nullptr, high, walk,
@@ -324,42 +342,61 @@ class Checker {
         return true;
     }
 
-    // Compares an index, all its pages, with the entries its table's rows call for.
-    void checkIndex(const TableDef& def, const RealIndexDef& idx, std::size_t number,
-                    const std::vector<std::uint32_t>& mapped) {
+    // Compares an index, all its pages, with the entries its table's rows call for. Returns
+    // the pages of its tree, or nothing when the tree cannot be walked.
+    std::optional<std::set<std::uint32_t>> checkIndex(const TableDef& def, const RealIndexDef& idx,
+                                                      std::size_t number,
+                                                      const std::vector<std::uint32_t>& mapped) {
         const std::string name =
             "table " + utf16ToUtf8(def.name) + " index " + std::to_string(number);
         if (idx.rootPage == 0 || idx.rootPage >= pageCount_) {
             problem(name + ": root page past the end of the file");
-            return;
+            return std::nullopt;
         }
         TreeWalk walk;
         IndexEntry max;
-        if (!walkIndex(def, name, idx.rootPage, 0, nullptr, nullptr, walk, max)) return;
+        if (!walkIndex(def, name, idx.rootPage, 0, nullptr, nullptr, walk, max))
+            return std::nullopt;
         for (std::uint32_t p : walk.pages)
             if (!std::binary_search(mapped.begin(), mapped.end(), p))
                 problem(name + ": page " + std::to_string(p) +
                         " is in the tree but not in the index's usage map");
+        // Jackcess leaves the pages an index no longer uses in the index's map (it marks
+        // them free in the database's map): unused space, not damage.
+        std::vector<std::uint32_t> unreached;
         for (std::uint32_t p : mapped)
-            if (!walk.pages.count(p))
-                problem(name + ": usage map lists page " + std::to_string(p) +
-                        " that the tree does not reach");
+            if (!walk.pages.count(p)) unreached.push_back(p);
+        if (!unreached.empty())
+            note(name + ": its usage map lists " + pageList(unreached) +
+                 " that the tree no longer uses: unused space, not damage");
+        if (walk.withoutTail > 0)
+            note(name + ": " + std::to_string(walk.withoutTail) +
+                 " node page(s) name their last child in their last entry, not as a tail page");
+        // Pages of one level are chained left to right. A link that names the wrong page is
+        // damage; Jackcess leaves some links 0 (where two neighbours have different parents),
+        // which readers that walk the tree from its root do not need.
+        std::size_t unlinked = 0;
         for (std::size_t level = 0; level < walk.levels.size(); ++level) {
             const auto& pages = walk.levels[level];
             for (std::size_t i = 0; i < pages.size(); ++i) {
                 const IndexPage& ip = walk.read[pages[i]];
                 std::uint32_t wantPrev = i > 0 ? pages[i - 1] : 0;
                 std::uint32_t wantNext = i + 1 < pages.size() ? pages[i + 1] : 0;
-                if (ip.prev != wantPrev || ip.next != wantNext)
+                if ((ip.prev != wantPrev && ip.prev != 0) || (ip.next != wantNext && ip.next != 0))
                     problem(name + " page " + std::to_string(pages[i]) + ": links to " +
                             std::to_string(ip.prev) + " and " + std::to_string(ip.next) +
                             ", its neighbours at level " + std::to_string(level) + " are " +
                             std::to_string(wantPrev) + " and " + std::to_string(wantNext));
+                else if (ip.prev != wantPrev || ip.next != wantNext)
+                    ++unlinked;
             }
         }
+        if (unlinked > 0)
+            note(name + ": " + std::to_string(unlinked) +
+                 " page(s) leave the link to a neighbour at their level 0");
         if (std::optional<std::string> why = unkeyableReason(def, idx)) {
             note(name + ": " + *why + "; entries not compared with the rows");
-            return;
+            return walk.pages;
         }
         const bool unique = idx.flags & format::kIdxFlagUnique;
         for (std::size_t i = 1; i < walk.leafEntries.size(); ++i) {
@@ -387,10 +424,10 @@ class Checker {
         } catch (const Error& err) {
             if (err.code() == ErrorCode::Unsupported) {
                 note(name + ": " + err.detail() + "; entries not compared with the rows");
-                return;
+                return walk.pages;
             }
             problem(name + ": " + err.detail());
-            return;
+            return walk.pages;
         }
         std::sort(want.begin(), want.end());
         std::vector<IndexEntry> missing, extra;
@@ -408,49 +445,40 @@ class Checker {
         if (!extra.empty())
             problem(name + ": " + std::to_string(extra.size()) +
                     " entries match no row (the first names " + rowText(extra.front()) + ")");
+        return walk.pages;
     }
 
     void checkGlobalMap() {
-        std::vector<std::uint8_t> row;
-        try {
-            row = readRowBytes(file_, {format::kGlobalMapPage, 0}, "global usage map");
-        } catch (const Error& err) {
-            problem(err.detail());
-            return;
-        }
-        if (row.empty() || row[0] != format::kMapInline ||
-            row.size() < format::kMapInlineBitmapOffset) {
-            note("the global usage map is not an inline map, not checked");
-            return;
-        }
-        std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
+        if (!globalMap_) return;
         // Pages that the map marks in use and nothing refers to are space Jet let go of
         // without marking it free (it leaves them in sound files until it compacts): lost
         // space, not lost data, and a note. A page in use that the map calls free is damage:
-        // the next change could take it.
+        // the next change could take it. Pages before an inline map's start are in use for
+        // good, whatever they hold.
         std::vector<std::uint32_t> leaked;
         for (std::uint32_t page = 0; page < pageCount_; ++page) {
-            bool inMap =
-                page >= start && (page - start) / 8 + format::kMapInlineBitmapOffset < row.size();
-            bool free = inMap ? (row[format::kMapInlineBitmapOffset + (page - start) / 8] >>
-                                 ((page - start) % 8)) &
-                                    1
-                              : true;
-            bool used = owners_.count(page) > 0;
+            const GlobalPageMap::State state = globalMap_->state(page);
+            if (state == GlobalPageMap::State::BeforeStart) continue;
+            const bool free = state == GlobalPageMap::State::Free;
+            const bool used = owners_.count(page) > 0;
             if (used && free)
                 problem("page " + std::to_string(page) +
                         " is in use but the global map marks it free");
             if (!used && !free) leaked.push_back(page);
         }
-        if (!leaked.empty()) {
-            std::string list;
-            for (std::size_t i = 0; i < leaked.size() && i < 8; ++i)
-                list += (i ? ", " : "") + std::to_string(leaked[i]);
-            if (leaked.size() > 8) list += ", ...";
-            note(std::to_string(leaked.size()) + (leaked.size() == 1 ? " page is" : " pages are") +
-                 " marked in use but nothing refers to them (" + list +
-                 "): unused space, not damage");
-        }
+        if (!leaked.empty())
+            note(pageList(leaked) + (leaked.size() == 1 ? " is" : " are") +
+                 " marked in use but nothing refers to them: unused space, not damage");
+    }
+
+    // "3 pages (5, 9, 12)", the first eight named.
+    static std::string pageList(const std::vector<std::uint32_t>& pages) {
+        std::string list;
+        for (std::size_t i = 0; i < pages.size() && i < 8; ++i)
+            list += (i ? ", " : "") + std::to_string(pages[i]);
+        if (pages.size() > 8) list += ", ...";
+        return std::to_string(pages.size()) + (pages.size() == 1 ? " page (" : " pages (") + list +
+               ")";
     }
 
     Database& db_;
@@ -458,6 +486,7 @@ class Checker {
     std::uint32_t pageCount_ = 0;
     std::map<std::uint32_t, std::string> owners_;
     std::set<std::uint32_t> sharedPages_;
+    std::optional<GlobalPageMap> globalMap_;
     CheckReport report_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "jet/error.h"
@@ -65,14 +66,71 @@ IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
         while (i < d.entries.size() && boundOf(d, i) < target) ++i;
         step.child = i;
         const bool leaf = d.leaf;
+        // A node page without a tail (Jackcess writes them) names its last child in its
+        // last entry: a target past every bound goes there.
+        if (!leaf && i == d.entries.size() && d.tail == 0) {
+            if (d.entries.empty()) corrupt("a node page has no children");
+            step.child = --i;
+        }
         const std::uint32_t next = leaf                   ? 0
                                    : i < d.entries.size() ? nodeEntryChild(d.entries[i])
                                                           : d.tail;
         path.push_back(std::move(step));
         if (leaf) return path;
-        if (next == 0) corrupt("a node page has no tail page");
         page = next;
     }
+}
+
+namespace {
+
+std::size_t childCount(const IndexPage& node) {
+    return node.entries.size() + (node.tail != 0 ? 1 : 0);
+}
+
+std::uint32_t childAt(const IndexPage& node, std::size_t i) {
+    return i < node.entries.size() ? nodeEntryChild(node.entries[i]) : node.tail;
+}
+
+}  // namespace
+
+std::optional<IndexPage> IndexWriter::neighbourLeaf(const Path& path, bool next) {
+    // Found through the tree rather than the leaf's sibling links, which Jackcess leaves 0
+    // between leaves of different parents.
+    for (std::size_t l = path.size() - 1; l-- > 0;) {
+        const Step& s = path[l];
+        if (next ? s.child + 1 >= childCount(s.data) : s.child == 0) continue;
+        std::uint32_t page = childAt(s.data, next ? s.child + 1 : s.child - 1);
+        for (std::size_t depth = l + 1; depth <= kMaxDepth; ++depth) {
+            IndexPage p = load(page);
+            if (p.leaf) return p;
+            if (childCount(p) == 0) corrupt("a node page has no children");
+            page = childAt(p, next ? 0 : childCount(p) - 1);
+        }
+        corrupt("the tree is too deep");
+    }
+    return std::nullopt;
+}
+
+bool IndexWriter::raiseBound(const IndexEntry& entry) {
+    // Past every bound of a node page without a tail, the entry goes to the last child, and
+    // that child's bound in its parent rises to it, one level at a time.
+    bool raised = false;
+    for (std::size_t guard = 0; guard <= kMaxDepth; ++guard) {
+        Path path = descend(entry);
+        std::size_t level = path.size() - 1;
+        while (level-- > 0) {
+            const Step& s = path[level];
+            if (s.child < s.data.entries.size() && nodeEntryBound(s.data.entries[s.child]) < entry)
+                break;
+        }
+        if (level == std::size_t(-1)) return raised;
+        Step& s = path[level];
+        const std::uint32_t child = nodeEntryChild(s.data.entries[s.child]);
+        s.data.entries[s.child] = makeNodeEntry(entry, child);
+        store(path, level);
+        raised = true;
+    }
+    corrupt("the tree is too deep");
 }
 
 bool IndexWriter::containsKey(const IndexEntry& key) {
@@ -80,18 +138,19 @@ bool IndexWriter::containsKey(const IndexEntry& key) {
     const IndexPage& leaf = path.back().data;
     std::size_t pos = path.back().child;
     const IndexEntry* candidate = nullptr;
-    IndexPage next;
+    std::optional<IndexPage> next;
     if (pos < leaf.entries.size()) {
         candidate = &leaf.entries[pos];
-    } else if (leaf.next != 0) {
-        next = load(leaf.next);
-        if (!next.entries.empty()) candidate = &next.entries.front();
+    } else {
+        next = neighbourLeaf(path, true);
+        if (next && !next->entries.empty()) candidate = &next->entries.front();
     }
     return candidate && candidate->size() == key.size() + format::kIdxRowPointerLength &&
            std::equal(key.begin(), key.end(), candidate->begin());
 }
 
 bool IndexWriter::insert(const IndexEntry& entry) {
+    raiseBound(entry);
     Path path = descend(entry);
     Step& leaf = path.back();
     std::vector<IndexEntry>& es = leaf.data.entries;
@@ -99,18 +158,18 @@ bool IndexWriter::insert(const IndexEntry& entry) {
     if (pos < es.size() && es[pos] == entry) corrupt("already holds the entry being added");
     // The key is new unless a neighbour, on this page or the next one over, has it too.
     bool seen = false;
-    if (pos > 0)
+    if (pos > 0) {
         seen = sameKey(es[pos - 1], entry);
-    else if (leaf.data.prev != 0) {
-        IndexPage prev = load(leaf.data.prev);
-        seen = !prev.entries.empty() && sameKey(prev.entries.back(), entry);
+    } else {
+        std::optional<IndexPage> prev = neighbourLeaf(path, false);
+        seen = prev && !prev->entries.empty() && sameKey(prev->entries.back(), entry);
     }
     if (!seen) {
-        if (pos < es.size())
+        if (pos < es.size()) {
             seen = sameKey(es[pos], entry);
-        else if (leaf.data.next != 0) {
-            IndexPage next = load(leaf.data.next);
-            seen = !next.entries.empty() && sameKey(next.entries.front(), entry);
+        } else {
+            std::optional<IndexPage> next = neighbourLeaf(path, true);
+            seen = next && !next->entries.empty() && sameKey(next->entries.front(), entry);
         }
     }
     es.insert(es.begin() + std::ptrdiff_t(pos), entry);
@@ -240,12 +299,14 @@ void IndexWriter::removePage(Path& path, std::size_t level) {
     pages_.freePage(s.page, index_.usageMap);
     Step& parent = path[level - 1];
     std::vector<IndexEntry>& es = parent.data.entries;
-    if (parent.child < es.size()) {
-        es.erase(es.begin() + std::ptrdiff_t(parent.child));
+    const bool throughEntry = parent.child < es.size();
+    if (throughEntry) es.erase(es.begin() + std::ptrdiff_t(parent.child));
+    if (throughEntry && (!es.empty() || parent.data.tail != 0)) {
         write(parent.page, parent.data);
         return;
     }
-    // The tail went: the child before it becomes the tail, and the subtree ends earlier.
+    // The tail went (or the only child of a node page without a tail): the child before it
+    // becomes the tail, and the subtree ends earlier.
     if (es.empty()) {
         if (level - 1 == 0) {
             IndexPage empty;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ class IndexWriter {
     IndexPage load(std::uint32_t page);
     void write(std::uint32_t page, const IndexPage& data);
     Path descend(const IndexEntry& target);
+    std::optional<IndexPage> neighbourLeaf(const Path& path, bool next);
+    bool raiseBound(const IndexEntry& entry);
     void store(Path& path, std::size_t level);
     void nestRoot(Path& path);
     void split(Path& path, std::size_t level);

@@ -491,28 +491,93 @@ void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t 
 
 void TableWriter::globalMapSet(std::uint32_t page, bool free) {
     PageFile& file = tx_.file();
-    const RowPointer global{format::kGlobalMapPage, 0};
-    std::vector<Slot> slots = loadSlots(global.page, PageUse::Map);
-    if (slots.empty() || slots[0].bytes.size() <= format::kMapInlineBitmapOffset ||
-        slots[0].bytes[0] != format::kMapInline)
-        fail(ErrorCode::Unsupported,
-             file.name() + ": the database's page map is not an inline map");
+    std::vector<Slot> slots = loadSlots(format::kGlobalMapPage, PageUse::Map);
+    if (slots.empty() || slots[0].bytes.empty())
+        fail(ErrorCode::Corrupt, file.name() + ": the database's page map (page 1) has no row 0");
     std::vector<std::uint8_t>& row = slots[0].bytes;
+    if (row[0] == format::kMapReference) {
+        globalReferenceSet(row, page, free);
+        storeSlots(format::kGlobalMapPage, slots);
+        return;
+    }
+    if (row[0] != format::kMapInline || row.size() <= format::kMapInlineBitmapOffset)
+        fail(ErrorCode::Unsupported,
+             file.name() + ": the database's page map is of a kind this engine does not know");
     std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
-    if (page < start)
-        fail(ErrorCode::Corrupt,
-             file.name() + ": the database's page map starts past page " + std::to_string(page));
+    // The pages before the map's start are in use for good (the start moves forward as the
+    // file grows, and nothing goes back for them): a page freed there stays unused until
+    // the file is compacted, and there is nothing to mark.
+    if (page < start) return;
     std::uint32_t bit = page - start;
-    // Jet grows the map row as the file grows; pages the row does not reach yet are free.
-    while (format::kMapInlineBitmapOffset + bit / 8 >= row.size())
-        row.push_back(format::kGlobalMapAllFree);
+    if (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) {
+        // Pages past the map's reach are free already.
+        if (free) return;
+        // Jet grows the map row as the file grows, as far as the map's page holds it...
+        while (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) {
+            row.push_back(format::kGlobalMapAllFree);
+            if (!fits(slots)) {
+                row.pop_back();
+                break;
+            }
+        }
+        if (format::kMapInlineBitmapOffset + bit / 8 >= row.size()) {
+            // ... and then moves its start forward, so that the window ends half a window
+            // past the new page. The free pages the window leaves behind are in use for good.
+            const std::uint32_t capacity =
+                std::uint32_t(row.size() - format::kMapInlineBitmapOffset) * 8;
+            const std::uint32_t newStart = start + ((page - capacity / 2 - start) & ~7u);
+            std::vector<std::uint8_t> moved(row.size() - format::kMapInlineBitmapOffset,
+                                            format::kGlobalMapAllFree);
+            const std::uint32_t shift = (newStart - start) / 8;
+            for (std::size_t b = 0; b + shift + format::kMapInlineBitmapOffset < row.size(); ++b)
+                moved[b] = row[format::kMapInlineBitmapOffset + shift + b];
+            std::copy(moved.begin(), moved.end(), row.begin() + format::kMapInlineBitmapOffset);
+            writeU32(row.data() + format::kMapInlineStartOffset, newStart);
+            bit = page - newStart;
+        }
+    }
     if (free)
         row[format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
     else
         row[format::kMapInlineBitmapOffset + bit / 8] &= std::uint8_t(~(1u << (bit % 8)));
-    if (!fits(slots))
-        fail(ErrorCode::Unsupported, file.name() + ": the database's page map cannot grow further");
-    storeSlots(global.page, slots);
+    storeSlots(format::kGlobalMapPage, slots);
+}
+
+void TableWriter::globalReferenceSet(std::vector<std::uint8_t>& row, std::uint32_t page,
+                                     bool free) {
+    PageFile& file = tx_.file();
+    const std::size_t entry = page / format::kMapPagesPerReferencePage;
+    const std::size_t at = 1 + 4 * entry;
+    if (at + 4 > row.size())
+        fail(ErrorCode::Unsupported,
+             file.name() + ": the database's page map cannot cover page " + std::to_string(page));
+    std::uint32_t bitmapPage = readU32(row.data() + at);
+    if (bitmapPage == 0) {
+        // A range without a bitmap page is free.
+        if (free) return;
+        bitmapPage = tx_.append();
+        std::uint8_t* p = tx_.modify(bitmapPage);
+        p[0] = format::kPageUsageMap;
+        p[1] = format::kPageMarker;
+        std::fill(p + format::kMapReferenceBitmapOffset, p + format::kPageSize,
+                  format::kGlobalMapAllFree);
+        writeU32(row.data() + at, bitmapPage);
+        // The bitmap page is in use too: on its own bitmap, or on the next range's.
+        globalReferenceSet(row, bitmapPage, false);
+    }
+    if (bitmapPage >= file.pageCount())
+        fail(ErrorCode::Corrupt, file.name() + ": the database's page map names bitmap page " +
+                                     std::to_string(bitmapPage) + " outside the file");
+    std::uint8_t* p = tx_.modify(bitmapPage);
+    if (p[0] != format::kPageUsageMap)
+        fail(ErrorCode::Corrupt, file.name() + ": the database's page map names page " +
+                                     std::to_string(bitmapPage) + " which is not a usage-map page");
+    const std::uint32_t bit = page - std::uint32_t(entry) * format::kMapPagesPerReferencePage;
+    std::uint8_t& b = p[format::kMapReferenceBitmapOffset + bit / 8];
+    if (free)
+        b |= std::uint8_t(1u << (bit % 8));
+    else
+        b &= std::uint8_t(~(1u << (bit % 8)));
 }
 
 std::uint32_t TableWriter::newDataPage() {

@@ -75,6 +75,7 @@ class TableWriter : private IndexPageSource {
     void freeLongValues(const std::vector<std::uint8_t>& row, RowPointer at);
     RowPointer identityOf(RowPointer visible);
     void globalMapSet(std::uint32_t page, bool free);
+    void globalReferenceSet(std::vector<std::uint8_t>& row, std::uint32_t page, bool free);
 
     struct Slot {
         std::uint16_t flags = 0;

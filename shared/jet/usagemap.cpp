@@ -100,4 +100,50 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
     return pages;
 }
 
+GlobalPageMap::GlobalPageMap(PageFile& file) {
+    const std::vector<std::uint8_t> row =
+        readRowBytes(file, {format::kGlobalMapPage, 0}, "the database's page map");
+    if (!row.empty() && row[0] == format::kMapInline &&
+        row.size() >= format::kMapInlineBitmapOffset) {
+        start_ = readU32(row.data() + format::kMapInlineStartOffset);
+        bitmaps_.emplace_back(row.begin() + format::kMapInlineBitmapOffset, row.end());
+        return;
+    }
+    if (row.empty() || row[0] != format::kMapReference)
+        fail(ErrorCode::Corrupt, file.name() + ": the database's page map (page 1) has " +
+                                     (row.empty() ? std::string("no bytes")
+                                                  : "unknown map type " + std::to_string(row[0])));
+    reference_ = true;
+    for (std::size_t e = 1; e + 4 <= row.size(); e += 4) {
+        const std::uint32_t bitmapPage = readU32(row.data() + e);
+        bitmaps_.emplace_back();
+        if (bitmapPage == 0) continue;
+        if (bitmapPage >= file.pageCount())
+            fail(ErrorCode::Corrupt, file.name() + ": the database's page map names bitmap page " +
+                                         std::to_string(bitmapPage) + " outside the file");
+        PageRef p = file.page(bitmapPage);
+        if (p[0] != format::kPageUsageMap)
+            fail(ErrorCode::Corrupt, file.name() + ": the database's page map names page " +
+                                         std::to_string(bitmapPage) +
+                                         " which is not a usage-map page");
+        bitmaps_.back().assign(p.get() + format::kMapReferenceBitmapOffset,
+                               p.get() + format::kPageSize);
+        bitmapPages_.push_back(bitmapPage);
+    }
+}
+
+GlobalPageMap::State GlobalPageMap::state(std::uint32_t page) const {
+    std::size_t map = 0;
+    std::uint32_t bit = 0;
+    if (reference_) {
+        map = page / format::kMapPagesPerReferencePage;
+        bit = page % format::kMapPagesPerReferencePage;
+    } else {
+        if (page < start_) return State::BeforeStart;
+        bit = page - start_;
+    }
+    if (map >= bitmaps_.size() || bit / 8 >= bitmaps_[map].size()) return State::Free;
+    return (bitmaps_[map][bit / 8] >> (bit % 8)) & 1 ? State::Free : State::InUse;
+}
+
 }  // namespace jet

@@ -15,6 +15,31 @@ class PageFile;
 // out; a map row that cannot be read is a Corrupt error naming `what`.
 std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what);
 
+// The database's page map (page 1, row 0), in which a set bit means the page is free. An
+// inline map covers a window of pages from its start page; as a file grows, writers move the
+// start forward (Jackcess and Access keep a 69-byte row so): the pages before the start are
+// in use for good, as nothing goes back for them until the file is compacted. Pages past
+// the map's reach, and the ranges of a reference map that has no bitmap page yet, are free.
+class GlobalPageMap {
+  public:
+    enum class State { Free, InUse, BeforeStart };
+    // Reads the map; a row that cannot be read, or of an unknown type, is a Corrupt error.
+    explicit GlobalPageMap(PageFile& file);
+    State state(std::uint32_t page) const;
+    bool isReference() const { return reference_; }
+    // The start page of an inline map (0 for a reference map).
+    std::uint32_t start() const { return start_; }
+    // The bitmap pages a reference map names.
+    const std::vector<std::uint32_t>& bitmapPages() const { return bitmapPages_; }
+
+  private:
+    bool reference_ = false;
+    std::uint32_t start_ = 0;
+    // Inline: the bitmap from start_. Reference: one bitmap per entry, empty for none.
+    std::vector<std::vector<std::uint8_t>> bitmaps_;
+    std::vector<std::uint32_t> bitmapPages_;
+};
+
 // The raw bytes of the row a row pointer names, for maps and long values.
 std::vector<std::uint8_t> readRowBytes(PageFile& file, RowPointer row, const char* what);
 

@@ -99,7 +99,8 @@ const Damage damages[] = {
      [](std::vector<unsigned char>& b) {
          std::size_t p = tbldataLeaf(b);
          if (!p) return false;
-         jet::writeU32(b.data() + p * kPage + 0x0C, 0);
+         // A link left 0 is Jackcess's habit, a note; one naming a wrong page is damage.
+         jet::writeU32(b.data() + p * kPage + 0x0C, std::uint32_t(p));
          return true;
      },
      "links"},

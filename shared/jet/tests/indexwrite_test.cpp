@@ -15,6 +15,7 @@
 #include "jet/tablewrite.h"
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
+#include "pagemaptest.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
@@ -42,16 +43,7 @@ std::vector<std::string> problems(const fs::path& file) {
     return jet::checkDatabase(db).problems;
 }
 
-std::vector<jet::Value> row(const jet::TableDef& def, const std::u16string& name,
-                            const std::u16string& desc) {
-    std::vector<jet::Value> values(def.columns.size());
-    for (std::size_t i = 0; i < def.columns.size(); ++i) {
-        values[i].type = def.columns[i].type;
-        if (def.columns[i].name == u"progad") values[i].isNull = false, values[i].text = name;
-        if (def.columns[i].name == u"aciklama") values[i].isNull = false, values[i].text = desc;
-    }
-    return values;
-}
+using pagemaptest::issueRow;
 
 std::uint32_t tbldataPage(const fs::path& file) {
     jet::Database db(file, jet::Database::Access::ReadOnly);
@@ -94,8 +86,8 @@ TEST(IndexWrite, TreesGrowByLevelsAndShrinkBackToOneLeaf) {
     for (int i = 0; i < 2500; ++i) {
         jet::Transaction tx(db.file());
         jet::TableWriter w(tx, tdef);
-        w.insert(
-            row(w.def(), i % 3 ? name() : u"Aynı ad " + std::u16string(190, u'x'), u"açıklama"));
+        w.insert(issueRow(w.def(), i % 3 ? name() : u"Aynı ad " + std::u16string(190, u'x'),
+                          u"açıklama"));
         tx.commit();
     }
     auto [levels, pages] = indexShape(file);
@@ -142,9 +134,9 @@ TEST(IndexWrite, AutoNumberGoesOnFromTheTablesLastValue) {
     {
         jet::Transaction tx(db.file());
         jet::TableWriter w(tx, tdef);
-        at = w.insert(row(w.def(), u"Yeni", u"kayıt"));
+        at = w.insert(issueRow(w.def(), u"Yeni", u"kayıt"));
         // A change keeps the number.
-        at = w.update(at, row(w.def(), u"Yeni adı", u"kayıt"));
+        at = w.update(at, issueRow(w.def(), u"Yeni adı", u"kayıt"));
         tx.commit();
     }
     jet::Database reread(file, jet::Database::Access::ReadOnly);

@@ -1,0 +1,117 @@
+// What the tests of large and Jackcess-grown files share: running Jackcess's makers and its
+// index walk, a row of the issue table, and the three other readers' view of a table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jet/tabledef.h"
+#include "jet/value.h"
+#include "testsupport/testsupport.h"
+
+namespace pagemaptest {
+
+inline constexpr const char kNoJackcess[] =
+    "Jackcess is not at hand (java, ../shared/tools/jackcess/jackcess.jar and the Debian "
+    "packages libcommons-lang3-java and libcommons-logging-java; scripts/setup.sh installs them)";
+
+// The class path that runs Jackcess, or empty text when java or a jar is missing.
+inline std::string jackcessClassPath() {
+    const std::filesystem::path jar =
+        testsupport::sharedDir() / "tools" / "jackcess" / "jackcess.jar";
+    const std::vector<std::filesystem::path> jars{jar, "/usr/share/java/commons-lang3.jar",
+                                                  "/usr/share/java/commons-logging.jar"};
+    std::string path;
+    for (const auto& j : jars) {
+        if (!std::filesystem::exists(j)) return {};
+        path += (path.empty() ? "" : ":") + j.string();
+    }
+    if (testsupport::runCommand("command -v java >/dev/null 2>&1") != 0) return {};
+    return path;
+}
+
+// Runs a Java source file with Jackcess on the class path: one of the project's makers
+// (testsupport/jackcess) or of Jackcess's tools (../shared/tools/jackcess). Returns java's
+// exit status; its output goes to `output` when given, else to the test's log.
+inline int runJackcess(const std::string& source, const std::vector<std::string>& args,
+                       std::string* output = nullptr) {
+    std::filesystem::path file =
+        std::filesystem::path(DERGI_SOURCE_DIR) / "testsupport" / "jackcess" / source;
+    if (!std::filesystem::exists(file))
+        file = testsupport::sharedDir() / "tools" / "jackcess" / source;
+    std::string command = "java -cp " + testsupport::shellQuote(jackcessClassPath()) + " " +
+                          testsupport::shellQuote(file.string());
+    for (const std::string& a : args) command += " " + testsupport::shellQuote(a);
+    std::string out;
+    const int status = testsupport::runCommand(command + " 2>&1", &out);
+    if (output)
+        *output = out;
+    else if (status != 0)
+        ADD_FAILURE() << command << ":\n" << out;
+    return status;
+}
+
+// A row of the issue table with the name and description given, every other column null.
+inline std::vector<jet::Value> issueRow(const jet::TableDef& def, const std::u16string& name,
+                                        const std::u16string& desc) {
+    std::vector<jet::Value> values(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        values[i].type = def.columns[i].type;
+        if (def.columns[i].name == u"progad") values[i].isNull = false, values[i].text = name;
+        if (def.columns[i].name == u"aciklama") values[i].isNull = false, values[i].text = desc;
+    }
+    return values;
+}
+
+// Jackcess walks every index of `table` and finds every row through it; mdbtools and
+// mdb-reader read `rows` rows of it; `dergi check` finds the file sound. A reader that is
+// not installed is left out, and said so in the log.
+inline void expectReadersAgree(const std::filesystem::path& file, const std::u16string& table,
+                               std::size_t rows) {
+    const std::string name(table.begin(), table.end());  // ASCII table names
+    const std::string quoted = testsupport::shellQuote(file.string());
+    if (!jackcessClassPath().empty()) {
+        std::string out;
+        EXPECT_EQ(runJackcess("JackIndex.java", {file.string(), name}, &out), 0) << out;
+    } else {
+        std::cout << kNoJackcess << "\n";
+    }
+    if (testsupport::haveMdbTools()) {
+        std::string out;
+        EXPECT_EQ(testsupport::runCommand("mdb-export " + quoted + " " + name + " | wc -l", &out),
+                  0);
+        EXPECT_EQ(std::stoul(out), rows + 1) << "mdb-export: a header and a line a row";
+    } else {
+        std::cout << "mdbtools is not installed\n";
+    }
+    const std::filesystem::path modules = testsupport::mdbReaderModules();
+    if (!modules.empty()) {
+        std::string out;
+        const std::string script =
+            "const R=require('mdb-reader').default;"
+            "const r=new R(require('fs').readFileSync(process.argv[1]));"
+            "console.log(r.getTable(process.argv[2]).getData().length)";
+        EXPECT_EQ(testsupport::runCommand("NODE_PATH=" + testsupport::shellQuote(modules.string()) +
+                                              " node -e " + testsupport::shellQuote(script) + " " +
+                                              quoted + " " + name,
+                                          &out),
+                  0);
+        EXPECT_EQ(std::stoul(out.empty() ? "0" : out), rows) << "mdb-reader";
+    } else {
+        std::cout << "mdb-reader is not installed\n";
+    }
+    const std::filesystem::path dergi =
+        std::filesystem::path(DERGI_BINARY_DIR) / "tools" / "dergi" / "dergi";
+    if (std::filesystem::exists(dergi)) {
+        std::string out;
+        EXPECT_EQ(testsupport::runCommand(
+                      testsupport::shellQuote(dergi.string()) + " check " + quoted + " 2>&1", &out),
+                  0)
+            << out;
+    }
+}
+
+}  // namespace pagemaptest
