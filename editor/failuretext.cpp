@@ -53,20 +53,20 @@ QString whatIsKept(FailedAction action) {
 
 }  // namespace
 
-QString failureText(FailedAction action, std::optional<catalogue::ErrorCode> code,
-                    int systemError) {
-    const std::string why = catalogue::failureReason(code, systemError, subjectOf(action));
+QString failureText(FailedAction action, std::optional<catalogue::ErrorCode> code, int systemError,
+                    const std::string& about) {
+    const std::string why = catalogue::failureReason(code, systemError, subjectOf(action), about);
     return whatFailed(action) + QLatin1Char(' ') + QString::fromStdString(why) + whatIsKept(action);
 }
 
 QString failureText(FailedAction action, const std::exception& error) {
     const catalogue::FailureFacts facts = catalogue::failureFacts(error);
-    return failureText(action, facts.code, facts.systemError);
+    return failureText(action, facts.code, facts.systemError, facts.about);
 }
 
 void showFailure(QWidget* parent, FailedAction action, const std::exception& error) {
     const catalogue::FailureFacts facts = catalogue::failureFacts(error);
-    ui::MessageBox::show(parent, failureText(action, facts.code, facts.systemError),
+    ui::MessageBox::show(parent, failureText(action, facts.code, facts.systemError, facts.about),
                          QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop,
                          QString::fromStdString(facts.detail));
 }

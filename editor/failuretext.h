@@ -24,9 +24,10 @@ enum class FailedAction {
 };
 
 // "<what failed>. <why>[ <what the user keeps>]". code is empty for a failure that did not come
-// from the record model; systemError is the operating system's reason (0: none).
+// from the record model; systemError is the operating system's reason (0: none); about the table
+// or field a broken rule is about (catalogue::Error::subject).
 QString failureText(FailedAction action, std::optional<catalogue::ErrorCode> code,
-                    int systemError = 0);
+                    int systemError = 0, const std::string& about = {});
 // The same for a caught exception.
 QString failureText(FailedAction action, const std::exception& error);
 

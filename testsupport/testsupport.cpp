@@ -105,6 +105,33 @@ std::string mdbReaderDump(const std::filesystem::path& file) {
     return status == 0 ? out : std::string();
 }
 
+std::string jackcessClassPath() {
+    const std::filesystem::path jar = sharedDir() / "tools" / "jackcess" / "jackcess.jar";
+    const std::filesystem::path libraries[] = {"/usr/share/java/commons-lang3.jar",
+                                               "/usr/share/java/commons-logging.jar"};
+    if (!std::filesystem::exists(jar)) return {};
+    std::string path = jar.string();
+    for (const std::filesystem::path& l : libraries) {
+        if (!std::filesystem::exists(l)) return {};
+        path += ":" + l.string();
+    }
+    if (runCommand("command -v java >/dev/null 2>&1") != 0) return {};
+    return path;
+}
+
+int runJackcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                std::string* output) {
+    const std::string classPath = jackcessClassPath();
+    if (classPath.empty()) return -1;
+    std::string command = "java -cp " + shellQuote(classPath) + " " + shellQuote(program.string());
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    return runCommand(command, output);
+}
+
+std::filesystem::path jackcessProgram(const std::string& name) {
+    return std::filesystem::path(DERGI_SOURCE_DIR) / "testsupport" / "jackcess" / name;
+}
+
 bool haveMdbTools() {
     return runCommand("command -v mdb-export >/dev/null 2>&1") == 0;
 }

@@ -46,6 +46,17 @@ inline constexpr const char kNoReadersOnWindows[] =
     "mdbtools and mdb-reader are Linux programs here, which a Windows program does not find "
     "(windows.sh --test has both read files that the Windows dergi.exe wrote)";
 
+// Jackcess, the oracle that keeps indexes (../shared/tools/jackcess): the class path of its jar
+// and the libraries it needs, or empty text when Java, the jar or a library is missing.
+std::string jackcessClassPath();
+// Runs the single-file Java program `program` (a path) against Jackcess with `args`; returns its
+// exit status and fills `output` with its standard output (standard error goes to the test's).
+// Returns -1 without running anything when jackcessClassPath() is empty.
+int runJackcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                std::string* output = nullptr);
+// The project's own Java programs for Jackcess (testsupport/jackcess).
+std::filesystem::path jackcessProgram(const std::string& name);
+
 // Runs a shell command, returns its exit status and fills `output` with its standard output.
 int runCommand(const std::string& command, std::string* output = nullptr);
 // Quotes a string for the shell (sh, or cmd.exe on Windows).

@@ -28,12 +28,22 @@ ErrorCode fromEngine(jet::ErrorCode code) {
             return ErrorCode::IndexNotKept;
         case jet::ErrorCode::DuplicateKey:
             return ErrorCode::DuplicateKey;
+        case jet::ErrorCode::ValueRequired:
+            return ErrorCode::ValueRequired;
+        case jet::ErrorCode::Referenced:
+            return ErrorCode::Referenced;
+        case jet::ErrorCode::NoParentRecord:
+            return ErrorCode::NoParentRecord;
+        case jet::ErrorCode::RuleNotKept:
+            return ErrorCode::RuleNotKept;
     }
     return ErrorCode::IOError;
 }
 
 Error fromEngine(const jet::Error& e) {
-    return Error(fromEngine(e.code()), e.detail(), e.systemError());
+    Error out(fromEngine(e.code()), e.detail(), e.systemError());
+    out.about(e.subject());
+    return out;
 }
 
 }  // namespace catalogue

@@ -17,7 +17,11 @@ static_assert(int(ErrorCode::NotFound) == int(jet::ErrorCode::NotFound) &&
               int(ErrorCode::Conflict) == int(jet::ErrorCode::Conflict) &&
               int(ErrorCode::Replaced) == int(jet::ErrorCode::Replaced) &&
               int(ErrorCode::IndexNotKept) == int(jet::ErrorCode::IndexNotKept) &&
-              int(ErrorCode::DuplicateKey) == int(jet::ErrorCode::DuplicateKey));
+              int(ErrorCode::DuplicateKey) == int(jet::ErrorCode::DuplicateKey) &&
+              int(ErrorCode::ValueRequired) == int(jet::ErrorCode::ValueRequired) &&
+              int(ErrorCode::Referenced) == int(jet::ErrorCode::Referenced) &&
+              int(ErrorCode::NoParentRecord) == int(jet::ErrorCode::NoParentRecord) &&
+              int(ErrorCode::RuleNotKept) == int(jet::ErrorCode::RuleNotKept));
 
 std::string_view errorCodeName(ErrorCode code) {
     return jet::errorCodeName(jet::ErrorCode(int(code)));

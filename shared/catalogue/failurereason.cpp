@@ -35,7 +35,9 @@ std::string systemReason(int systemError) {
     }
 }
 
-std::string failureReason(std::optional<ErrorCode> code, int systemError, FailureSubject subject) {
+std::string failureReason(std::optional<ErrorCode> code, int systemError, FailureSubject subject,
+                          const std::string& about) {
+    const std::string quoted = about.empty() ? std::string() : "'" + about + "' ";
     if (std::string reason = systemReason(systemError); !reason.empty()) return reason;
     if (!code) return "Dosya sistemi işlemi reddetti.";
     switch (*code) {
@@ -81,16 +83,33 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
             return "Bu değer dosyada zaten var: tablonun tekrarsız dizini (birincil anahtar ya da "
                    "tekrarsız "
                    "alan) aynı değeri ikinci kez kabul etmiyor; hiçbir şey kaydedilmedi.";
+        case ErrorCode::ValueRequired:
+            return (about.empty() ? std::string("Bir alan") : quoted + "alanı") +
+                   " boş bırakılamaz: tablo bu alanda bir değer istiyor (zorunlu alan, birincil "
+                   "anahtar ya da zorunlu dizin); hiçbir şey kaydedilmedi.";
+        case ErrorCode::Referenced:
+            return (about.empty() ? std::string("Başka bir tablodaki") : quoted + "tablosundaki") +
+                   " kayıtlar bu kayda bağlı (bilgi tutarlılığı zorunlu bir ilişki): kayıt "
+                   "silinemez, anahtarı da değiştirilemez; hiçbir şey kaydedilmedi.";
+        case ErrorCode::NoParentRecord:
+            return (about.empty() ? std::string("Bağlı olunan tabloda") : quoted + "tablosunda") +
+                   " bu değere sahip bir kayıt yok (bilgi tutarlılığı zorunlu bir ilişki); "
+                   "hiçbir şey kaydedilmedi.";
+        case ErrorCode::RuleNotKept:
+            return (about.empty() ? std::string("Tablonun")
+                                  : quoted + "alanının ya da tablosunun") +
+                   " bir kuralını (varsayılan değer ya da ilişki) bu sürüm tam olarak "
+                   "uygulayamıyor; hiçbir şey kaydedilmedi. Kayıtlar okunur ve aranır.";
     }
     return "Beklenmeyen bir hata oluştu.";
 }
 
 FailureFacts failureFacts(const std::exception& error) {
     if (const auto* e = dynamic_cast<const Error*>(&error))
-        return {e->code(), e->systemError(), e->detail()};
+        return {e->code(), e->systemError(), e->detail(), e->subject()};
     if (const auto* e = dynamic_cast<const jet::Error*>(&error))
-        return {fromEngine(e->code()), e->systemError(), e->detail()};
-    return {std::nullopt, 0, error.what()};
+        return {fromEngine(e->code()), e->systemError(), e->detail(), e->subject()};
+    return {std::nullopt, 0, error.what(), {}};
 }
 
 }  // namespace catalogue

@@ -15,6 +15,7 @@
 #include "jet/indexpage.h"
 #include "jet/pagebuild.h"
 #include "jet/rowdecode.h"
+#include "jet/tablerules.h"
 #include "jet/tablescan.h"
 #include "jet/usagemap.h"
 
@@ -50,6 +51,11 @@ class Checker {
         }
         for (const TableDef& def : defs) checkTable(def);
         checkGlobalMap();
+        try {
+            for (std::string& p : referenceProblems(file_, db_.tables())) problem(std::move(p));
+        } catch (const Error& err) {
+            problem(err.detail());
+        }
         return report_;
     }
 

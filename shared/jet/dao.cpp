@@ -346,6 +346,7 @@ void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> val
     v.type = col.type;
     v.isNull = !value.has_value();
     v.text = value.value_or(std::u16string());
+    if (!given_.empty()) given_[std::size_t(&col - def_->columns.data())] = true;
 }
 
 void Field::setValue(std::optional<std::u16string> value) {
@@ -359,6 +360,7 @@ void Recordset::AddNew() {
     requireOpen();
     pending_.assign(def_->columns.size(), jet::Value{});
     for (std::size_t i = 0; i < pending_.size(); ++i) pending_[i].type = def_->columns[i].type;
+    given_.assign(def_->columns.size(), false);
     mode_ = EditMode::Adding;
 }
 
@@ -370,6 +372,7 @@ void Recordset::Edit() {
         fail(ErrorCode::NoCurrentRecord, db.name() + ": the current record has been deleted");
     RowView row(bytes->data, bytes->length, *def_, where_);
     pending_.clear();
+    given_.clear();
     for (const ColumnDef& col : def_->columns) pending_.push_back(decodeValue(db.file(), row, col));
     mode_ = EditMode::Editing;
 }
@@ -406,7 +409,7 @@ void Recordset::Update() {
         {
             Transaction tx(db.file());
             TableWriter writer(tx, def_->page);
-            at = writer.insert(pending_);
+            at = writer.insert(pending_, &given_);
             tx.commit();
         }
         rows_.push_back(at);

@@ -28,6 +28,14 @@ std::string_view errorCodeName(ErrorCode code) {
             return "index not kept";
         case ErrorCode::DuplicateKey:
             return "duplicate key";
+        case ErrorCode::ValueRequired:
+            return "value required";
+        case ErrorCode::Referenced:
+            return "record referenced";
+        case ErrorCode::NoParentRecord:
+            return "no parent record";
+        case ErrorCode::RuleNotKept:
+            return "rule not kept";
     }
     return "error";
 }
@@ -40,6 +48,10 @@ Error::Error(ErrorCode code, std::string detail, int systemError)
 
 void fail(ErrorCode code, std::string detail, int systemError) {
     throw Error(code, std::move(detail), systemError);
+}
+
+void failAbout(ErrorCode code, std::string subject, std::string detail) {
+    throw Error(code, std::move(detail)).about(std::move(subject));
 }
 
 }  // namespace jet

@@ -45,8 +45,12 @@ std::string indexLabel(const TableDef& def, std::size_t real) {
     return "index " + std::to_string(real);
 }
 
-TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage)
-    : tx_(tx), def_(readTableDef(tx.file(), tdefPage)) {
+TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : TableWriter(tx, tdefPage, {}) {}
+
+TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<std::uint32_t> chain)
+    : tx_(tx), def_(readTableDef(tx.file(), tdefPage)), chain_(std::move(chain)) {
+    cascading_ = !chain_.empty();
+    chain_.push_back(tdefPage);
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
         if (std::optional<std::string> why = unkeyableReason(def_, def_.realIndexes[i]))
             fail(ErrorCode::IndexNotKept,
@@ -64,7 +68,8 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage)
     // change that table too (the write fuzzer found a damaged file so).
     const TableDef catalog = readTableDef(tx.file(), format::kCatalogTdefPage);
     std::vector<std::uint32_t> others{format::kCatalogTdefPage};
-    for (const CatalogEntry& e : readCatalogTables(tx.file(), catalog))
+    const std::vector<CatalogEntry> tables = readCatalogTables(tx.file(), catalog);
+    for (const CatalogEntry& e : tables)
         if (e.kind != TableKind::Linked) others.push_back(e.tdefPage());
     for (std::uint32_t other : others) {
         if (other == def_.page) continue;
@@ -78,6 +83,7 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage)
                                                  " shares a usage map row with the table at page " +
                                                  std::to_string(other));
     }
+    loadRules(catalog, tables);
 }
 
 std::uint32_t TableWriter::allocatePage(RowPointer map) {
@@ -174,6 +180,11 @@ void TableWriter::removeIndexEntries(
 void TableWriter::fillAutoNumbers(std::vector<Value>& values) {
     for (std::size_t i = 0; i < def_.columns.size(); ++i) {
         const ColumnDef& c = def_.columns[i];
+        if ((c.flags & format::kColFlagAutoGuid) && c.type == format::kTypeGuid &&
+            values[i].isNull) {
+            values[i] = randomGuid();
+            continue;
+        }
         if (!(c.flags & format::kColFlagAutoLong) || c.type != format::kTypeLong) continue;
         Value& v = values[i];
         if (v.isNull) {
@@ -622,13 +633,16 @@ RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_
     return {page, 0};
 }
 
-RowPointer TableWriter::insert(std::span<const Value> given) {
-    if (given.size() != def_.columns.size())
+RowPointer TableWriter::insert(std::span<const Value> given, const std::vector<bool>* set) {
+    if (given.size() != def_.columns.size() || (set && set->size() != given.size()))
         fail(ErrorCode::InvalidArgument, std::to_string(given.size()) + " values given for the " +
                                              std::to_string(def_.columns.size()) +
                                              " columns of a row");
     std::vector<Value> values(given.begin(), given.end());
+    applyDefaults(values, set);
     fillAutoNumbers(values);
+    requireValues(values);
+    requireParents(values, nullptr);
     auto keys = keysOf(values);
     refuseDuplicates(values, keys, nullptr);
     std::vector<std::uint8_t> row = buildStored(values);
@@ -646,6 +660,12 @@ std::optional<std::vector<std::uint8_t>> TableWriter::rowBytes(RowPointer visibl
     const Slot& s = slots[visible.row];
     if (s.flags & format::kRowOverflowFlag) return std::nullopt;
     return s.bytes;
+}
+
+std::vector<Value> TableWriter::storedValues(RowPointer visible) {
+    std::optional<std::vector<std::uint8_t>> row = rowBytes(visible);
+    if (!row) fail(ErrorCode::Conflict, tx_.file().name() + ": the row is no longer there");
+    return decodeStored(*row, visible);
 }
 
 std::optional<RowPointer> TableWriter::findHome(RowPointer target) {
@@ -674,11 +694,22 @@ RowPointer TableWriter::update(RowPointer visible, std::span<const Value> given)
     std::vector<Value> oldValues = decodeStored(oldRow, visible);
     std::vector<Value> values(given.begin(), given.end());
     for (std::size_t i = 0; i < def_.columns.size(); ++i)
-        if (def_.columns[i].flags & format::kColFlagAutoLong)
+        if (def_.columns[i].flags & (format::kColFlagAutoLong | format::kColFlagAutoGuid))
             values[i] = oldValues[i];  // an AutoNumber stays
+    requireValues(values);
+    requireParents(values, &oldValues);
     auto oldKeys = keysOf(oldValues);
     auto newKeys = keysOf(values);
     refuseDuplicates(values, newKeys, &oldKeys);
+    const RowPointer at = replaceRow(visible, oldRow, values, oldKeys, newKeys);
+    keepChildren(oldValues, &values, at);
+    return at;
+}
+
+RowPointer TableWriter::replaceRow(
+    RowPointer visible, const std::vector<std::uint8_t>& oldRow, const std::vector<Value>& values,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& oldKeys,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& newKeys) {
     const RowPointer id = identityOf(visible);
     removeIndexEntries(oldKeys, id, &newKeys);
     freeLongValues(oldRow, visible);
@@ -722,7 +753,9 @@ void TableWriter::remove(RowPointer visible) {
     if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to delete is no longer there");
     const std::vector<std::uint8_t> oldRow = before[visible.row].bytes;
-    removeIndexEntries(keysOf(decodeStored(oldRow, visible)), identityOf(visible), nullptr);
+    const std::vector<Value> oldValues = decodeStored(oldRow, visible);
+    keepChildren(oldValues, nullptr, visible);
+    removeIndexEntries(keysOf(oldValues), identityOf(visible), nullptr);
     freeLongValues(oldRow, visible);
     std::vector<Slot> slots = loadSlots(visible.page);
     const bool isTarget = slots[visible.row].flags & format::kRowDeletedFlag;

@@ -7,22 +7,37 @@
 // slots inside the page, a free-space count that matches them; index pages are read whole
 // and must be of this table. A page that fails is damage: the change is refused with
 // ErrorCode::Corrupt and nothing is written.
+//
+// Jet's rules on values hold in every change (tablewriterules.cpp): a column the caller does
+// not set takes its Default Value; a NULL in a Required column, a primary key's column or a
+// Required index's column is refused (ValueRequired); a GUID AutoNumber gets a random GUID.
+// Relationships with enforced referential integrity (see tablerules.h): a row may refer only
+// to a parent record that exists (NoParentRecord); a parent record that rows refer to is not
+// deleted or re-keyed (Referenced, naming the child table), unless the relationship cascades
+// the change, which then changes the child rows in the same Transaction.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "jet/catalog.h"
 #include "jet/format.h"
 #include "jet/indexwrite.h"
 #include "jet/tabledef.h"
+#include "jet/tablerules.h"
 #include "jet/value.h"
 
 namespace jet {
 
 class Transaction;
+
+// A random (version 4) GUID, as a GUID AutoNumber takes one.
+Value randomGuid();
 
 class TableWriter : private IndexPageSource {
   public:
@@ -30,6 +45,9 @@ class TableWriter : private IndexPageSource {
     // index and why, for a table with an index whose keys the engine cannot build exactly
     // (see unkeyableReason); nothing can be written to such a table.
     TableWriter(Transaction& tx, std::uint32_t tdefPage);
+    // A writer for a change that another table's change cascades into: `chain` holds the
+    // definitions' pages of the tables changed on the way here.
+    TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<std::uint32_t> chain);
 
     const TableDef& def() const { return def_; }
 
@@ -39,9 +57,10 @@ class TableWriter : private IndexPageSource {
     // Returns where the row is. Throws InvalidArgument for values the columns cannot hold
     // (a text longer than its column, for one), DuplicateKey when a unique index already
     // holds the row's key, Unsupported for a key the engine cannot build (a character
-    // whose sort code it does not know); the change must then be dropped, and nothing of
-    // it is written.
-    RowPointer insert(std::span<const Value> values);
+    // whose sort code it does not know), and the rules' errors (above); the change must then
+    // be dropped, and nothing of it is written. `given` tells which values the caller set;
+    // without it, a NULL value counts as not set. A column not set takes its default.
+    RowPointer insert(std::span<const Value> values, const std::vector<bool>* given = nullptr);
     // Replaces the row a scan shows at `visible`; returns where the scan shows it now.
     // Index entries of changed keys move, the old long values' rows are freed; the errors
     // are insert's. An AutoNumber keeps its value.
@@ -51,8 +70,38 @@ class TableWriter : private IndexPageSource {
     // The stored bytes of the row a scan shows at `visible`, or nothing when that slot no
     // longer holds a visible row.
     std::optional<std::vector<std::uint8_t>> rowBytes(RowPointer visible);
+    // The values of the row a scan shows at `visible`; throws Conflict when it is gone.
+    std::vector<Value> storedValues(RowPointer visible);
 
   private:
+    // A relationship as this table takes part in it.
+    struct Link {
+        Relationship rel;
+        std::vector<std::size_t> mine;    // this table's columns, in the pairs' order
+        std::vector<std::size_t> theirs;  // the other table's
+        std::uint32_t otherPage = 0;      // the other table's definition
+        bool self = false;                // the table refers to itself
+        std::string unusable;             // why the engine cannot keep it (empty: it can)
+        std::optional<TableDef> otherDef;
+        std::optional<std::set<std::u16string>> parentKeys;  // of the parent, read once
+    };
+    void loadRules(const TableDef& catalog, const std::vector<CatalogEntry>& tables);
+    void applyDefaults(std::vector<Value>& values, const std::vector<bool>* given);
+    void requireValues(const std::vector<Value>& values);
+    void requireParents(const std::vector<Value>& values, const std::vector<Value>* old);
+    bool parentHas(Link& link, const std::u16string& key);
+    std::vector<RowPointer> childRows(Link& link, const std::u16string& key,
+                                      std::optional<RowPointer> except);
+    void keepChildren(const std::vector<Value>& old, const std::vector<Value>* now, RowPointer at);
+    void requireUsable(const Link& link);
+    void cascade(Link& link, const std::vector<RowPointer>& rows,
+                 const std::vector<Value>* newParent);
+    std::string columnLabel(std::size_t column) const;
+    RowPointer replaceRow(RowPointer visible, const std::vector<std::uint8_t>& oldRow,
+                          const std::vector<Value>& values,
+                          const std::vector<std::optional<std::vector<std::uint8_t>>>& oldKeys,
+                          const std::vector<std::optional<std::vector<std::uint8_t>>>& newKeys);
+
     std::uint32_t allocatePage(RowPointer map) override;
     void freePage(std::uint32_t page, RowPointer map) override;
     std::vector<Value> decodeStored(const std::vector<std::uint8_t>& row, RowPointer at);
@@ -102,6 +151,11 @@ class TableWriter : private IndexPageSource {
 
     Transaction& tx_;
     TableDef def_;
+    std::vector<std::uint32_t> chain_;  // this table's page last
+    std::vector<ColumnRule> rules_;     // parallel to def_.columns
+    std::vector<Link> parents_;         // enforced relationships where this table is the child
+    std::vector<Link> children_;        // and where it is the parent
+    bool cascading_ = false;            // a change a parent's change cascades into
     std::optional<std::vector<std::uint32_t>> owned_;  // the usage map's pages, read once
 };
 

@@ -16,9 +16,12 @@ using catalogue::FailureSubject;
 namespace {
 
 const ErrorCode kCodes[] = {
-    ErrorCode::NotFound, ErrorCode::Corrupt,  ErrorCode::Unsupported,  ErrorCode::InvalidArgument,
-    ErrorCode::ReadOnly, ErrorCode::Locked,   ErrorCode::IOError,      ErrorCode::NoCurrentRecord,
-    ErrorCode::Conflict, ErrorCode::Replaced, ErrorCode::IndexNotKept, ErrorCode::DuplicateKey};
+    ErrorCode::NotFound,        ErrorCode::Corrupt,         ErrorCode::Unsupported,
+    ErrorCode::InvalidArgument, ErrorCode::ReadOnly,        ErrorCode::Locked,
+    ErrorCode::IOError,         ErrorCode::NoCurrentRecord, ErrorCode::Conflict,
+    ErrorCode::Replaced,        ErrorCode::IndexNotKept,    ErrorCode::DuplicateKey,
+    ErrorCode::ValueRequired,   ErrorCode::Referenced,      ErrorCode::NoParentRecord,
+    ErrorCode::RuleNotKept};
 const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record,
                                     FailureSubject::DeleteFile};
 
@@ -41,6 +44,23 @@ TEST(FailureReason, EveryCodeHasItsOwnSentence) {
     }
     EXPECT_EQ(seen.size(), std::size(kCodes));
     EXPECT_FALSE(failureReason(std::nullopt, 0).empty());
+}
+
+// A broken rule's sentence names the table or field it is about, and reads whole without it.
+TEST(FailureReason, RulesNameWhatTheyAreAbout) {
+    for (ErrorCode code : {ErrorCode::ValueRequired, ErrorCode::Referenced,
+                           ErrorCode::NoParentRecord, ErrorCode::RuleNotKept}) {
+        const std::string named = failureReason(code, 0, FailureSubject::Record, "yorumlar");
+        EXPECT_NE(named.find("'yorumlar'"), std::string::npos) << named;
+        const std::string plain = failureReason(code, 0, FailureSubject::Record);
+        EXPECT_EQ(plain.find('\''), std::string::npos) << plain;
+        EXPECT_EQ(plain.back(), '.');
+    }
+    // The subject travels with the engine's error through the record model.
+    const catalogue::FailureFacts facts =
+        catalogue::failureFacts(jet::Error(jet::ErrorCode::Referenced, "detail").about("yorumlar"));
+    EXPECT_EQ(facts.code, ErrorCode::Referenced);
+    EXPECT_EQ(facts.about, "yorumlar");
 }
 
 // The operating system's reason, where it names one, is the sentence, whatever the code.

@@ -220,7 +220,8 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
 // Real indexed files that Access and Jet wrote, copied: in every user table the first row is
 // deleted and added back and then changed, each a change of its own, with every index kept;
 // tables with an index the engine cannot key exactly refuse with IndexNotKept and stay as
-// they were. The files check clean after each change.
+// they were, as do first rows that an enforced relationship keeps. The files check clean
+// after each change.
 TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
     REQUIRE_CORPUS();
     NoSync noSync;
@@ -269,7 +270,11 @@ TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
                 }
                 ++written;
             } catch (const jet::Error& e) {
-                ASSERT_EQ(e.code(), jet::ErrorCode::IndexNotKept) << e.what();
+                // A first row that rows of another table refer to (Northwind's categories)
+                // is kept by its enforced relationship.
+                ASSERT_TRUE(e.code() == jet::ErrorCode::IndexNotKept ||
+                            e.code() == jet::ErrorCode::Referenced)
+                    << e.what();
                 EXPECT_TRUE(before == testsupport::readFile(file));
                 ++refused;
             }

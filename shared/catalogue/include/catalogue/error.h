@@ -23,6 +23,10 @@ enum class ErrorCode {
     Replaced,         // the path no longer names the file that was opened
     IndexNotKept,     // a change to a table with an index that cannot be kept up to date
     DuplicateKey,     // a unique index already holds the value
+    ValueRequired,    // no value for a field that needs one (required, a primary key)
+    Referenced,       // a record that records of another table refer to
+    NoParentRecord,   // a value that refers to a record that does not exist
+    RuleNotKept,      // a field's or relationship's rule that cannot be applied exactly
 };
 
 // The code's English name, as in an error's what(): "not found", "I/O error", ...
@@ -37,6 +41,13 @@ class Error : public std::exception {
     ErrorCode code() const noexcept { return code_; }
     int systemError() const noexcept { return systemError_; }
     const std::string& detail() const noexcept { return detail_; }
+    // The table or field a broken rule is about, in UTF-8, for the user's sentence; empty
+    // where none.
+    const std::string& subject() const noexcept { return subject_; }
+    Error& about(std::string subject) {
+        subject_ = std::move(subject);
+        return *this;
+    }
     // "<code name>: <detail>"
     const char* what() const noexcept override { return what_.c_str(); }
 
@@ -44,6 +55,7 @@ class Error : public std::exception {
     ErrorCode code_;
     int systemError_ = 0;
     std::string detail_;
+    std::string subject_;
     std::string what_;
 };
 

@@ -22,9 +22,11 @@ enum class FailureSubject {
 };
 
 // The sentence, in UTF-8, ending with a full stop. code is empty for a failure that did not
-// come from the engine; systemError 0 when the operating system gave no reason.
+// come from the engine; systemError 0 when the operating system gave no reason. `about` is the
+// table or field a broken rule is about (Error::subject), named in the sentence where given.
 std::string failureReason(std::optional<ErrorCode> code, int systemError,
-                          FailureSubject subject = FailureSubject::IssueDatabase);
+                          FailureSubject subject = FailureSubject::IssueDatabase,
+                          const std::string& about = {});
 
 // The sentence for an operating-system reason alone; empty for 0 and for a number it does
 // not name.
@@ -36,6 +38,7 @@ struct FailureFacts {
     std::optional<ErrorCode> code;
     int systemError = 0;
     std::string detail;
+    std::string about;  // the error's subject: a table or field, or empty
 };
 FailureFacts failureFacts(const std::exception& error);
 

@@ -209,7 +209,11 @@ class Recordset {
     // current row until it moves. Update and Delete throw ReadOnly on a database that cannot
     // be written, InvalidArgument for values the columns cannot hold (a text longer than
     // its column), Conflict when another process changed or deleted the row since this row
-    // set read it, and NoCurrentRecord without AddNew/Edit or a current row; nothing is
+    // set read it, NoCurrentRecord without AddNew/Edit or a current row, and the errors of
+    // Jet's rules: ValueRequired for a NULL where the table needs a value, NoParentRecord for
+    // a reference to no record, Referenced for a change to a record that another table's
+    // rows refer to, RuleNotKept for a default the engine cannot evaluate (a field not set
+    // after AddNew takes its column's Default Value; one set to NULL stays NULL); nothing is
     // written then, and the values set are kept for another try. Once the change is stored,
     // Update and Delete report it done; a failure to read the changed pages again then shows
     // on the row set's next read.
@@ -307,6 +311,8 @@ class Recordset {
     const ColumnDef* lastField_ = nullptr;
     EditMode mode_ = EditMode::None;
     std::vector<jet::Value> pending_;
+    // After AddNew, which fields were set: the others take their columns' defaults.
+    std::vector<bool> given_;
     std::string where_;  // names the file and table in error details
 };
 

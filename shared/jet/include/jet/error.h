@@ -19,9 +19,13 @@ enum class ErrorCode {
     IOError,          // the operating system refused a read, write or sync
     NoCurrentRecord,  // a move or field access on a row set that has no current row
     Conflict,         // the record was changed or deleted by another process since it was read
-    Replaced,      // the path no longer names the file that was opened: deleted or replaced since
-    IndexNotKept,  // a change to a table with an index this engine cannot keep up to date
-    DuplicateKey,  // a unique index (a primary key, say) already holds the key of the row
+    Replaced,        // the path no longer names the file that was opened: deleted or replaced since
+    IndexNotKept,    // a change to a table with an index this engine cannot keep up to date
+    DuplicateKey,    // a unique index (a primary key, say) already holds the key of the row
+    ValueRequired,   // NULL in a Required column, a primary key's or a Required index's
+    Referenced,      // a parent record that rows of another table refer to (enforced relationship)
+    NoParentRecord,  // a row referring to a parent record that does not exist
+    RuleNotKept,     // a column's or relationship's rule the engine cannot apply exactly
 };
 
 std::string_view errorCodeName(ErrorCode code);
@@ -35,6 +39,13 @@ class Error : public std::exception {
     ErrorCode code() const noexcept { return code_; }
     int systemError() const noexcept { return systemError_; }
     const std::string& detail() const noexcept { return detail_; }
+    // The table or column a broken rule is about, in UTF-8 (the child table that refers to a
+    // record, the column that needs a value), for the user's sentence; empty where none.
+    const std::string& subject() const noexcept { return subject_; }
+    Error& about(std::string subject) {
+        subject_ = std::move(subject);
+        return *this;
+    }
     // "<code name>: <detail>"
     const char* what() const noexcept override { return what_.c_str(); }
 
@@ -42,9 +53,12 @@ class Error : public std::exception {
     ErrorCode code_;
     int systemError_ = 0;
     std::string detail_;
+    std::string subject_;
     std::string what_;
 };
 
 [[noreturn]] void fail(ErrorCode code, std::string detail, int systemError = 0);
+// The same with the subject of the broken rule (see Error::subject).
+[[noreturn]] void failAbout(ErrorCode code, std::string subject, std::string detail);
 
 }  // namespace jet

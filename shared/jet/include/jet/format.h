@@ -147,6 +147,7 @@ inline constexpr std::uint8_t kIdxFlagUnique = 0x01;           // §3.6
 inline constexpr std::uint8_t kIdxFlagIgnoreNulls = 0x02;      // §3.6
 inline constexpr std::uint8_t kIdxFlagRequired = 0x08;         // §3.6
 inline constexpr std::uint8_t kIdxFlagAccess2000 = 0x80;       // §3.6
+inline constexpr std::uint8_t kIndexTypePrimaryKey = 1;        // logical index type, §3.7
 inline constexpr std::uint16_t kRealIdxUnusedColumn = 0xFFFF;  // §3.6
 inline constexpr std::uint8_t kRealIdxAscending = 0x01;        // §3.6
 

@@ -43,9 +43,10 @@ class RowReader {
 };
 
 // Adds `rows` (values in the table's column order) at the end of `table`, as every insert
-// places them, in one atomic change: all of them or, on an error, none. Throws NotFound,
-// ReadOnly, InvalidArgument for values the columns cannot hold, Unsupported for a table
-// with indexes.
+// places them, in one atomic change: all of them or, on an error, none. A NULL value counts
+// as not set: its column takes its Default Value. Throws NotFound, ReadOnly, InvalidArgument
+// for values the columns cannot hold, and the errors of Jet's rules (ValueRequired,
+// NoParentRecord, RuleNotKept, DuplicateKey; see jet/error.h).
 void appendRows(Database& db, std::u16string_view table,
                 const std::vector<std::vector<Value>>& rows);
 // The same for rows made one at a time: `next` fills in the next row and returns true, or
