@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/entrysearch.h"
-#include "catalogue/turkishcase.h"
+#include "text/casefold.h"
 #include "ui/listbox.h"
 
 namespace browser {
@@ -121,7 +121,7 @@ std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
         // Kept in UTF-16: folded as the search compares it, its ending after it.
         std::u16string folded(stored.length, u'\0');
         stored.decode(folded.data());
-        catalogue::writeTurkishUpper(folded, folded.data());
+        text::writeMatchKey(folded, folded.data());
         folded += ending;
         return matcher.matches(folded);
     };

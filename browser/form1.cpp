@@ -11,7 +11,7 @@
 #include "browser/messages.h"
 #include "catalogue/catalogueload.h"
 #include "catalogue/entrydetails.h"
-#include "catalogue/issueorder.h"
+#include "text/issueorder.h"
 #include "ui/combobox.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
@@ -93,7 +93,7 @@ void form1::ScanIssueFolder() {
     // In the issue box's order, so that the full list takes the issues as Combo1 shows them.
     std::stable_sort(issues_.begin(), issues_.end(),
                      [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
-                         return catalogue::issueNameLess(a.issueName, b.issueName);
+                         return text::issueNameLess(a.issueName, b.issueName);
                      });
     for (std::size_t i = 0; i < issues_.size(); ++i) {
         const QString name = fromU16(issues_[i].issueName);

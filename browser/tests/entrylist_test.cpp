@@ -7,6 +7,8 @@
 #include <random>
 
 #include "catalogue/entrysearch.h"
+#include "matchingcases.h"
+#include "text/utf.h"
 #include "ui/listbox.h"
 
 using browser::EntryList;
@@ -83,7 +85,7 @@ class EntryListTest : public QObject {
         QVERIFY(list_->matching(QString()).empty());
     }
 
-    // Case disregarded by Turkish rules (i and İ alike, ı and I alike), the issue part and a note
+    // Case disregarded by the search rule (i, ı, I and İ one letter), the issue part and a note
     // searched like any entry, positions ascending.
     void matching_data() {
         QTest::addColumn<QString>("text");
@@ -91,8 +93,8 @@ class EntryListTest : public QObject {
         QTest::newRow("every entry") << QString() << std::vector<std::size_t>{0, 1, 2, 3, 4};
         QTest::newRow("dotted i") << QStringLiteral("İZLEY") << std::vector<std::size_t>{0};
         QTest::newRow("small i") << QStringLiteral("winzip") << std::vector<std::size_t>{1};
-        QTest::newRow("dotless I is another letter")
-            << QStringLiteral("WINZIP") << std::vector<std::size_t>{};
+        QTest::newRow("capital I, the same letter")
+            << QStringLiteral("WINZIP") << std::vector<std::size_t>{1};
         QTest::newRow("small dotless ı") << QStringLiteral("ışık") << std::vector<std::size_t>{2};
         QTest::newRow("the issue part") << QStringLiteral("-13") << std::vector<std::size_t>{0, 1};
         QTest::newRow("a note") << QStringLiteral("ama") << std::vector<std::size_t>{4};
@@ -125,7 +127,7 @@ class EntryListTest : public QObject {
     }
 
     // Entries kept one byte a character and entries kept in UTF-16 (with a character outside
-    // the Turkish code page, in the name or the issue) are searched alike by Turkish rules: in
+    // the Turkish code page, in the name or the issue) are searched alike, by the search rule: in
     // the name, in the issue part, across both, and for letters whose capitals lie outside the
     // code page (µ and Greek μ both upper-case to Μ).
     void searching_data() {
@@ -143,7 +145,7 @@ class EntryListTest : public QObject {
         row("into a wide issue part", QStringLiteral("n-ж"), {3});
         row("a narrow name into a wide issue part", QStringLiteral("l-ж"), {5});
         row("dotted İ, long name", QStringLiteral("İstanbul"), {4, 5});
-        row("dotless I is another letter", QStringLiteral("ISTANBUL"), {});
+        row("capital I, the same letter", QStringLiteral("ISTANBUL"), {4, 5});
         row("a letter only a wide entry has", QStringLiteral("ž"), {3});
         row("far into a long name", QStringLiteral("çevresi"), {4});
         row("from a long name into the issue", QStringLiteral("uzun bir ad-"), {4});
@@ -192,6 +194,29 @@ class EntryListTest : public QObject {
                     expected.push_back(std::size_t(i));
             QCOMPARE(list_->matching(text), expected);
         }
+    }
+
+    // The search finds what the search rule's table says, in entries kept one byte a character
+    // and in UTF-16 alike (an entry with a character beyond the code page is kept so).
+    void searchAnswersTheMatchingTable() {
+        int run = 0;
+        for (const text::testing::MatchCase& c : text::testing::matchingCases()) {
+            if (c.prefix || c.haystack.empty()) continue;  // the search finds texts anywhere
+            const std::u16string haystack = text::fromUtf8(c.haystack);
+            for (const std::u16string& entry : {haystack, u"☃" + haystack}) {
+                list_->clear();
+                list_->appendNote(browser::fromU16(entry));
+                const QString needle = browser::fromU16(text::fromUtf8(c.needle));
+                const std::vector<std::size_t> expected =
+                    c.expected ? std::vector<std::size_t>{0} : std::vector<std::size_t>{};
+                if (list_->matching(needle) != expected)
+                    QFAIL(qPrintable(QStringLiteral("line %1: \"%2\" in \"%3\"")
+                                         .arg(c.line)
+                                         .arg(needle, browser::fromU16(entry))));
+                ++run;
+            }
+        }
+        QVERIFY(run > 100);
     }
 
     void textsConvertBothWays() {

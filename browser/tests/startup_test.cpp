@@ -272,7 +272,7 @@ class StartupTest : public QObject {
         QCOMPARE(b.count(), QStringLiteral("33000"));
         auto* list = b.get<ui::ListBox>("lstdata");
         QCOMPARE(list->count(), 33000);
-        QCOMPARE(list->entry(32999), QStringLiteral("Program 1099-9"));  // 9.mdb sorts last
+        QCOMPARE(list->entry(32999), QStringLiteral("Program 1099-30"));  // 30.mdb sorts last
         QCOMPARE(list->model()->rowCount(), 33000);
         b.search(QStringLiteral("program 10"));  // a search keeps them all where they match
         QCOMPARE(b.count(), QString::number(30 * (1 + 10 + 100)));

@@ -99,13 +99,13 @@ class ManagerTest : public QObject {
         folder.makeIssue("12.mdb");
         folder.makeIssue("3.MDB");
         folder.makeIssue("Ağustos 2001.mdb");
-        for (const char* other : {"notlar.txt", "12.mdb.bak", "xmdb"}) {
+        for (const char* other : {"notlar.txt", "12.mdb.bak", "xmdb", "abcmdb", "9MDB"}) {
             QFile f(folder.file(other));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QDir(folder.path()).mkdir("klasör.mdb");
         Manager m(folder);
-        QCOMPARE(m.list(), (QStringList{"12.mdb", "3.MDB", "Ağustos 2001.mdb"}));
+        QCOMPARE(m.list(), (QStringList{"3.MDB", "12.mdb", "Ağustos 2001.mdb"}));  // by number
     }
 
     void deleteAsksFirst_data() {

@@ -156,7 +156,7 @@ class RecordWindowTest : public QObject {
         QVERIFY(w.list().isEmpty());
     }
 
-    // The search lists the names that begin with the text, letter case aside; a text that finds
+    // The search lists the names that begin with the text by the search rule; a text that finds
     // nothing loses its last character, one message per miss, until something is found.
     void searchByPrefix_data() {
         QTest::addColumn<bool>("withRecords");
@@ -175,9 +175,14 @@ class RecordWindowTest : public QObject {
         QTest::newRow("pasted miss") << true << true << "qqq" << 3 << "" << names(kRecords);
         QTest::newRow("pasted miss, no records")
             << false << true << "qqq" << 4 << "" << QStringList{};
-        QTest::newRow("wildcard keeps its meaning")
-            << true << true << "?a" << 0 << "?a" << QStringList{"zamanlayıcı", "Paint"};
-        QTest::newRow("malformed pattern") << true << true << "[" << 1 << "" << names(kRecords);
+        QTest::newRow("WİN, English-wise")
+            << true << true << "WİN" << 0 << "WİN" << QStringList{"Winamp"};
+        QTest::newRow("ZAMANLAYICI, Turkish-wise")
+            << true << false << "ZAMANLAYICI" << 0 << "ZAMANLAYICI" << QStringList{"zamanlayıcı"};
+        QTest::newRow("â as a") << true << true << "âc" << 0 << "âc" << QStringList{"Acrobat"};
+        QTest::newRow("ş no s") << true << true << "ars" << 1 << "ar" << QStringList{"arşivci"};
+        QTest::newRow("no wildcards") << true << true << "?a" << 2 << "" << names(kRecords);
+        QTest::newRow("[ a character") << true << true << "[" << 1 << "" << names(kRecords);
     }
     void searchByPrefix() {
         QFETCH(bool, withRecords);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalogue/turkishcase.h"
+#include "text/casefold.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,11 +11,11 @@
 namespace catalogue {
 
 std::u16string foldText(std::u16string_view text) {
-    return turkishUpperText(text);
+    return text::matchKey(text);
 }
 
 void appendFolded(std::u16string_view text, std::u16string& out) {
-    appendTurkishUpper(text, out);
+    text::appendMatchKey(text, out);
 }
 
 bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedText) {
@@ -27,7 +27,7 @@ TextMatcher::TextMatcher(std::u16string_view text) : needle_(foldText(text)) {}
 
 TextMatcher::TextMatcher(std::u16string_view text, const CodePage& page) : TextMatcher(text) {
     for (std::size_t b = 0; b < page.size(); ++b)
-        foldedPage_[b] = char16_t(turkishUpper(page[b]));  // the code page's stay in the plane
+        foldedPage_[b] = char16_t(text::matchFold(page[b]));  // the code page's stay in the plane
     if (needle_.empty()) return;
     const auto bytesFoldingTo = [&](char16_t unit, std::array<unsigned char, kBytes>& bytes,
                                     std::size_t& count) {

@@ -25,12 +25,13 @@ std::u16string issueNameOf(const std::u16string& fileName) {
 
 namespace {
 
+// The name ends in ".mdb", in any letter case ("abcmdb" names no issue).
 bool endsWithMdb(const std::u16string& name) {
-    if (name.size() < 3) return false;
-    std::u16string tail = name.substr(name.size() - 3);
+    if (name.size() < 4) return false;
+    std::u16string tail = name.substr(name.size() - 4);
     for (char16_t& c : tail)
         if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    return tail == u"MDB";
+    return tail == u".MDB";
 }
 
 std::vector<fs::path> regularFiles(const fs::path& folder) {

@@ -269,7 +269,7 @@ RecordList IssueDatabase::records() {
 RecordList IssueDatabase::recordsWithPrefix(const std::u16string& prefix) {
     return engineCall([&] {
         auto rows = std::make_shared<RecordList::Rows>();
-        rows->rs = engine_->db->OpenRecordset(Selection::like(kTable, kNameColumn, prefix + u"*"));
+        rows->rs = engine_->db->OpenRecordset(Selection::startsWith(kTable, kNameColumn, prefix));
         return RecordList(std::move(rows));
     });
 }

@@ -13,6 +13,7 @@
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
 #include "jet/transaction.h"
+#include "text/match.h"
 
 namespace jet::dao {
 
@@ -152,7 +153,10 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
         std::u16string text;
         scanTable(db, def, rows, spans, pages, false, [&](const TableScan& scan) {
             if (!decodeTextColumn(db.file(), scan.row(), *col, text)) return false;
-            return pattern ? pattern->matches(text) : textEquals(text, sel.value);
+            if (pattern) return pattern->matches(text);
+            if (sel.compare == Selection::Compare::StartsWith)
+                return text::startsWithText(text, sel.value);
+            return textEquals(text, sel.value);
         });
     }
     return std::unique_ptr<Recordset>(new Recordset(handle_, shared, RecordsetType::Dynaset,

@@ -1,17 +1,60 @@
 #include "ui/combobox.h"
 
 #include <QLineEdit>
+#include <QListView>
 
 #include "ui/collation.h"
 
 namespace ui {
 
+namespace {
+
+// The open list of a combo box, whose typed-letter jump follows the search rule.
+class DropDownList : public QListView {
+  public:
+    void keyboardSearch(const QString& search) override {
+        if (search.isEmpty() || !model()) return;
+        const int row =
+            entryStartingWith(model()->rowCount(), currentIndex().row(), typed_.add(search),
+                              [&](int i) { return model()->index(i, 0).data().toString(); });
+        if (row >= 0) setCurrentIndex(model()->index(row, 0));
+    }
+
+  private:
+    TypedText typed_;
+};
+
+}  // namespace
+
 ComboBox::ComboBox(const QString& name, bool editable, bool sorted, QWidget* parent)
     : QComboBox(parent), sorted_(sorted) {
     setObjectName(name);
+    setView(new DropDownList);
     setEditable(editable);
-    if (editable) setInsertPolicy(QComboBox::NoInsert);
+    if (editable) {
+        setInsertPolicy(QComboBox::NoInsert);
+        setCompleter(nullptr);  // Qt's completion pairs letters otherwise than the search rule
+        connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& now) {
+            before_ = shown_;
+            shown_ = now;
+        });
+        connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::complete);
+    }
     setMaxVisibleItems(8);
+}
+
+void ComboBox::complete(const QString& typed) {
+    // A deletion leaves what remains as it is.
+    const bool deleted = typed.size() < before_.size() && before_.startsWith(typed);
+    QLineEdit* edit = lineEdit();
+    if (deleted || typed.isEmpty() || edit->cursorPosition() != typed.size()) return;
+    for (int i = 0; i < count(); ++i) {
+        const QString entry = itemText(i);
+        if (entry.size() <= typed.size() || !startsWithText(entry, typed)) continue;
+        edit->setText(typed + entry.mid(typed.size()));
+        edit->setSelection(int(typed.size()), int(entry.size() - typed.size()));
+        return;
+    }
 }
 
 int ComboBox::append(const QString& entry) {

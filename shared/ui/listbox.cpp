@@ -471,6 +471,18 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractItemView::mouseReleaseEvent(event);
 }
 
+void ListBox::keyboardSearch(const QString& search) {
+    if (search.isEmpty()) return;
+    // From the entry picked; with none picked, from the first.
+    const int row = entryStartingWith(count(), selectedIndex(), typed_.add(search),
+                                      [&](int i) { return entry(i); });
+    if (row < 0) return;
+    const QModelIndex at = model()->index(row, 0);
+    setCurrentIndex(at);
+    selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+}
+
 void ListBox::keyPressEvent(QKeyEvent* event) {
     model_->publish();
     reportChoice([&] {

@@ -10,7 +10,7 @@
 #include "catalogue/entries.h"
 #include "catalogue/entrysearch.h"
 #include "catalogue/issuefolder.h"
-#include "catalogue/issueorder.h"
+#include "text/issueorder.h"
 #include "catalogue/records.h"
 #include "dergi/csvtext.h"
 #include "dergi/jsontext.h"
@@ -190,7 +190,7 @@ int listIssues(const fs::path& folder, const CatalogueOutput& io) {
     std::vector<catalogue::IssueFile> issues = scanFolder(folder);
     std::stable_sort(issues.begin(), issues.end(),
                      [](const catalogue::IssueFile& a, const catalogue::IssueFile& b) {
-                         return catalogue::issueNameLess(a.issueName, b.issueName);
+                         return text::issueNameLess(a.issueName, b.issueName);
                      });
     int status = 0;
     Progress progress(io.err, io.progress, "reading issues");

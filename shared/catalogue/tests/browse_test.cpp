@@ -9,7 +9,6 @@
 #include "catalogue/entrysearch.h"
 #include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
-#include "catalogue/turkishcase.h"
 #include "jet/adox.h"
 #include "testsupport/testsupport.h"
 
@@ -175,7 +174,7 @@ TEST(LoadAllIssues, ManyIssuesReadAheadComeInTheirOrderWithTheirFoldedNames) {
     EXPECT_EQ(handed, 18u);  // issues 0 to 20 less the unreadable 3, 10 and 17
 }
 
-TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
+TEST(EntrySearch, MatchesAnywhereByTheSearchRule) {
     const std::vector<std::u16string> entries = {
         u"WinZip-12",        u"winamp-13",        u"",         u"Bulunamadı.",
         u"İzmir Rehberi-12", u"Ses Kaydedici-12", u"Sesli-13", u"ılık-7"};
@@ -188,9 +187,9 @@ TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
     const Case cases[] = {
         {u"WZ", {}},
         {u"winzip", {0}},  // small letters find capitals
-        {u"WİN", {0, 1}},  // and capitals small letters: İ pairs with i
-        {u"WIN", {}},      // I is the capital of ı, not of i
-        {u"wınzıp", {}},
+        {u"WİN", {0, 1}},  // and capitals small letters: i, ı, I and İ are one letter
+        {u"WIN", {0, 1}},
+        {u"wınzıp", {0}},
         {u"-12", {0, 4, 5}},           // the issue part of combined entries counts
         {u"-", {0, 1, 4, 5, 6, 7}},    // every combined entry
         {u"", {0, 1, 3, 4, 5, 6, 7}},  // an empty text keeps every entry but the empty one
@@ -206,7 +205,7 @@ TEST(EntrySearch, MatchesAnywhereWithTurkishUpperCasing) {
     }
 }
 
-// Each text finds both spellings of its word; upper-casing keeps a text's length.
+// Each text finds both spellings of its word.
 TEST(EntrySearch, TurkishPairsFindBothSpellings) {
     const struct {
         std::u16string text, small, capital;
@@ -226,17 +225,6 @@ TEST(EntrySearch, TurkishPairsFindBothSpellings) {
         EXPECT_TRUE(matcher.matches(catalogue::foldText(p.capital)));
         EXPECT_TRUE(matcher.matches(catalogue::foldText(p.small)));
     }
-    EXPECT_EQ(catalogue::turkishUpperText(u"çğıiöşü AbZ \U0001F600 \u00B5"),
-              u"ÇĞIİÖŞÜ ABZ \U0001F600 \u039C");
-    EXPECT_EQ(catalogue::turkishUpperText(u"\xD800x"), u"\xD800X");  // a lone surrogate stays
-    // Texts are upper-cased as each code point is, through the direct table and the runs alike.
-    std::u16string every, expected;
-    for (char32_t c = 1; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c < 0xE000) continue;
-        every += char16_t(c);
-        expected += char16_t(catalogue::turkishUpper(c));
-    }
-    EXPECT_EQ(catalogue::turkishUpperText(every), expected);
 }
 
 TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {

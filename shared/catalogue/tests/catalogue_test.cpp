@@ -84,7 +84,9 @@ TEST_F(Records, AddListFindChangeDelete) {
     EXPECT_EQ(db.findByName(u"O'Reilly Okuyucu")->aciklama, u"kesme işareti");
     EXPECT_EQ(db.namesWithPrefix(u"win"), (std::vector<std::u16string>{u"WinZip", u"winzip  "}));
     EXPECT_EQ(db.namesWithPrefix(u"AĞ İ"), (std::vector<std::u16string>{u"Ağ İzleyici"}));
-    EXPECT_TRUE(db.namesWithPrefix(u"ağ i").empty());  // i is not İ
+    // By the search rule: i, ı, I and İ one letter, ğ no g.
+    EXPECT_EQ(db.namesWithPrefix(u"ağ ı"), (std::vector<std::u16string>{u"Ağ İzleyici"}));
+    EXPECT_TRUE(db.namesWithPrefix(u"ag i").empty());
 
     db.change(u"WinZip", {u"WinZip 9", std::u16string(255, u'ş')});
     EXPECT_EQ(db.findByName(u"WinZip 9")->aciklama, std::u16string(255, u'ş'));
@@ -197,7 +199,9 @@ TEST_F(Records, ListsAndTheRecordAnEntryShows) {
         db.add(r);
     EXPECT_EQ(db.records().count(), 4);
     EXPECT_EQ(db.recordsWithPrefix(u"N").names(), (std::vector<std::u16string>{u"Nero", u"nero"}));
-    EXPECT_EQ(db.recordsWithPrefix(u"[").count(), 0);  // a malformed pattern matches nothing
+    EXPECT_EQ(db.recordsWithPrefix(u"[").count(), 0);  // no wildcards: characters as they are
+    EXPECT_EQ(db.recordsWithPrefix(u"N*").count(), 0);
+    EXPECT_EQ(db.recordsWithPrefix(u"  b").names(), (std::vector<std::u16string>{u"  Boşluklu"}));
     EXPECT_EQ(db.listRecords()[2], (Record{u"  Boşluklu", u"önde"}));
 
     // An entry stands for the first record of its name, blanks around it disregarded, else

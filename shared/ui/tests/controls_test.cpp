@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,9 +98,39 @@ class ControlsTest : public QObject {
         for (const char* e : {"d", "Sayı 2", "ç", "", "Sayı 10", "C", "ı", "i"}) combo.append(e);
         QStringList order;
         for (int i = 0; i < combo.count(); ++i) order << combo.entry(i);
-        QCOMPARE(order, (QStringList{"", "C", "ç", "d", "ı", "i", "Sayı 10", "Sayı 2"}));
+        QCOMPARE(order, (QStringList{"", "C", "ç", "d", "ı", "i", "Sayı 2", "Sayı 10"}));
         QCOMPARE(combo.selectedIndex(), -1);
         QCOMPARE(combo.text(), QString("Tekil Listeleme için..."));
+    }
+
+    // In the open list letters jump by the search rule; in the edit field the first entry that
+    // begins with what was typed completes it, the rest selected; a deletion completes nothing.
+    void comboFindsEntriesByTheSearchRule() {
+        ui::ComboBox combo("Combo1", true, true);
+        for (const char* e : {"Işık 9", "İnternet 10", "Kâğıt 2", "Çizim 1", "Cami 3"})
+            combo.append(e);
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        QLineEdit* edit = combo.lineEdit();
+        edit->setFocus();
+        const auto typed = [&](const char* keys) {
+            edit->clear();
+            QTest::keyClicks(edit, keys);
+            return edit->text();
+        };
+        QCOMPARE(typed("kag"), QString("kag"));   // ğ is no g
+        QCOMPARE(typed("I"), QString("Işık 9"));  // ı sorts before i
+        QCOMPARE(typed("c"), QString("cami 3"));
+        QCOMPARE(typed("ka"), QString("kağıt 2"));
+        QCOMPARE(edit->selectedText(), QString("ğıt 2"));
+        QTest::keyClick(edit, Qt::Key_Backspace);  // the selection goes, nothing comes back
+        QCOMPARE(edit->text(), QString("ka"));
+        QAbstractItemView* list = combo.view();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        list->keyboardSearch("i");
+        QCOMPARE(list->currentIndex().data().toString(), QString("Işık 9"));
+        list->keyboardSearch("ı");  // the same letter again: the next entry with it
+        QCOMPARE(list->currentIndex().data().toString(), QString("İnternet 10"));
     }
 
     // Click is the user's choice of an entry, and nothing else.

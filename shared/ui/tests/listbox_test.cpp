@@ -3,6 +3,7 @@
 // is scrolled shows the new entries from the first.
 #include "ui/listbox.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -126,6 +127,45 @@ class ListBoxTest : public QObject {
             QCOMPARE(list.selectedIndex(), 1);
             QCOMPARE(clicks.count(), 2);
         }
+    }
+
+    // Letters typed pick the next entry that begins with them by the search rule (i ı I İ one
+    // letter, â as a, ç no c), one letter again and again stepping through the entries with it,
+    // letters typed quickly one text; each pick by a key is a Click.
+    void typedLettersPickEntriesByTheSearchRule() {
+        ui::ListBox list("lstdata");
+        list.resize(300, 200);
+        for (const char* e : {"Işık Oyunu", "Cami", "İnternet Kafe", "Kâğıt Şablonu", "icq",
+                              "ICQ 2003b", "Çizim", "Kale"})
+            list.append(e);
+        list.redraw();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setFocus();
+        QSignalSpy clicks(&list, &ui::ListBox::clicked);
+        const auto typed = [&](const char* keys) {
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new text
+            list.keyboardSearch(QString::fromUtf8(keys));
+            return list.entry(list.selectedIndex());
+        };
+        QCOMPARE(typed("i"), QString("Işık Oyunu"));  // nothing picked: from the first entry
+        list.keyboardSearch("i");
+        QCOMPARE(list.entry(list.selectedIndex()), QString("İnternet Kafe"));
+        list.keyboardSearch("i");
+        QCOMPARE(list.entry(list.selectedIndex()), QString("icq"));
+        QCOMPARE(typed("ı"), QString("ICQ 2003b"));
+        QCOMPARE(typed("ı"), QString("Işık Oyunu"));  // round past the end
+        QCOMPARE(typed("ICQ "), QString("ICQ 2003b"));
+        QCOMPARE(typed("kağ"), QString("Kâğıt Şablonu"));
+        QCOMPARE(typed("kal"), QString("Kale"));
+        QCOMPARE(typed("c"), QString("Cami"));
+        QCOMPARE(typed("ç"), QString("Çizim"));
+        QCOMPARE(typed("x"), QString("Çizim"));  // nothing begins so: the pick stays
+        QCOMPARE(clicks.count(), 0);             // picked by the program, not by a key
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(&list, "ic");  // typed quickly: one text
+        QCOMPARE(list.entry(list.selectedIndex()), QString("icq"));
+        QCOMPARE(clicks.count(), 2);  // the I of Işık, then icq
     }
 
     // The view places rows by their number alone: keys by the page, a drag over the rows, the

@@ -219,12 +219,16 @@ TEST_F(CatalogueFolder, SearchFindsWhatTheBrowserFinds) {
         {"-Sayı 2",
          "Şifre Kasası-Sayı 2\nWinZip-Türkçe-Sayı 2\n"},  // the issue name is part of the entry
         {"ık Oy", "Işık Oyunu-çarşı\n"},
-        // Turkish upper-casing: i and İ are one letter, ı and I another.
+        // The search rule: i, ı, I and İ one letter; ç, ş letters of their own.
         {"ışık", "İnternet Hızlandırıcı-Işık\nIşık Oyunu-çarşı\n"},
         {"ŞİFRE", "Şifre Kasası-Sayı 2\n"},
+        {"şifre", "Şifre Kasası-Sayı 2\n"},
         {"İLK", "Ağ Tarayıcı-ilk\n"},
-        {"ILK", ""},
+        {"ILK", "Ağ Tarayıcı-ilk\n"},
+        {"internet hiz", "İnternet Hızlandırıcı-Işık\n"},
+        {"winzıp", "WinZip-Türkçe-Sayı 2\n"},
         {"CARSI", ""},
+        {"sifre", ""},
         {"yok böyle", ""},
         {"", kFullList},  // an empty text keeps every entry that is not empty
     };
@@ -246,7 +250,7 @@ TEST_F(CatalogueFolder, SearchFindsWhatTheBrowserFinds) {
 TEST_F(CatalogueFolder, IssuesInTheIssueBoxOrderWithTheirCounts) {
     const Outcome r = dergiRun({"issues", folder()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "10\t1\n9\t1\nboş\t0\nçarşı\t2\nIşık\t1\nilk\t1\nSayı 2\t2\n");
+    EXPECT_EQ(r.out, "9\t1\n10\t1\nboş\t0\nçarşı\t2\nIşık\t1\nilk\t1\nSayı 2\t2\n");
     EXPECT_NE(r.err.find("bozuk.mdb"), std::string::npos) << r.err;
 }
 

@@ -1,7 +1,7 @@
-// The list search: which entries contain a text, letter case disregarded. Both sides are
-// upper-cased by Turkish rules (turkishcase.h): "i" pairs with "İ" and "ı" with "I". The search
-// is a plain substring test on the upper-cased texts: no wildcards, no word boundaries, spaces
-// count as characters.
+// The list search: which entries contain a text, by the programs' one search rule
+// (text/match.h): letter case ignored, i ı I İ one letter, â î û as a i u. Both sides are
+// compared in their search form (text/casefold.h, matchKey); the search is a plain substring
+// test on those: no wildcards, no word boundaries, spaces count as characters.
 #pragma once
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 
 namespace catalogue {
 
-// The text in the form the search compares: upper-cased by Turkish rules. It is as long as
-// the text, in UTF-16 units.
+// The text in the form the search compares (text::matchKey). It is as long as the text, in
+// UTF-16 units.
 std::u16string foldText(std::u16string_view text);
 // The same folded text appended to `out`.
 void appendFolded(std::u16string_view text, std::u16string& out);

@@ -15,8 +15,8 @@ struct IssueFile {
 // The issue name of a file name: the name less its last four characters (".mdb").
 std::u16string issueNameOf(const std::u16string& fileName);
 
-// Every regular file directly in `folder` whose name's last three characters, upper-cased,
-// are "MDB", in file-name order. A file named only ".mdb" (an empty issue name) is no issue.
+// Every regular file directly in `folder` whose name ends in ".mdb" (in any letter case), in
+// file-name order. A file named only ".mdb" (an empty issue name) is no issue.
 // A folder that does not exist has no issues.
 std::vector<IssueFile> findIssueDatabases(const std::filesystem::path& folder);
 

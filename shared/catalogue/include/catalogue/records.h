@@ -139,8 +139,8 @@ class IssueDatabase {
     // rows: NotFound for a missing table or column. Opening with this check first is opening
     // an issue database as the editor does.
     RecordList records();
-    // The records whose name begins with `prefix` (Jet Like with `prefix` followed by *, so
-    // that a wildcard in it keeps its meaning; a malformed pattern matches nothing).
+    // The records whose name begins with `prefix` by the programs' search rule (text/match.h:
+    // letter case ignored, i ı I İ one letter, â î û as a i u; no wildcards).
     RecordList recordsWithPrefix(const std::u16string& prefix);
     // The record a list entry stands for: the first record whose name equals the entry less
     // its surrounding blanks, as Jet compares (letter case and trailing blanks disregarded),
@@ -159,7 +159,7 @@ class IssueDatabase {
     // The first record, in storage order, whose name equals `name` as Jet compares (letter
     // case and trailing spaces disregarded); nothing when there is none.
     std::optional<Record> findByName(const std::u16string& name);
-    // The names that begin with `prefix` (Jet Like with `prefix` followed by *).
+    // The names that begin with `prefix`, as recordsWithPrefix finds them.
     std::vector<std::u16string> namesWithPrefix(const std::u16string& prefix);
 
     // Appends a record at the end of the table, without reading the table first. Throws

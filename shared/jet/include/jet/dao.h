@@ -84,6 +84,9 @@ struct Selection {
     enum class Compare {
         Equals,  // Jet's text `=`: letter case and trailing spaces disregarded
         Like,    // Jet's `Like` with * ? # [..] [!..]; a malformed pattern matches nothing
+        // The text begins with the value by the programs' search rule (text/match.h): letter
+        // case ignored, i ı I İ one letter, â î û as a i u; no wildcards.
+        StartsWith,
     };
     std::u16string table;
     std::u16string column;
@@ -95,6 +98,10 @@ struct Selection {
     }
     static Selection like(std::u16string table, std::u16string column, std::u16string pattern) {
         return {std::move(table), std::move(column), Compare::Like, std::move(pattern)};
+    }
+    static Selection startsWith(std::u16string table, std::u16string column,
+                                std::u16string prefix) {
+        return {std::move(table), std::move(column), Compare::StartsWith, std::move(prefix)};
     }
 };
 

@@ -11,7 +11,10 @@ class ComboBox : public QComboBox {
     Q_OBJECT
   public:
     // An editable box has an edit field (the user may type); a sorted one keeps its entries in
-    // the order of textLess().
+    // the order of textLess(). Letters typed find entries by the programs' search rule
+    // (ui/collation.h): in the open list they jump to an entry, in the edit field the first
+    // entry that begins with what was typed completes it (the rest selected, so that the next
+    // letter typed replaces it).
     ComboBox(const QString& name, bool editable, bool sorted, QWidget* parent = nullptr);
 
     bool isSorted() const { return sorted_; }
@@ -27,7 +30,9 @@ class ComboBox : public QComboBox {
     void setText(const QString& text);
 
   private:
+    void complete(const QString& typed);
     bool sorted_;
+    QString shown_, before_;  // the edit field's text, and its text before the last change
 };
 
 }  // namespace ui

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/collation.h"
 #include "ui/textpool.h"
 
 namespace ui {
@@ -215,6 +216,8 @@ class ListBox : public QAbstractItemView {
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+    // The typed-letter jump, by the programs' search rule (ui/collation.h).
+    void keyboardSearch(const QString& search) override;
 
   signals:
     void clicked(int index);
@@ -256,6 +259,7 @@ class ListBox : public QAbstractItemView {
     mutable QSize rowSize_;  // empty until measured
     mutable bool measuredOnEntry_ = false;
     bool pressedOnNoEntry_ = false;  // the left button went down below the entries
+    TypedText typed_;
 };
 
 }  // namespace ui

@@ -1,24 +1,28 @@
-#include "catalogue/issueorder.h"
+#include "text/issueorder.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "jet/collation.h"
+#include "text/casefold.h"
+#include "text/utf.h"
 
-namespace catalogue {
+namespace text {
 
 namespace {
 
-// Everything before the letters, in order.
+// Everything before the numbers and letters, in order.
 constexpr std::u16string_view kBeforeLetters =
     u" _-\u2013\u2014,;:!?.\u2026\u00B7'\"\u00AB\u00BB()[]{}\u00A7@*/"
-    u"\\&#%`^\u00B0+\u00F7\u00D7<=>|~$\u00A3\u20AC"
-    u"0123456789";
+    u"\\&#%`^\u00B0+\u00F7\u00D7<=>|~$\u00A3\u20AC";
 constexpr std::u16string_view kLetters =
     u"abc\u00E7defg\u011Fh\u0131ijklmno\u00F6pqrs\u015Ftu\u00FCvwxyz";
 
-constexpr std::uint32_t kLetterBase = 1000;
-constexpr std::uint32_t kUnknownBase = 100000;  // after every letter, by code point
+// A run of digits weighs first by its number of digits (leading zeros left out), then digit
+// by digit, so that it compares as the number it is.
+constexpr std::uint32_t kNumberBase = 1000;
+constexpr std::uint32_t kLetterBase = 1u << 24;
+constexpr std::uint32_t kUnknownBase = 1u << 25;  // after every letter, by code point
 
 std::uint32_t letterWeight(char16_t letter) {
     const std::size_t at = kLetters.find(letter);
@@ -91,14 +95,32 @@ bool decompose(char32_t c, char16_t& base, Accent& accent) {
     return false;
 }
 
+// The small letters of the capitals below U+0250 (where every letter the order names lies),
+// by inverting the upper-casing; 0 where a code point is no such capital.
+using SmallTable = std::array<char16_t, 0x250>;
+const SmallTable& smallLetters() {
+    static const SmallTable table = [] {
+        SmallTable t{};
+        for (char32_t c = 0; c < t.size(); ++c) {
+            const char32_t upper = turkishUpper(c);
+            if (upper != c && upper < t.size() && t[upper] == 0) t[upper] = char16_t(c);
+        }
+        return t;
+    }();
+    return table;
+}
+
 // The small letter of a capital, Turkish-wise.
 char32_t toSmall(char32_t c) {
     if (c == U'I') return U'\u0131';
     if (c == U'\u0130') return U'i';
-    if (c >= U'A' && c <= U'Z') return c + 32;
     if (c == U'\u00CC' || c == U'\u00CD' || c == U'\u00CE' || c == U'\u00CF')
         return c;  // see decompose
-    return jet::foldCase(c);
+    if (c < 0x250) {
+        const char16_t small = smallLetters()[c];
+        return small != 0 ? small : c;
+    }
+    return turkishUpper(c);  // beyond the letters named: one case stands for both
 }
 
 void appendWeights(char32_t c, std::vector<Weight>& out) {
@@ -131,11 +153,27 @@ void appendWeights(char32_t c, std::vector<Weight>& out) {
     }
 }
 
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
 std::vector<Weight> weights(std::u16string_view text) {
     std::vector<Weight> out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 1);
     std::size_t pos = 0;
-    while (pos < text.size()) appendWeights(jet::nextCodePoint(text, pos), out);
+    while (pos < text.size()) {
+        if (isDigit(text[pos])) {
+            while (pos + 1 < text.size() && text[pos] == u'0' && isDigit(text[pos + 1])) ++pos;
+            std::size_t end = pos;
+            while (end < text.size() && isDigit(text[end])) ++end;
+            const std::size_t digits =
+                std::min<std::size_t>(end - pos, kLetterBase - kNumberBase - 1);
+            out.push_back({kNumberBase + std::uint32_t(digits), None});
+            for (; pos < end; ++pos) out.push_back({std::uint32_t(text[pos] - u'0'), None});
+            continue;
+        }
+        appendWeights(nextCodePoint(text, pos), out);
+    }
     return out;
 }
 
@@ -153,4 +191,4 @@ bool issueNameLess(std::u16string_view a, std::u16string_view b) {
     return a < b;
 }
 
-}  // namespace catalogue
+}  // namespace text

@@ -1,11 +1,11 @@
-#include "catalogue/turkishcase.h"
+#include "text/casefold.h"
 
 #include <algorithm>
 #include <array>
 
-#include "jet/collation.h"
+#include "text/utf.h"
 
-namespace catalogue {
+namespace text {
 namespace {
 
 struct UpperRun {
@@ -36,24 +36,33 @@ char32_t turkishUpper(char32_t c) {
     return static_cast<char32_t>(static_cast<int>(c) + run.delta);
 }
 
-std::u16string turkishUpperText(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    appendTurkishUpper(text, out);
-    return out;
+char32_t matchFold(char32_t c) {
+    const char32_t upper = turkishUpper(c);
+    switch (upper) {
+        case U'\u0130':  // İ
+            return U'I';
+        case U'\u00C2':  // Â
+            return U'A';
+        case U'\u00CE':  // Î
+            return U'I';
+        case U'\u00DB':  // Û
+            return U'U';
+        default:
+            return upper;
+    }
 }
 
 namespace {
 
-// The upper-cased forms of the first code points (ASCII, Latin-1 and Latin Extended-A and -B,
+// The folded forms of the first code points (ASCII, Latin-1 and Latin Extended-A and -B,
 // where every Turkish letter lies), looked up at once; the rest go through the runs.
 using LatinTable = std::array<char16_t, 0x250>;
 
-const LatinTable& latinUpper() {
+const LatinTable& latinTable() {
     static const LatinTable table = [] {
         LatinTable t{};
         for (char32_t c = 0; c < t.size(); ++c)
-            t[c] = char16_t(turkishUpper(c));  // stays in the plane
+            t[c] = char16_t(matchFold(c));  // stays in the plane
         return t;
     }();
     return table;
@@ -61,15 +70,9 @@ const LatinTable& latinUpper() {
 
 }  // namespace
 
-void appendTurkishUpper(std::u16string_view text, std::u16string& out) {
-    const std::size_t base = out.size();
-    out.resize(base + text.size());  // upper-casing keeps the length in UTF-16 units
-    writeTurkishUpper(text, out.data() + base);
-}
-
-char16_t* writeTurkishUpper(std::u16string_view text, char16_t* w) {
+char16_t* writeMatchKey(std::u16string_view text, char16_t* w) {
     // Every unit is read before its own place is written, so `w` may be the text itself.
-    const LatinTable& latin = latinUpper();
+    const LatinTable& latin = latinTable();
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char16_t unit = text[pos];
@@ -79,10 +82,10 @@ char16_t* writeTurkishUpper(std::u16string_view text, char16_t* w) {
             continue;
         }
         const std::size_t start = pos;
-        const char32_t c = jet::nextCodePoint(text, pos);
+        const char32_t c = nextCodePoint(text, pos);
         if (pos - start == 1) {
-            *w++ = char16_t(turkishUpper(c));  // the table keeps the plane
-        } else {  // a surrogate pair: the table maps only the first plane
+            *w++ = char16_t(matchFold(c));  // the table keeps the plane
+        } else {                            // a surrogate pair: the table maps only the first plane
             const char16_t high = text[start], low = text[start + 1];
             *w++ = high;
             *w++ = low;
@@ -91,4 +94,16 @@ char16_t* writeTurkishUpper(std::u16string_view text, char16_t* w) {
     return w;
 }
 
-}  // namespace catalogue
+std::u16string matchKey(std::u16string_view text) {
+    std::u16string out;
+    appendMatchKey(text, out);
+    return out;
+}
+
+void appendMatchKey(std::u16string_view text, std::u16string& out) {
+    const std::size_t base = out.size();
+    out.resize(base + text.size());  // folding keeps the length in UTF-16 units
+    writeMatchKey(text, out.data() + base);
+}
+
+}  // namespace text
