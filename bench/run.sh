@@ -132,13 +132,17 @@ rss_kb="$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work
 echo
 node "$here/bench/summary.cjs" load "$work/bench.json" "$work/mdbreader.json" "$rss_kb"
 
+# The program's files that the browser reads at start from the CD, when the Windows build is there.
+program_args=()
+if [ -f "$cd_dist/dergigez.exe" ]; then
+  bash "$here/bench/cd_program_files.sh" "$cd_dist" >"$work/cd-program.tsv"
+  program_args=(--program="$work/cd-program.tsv")
+fi
+
 if [ "$with_cd" = 1 ]; then
   echo
   echo "== the browser started from a cover CD (modelled 48x drive; bench/cdmodel)"
-  program_args=()
-  if [ -f "$cd_dist/dergigez.exe" ]; then
-    bash "$here/bench/cd_program_files.sh" "$cd_dist" >"$work/cd-program.tsv"
-    program_args=(--program="$work/cd-program.tsv")
+  if [ ${#program_args[@]} -gt 0 ]; then
     echo "program files: $cd_dist ($(wc -l <"$work/cd-program.tsv") files read at start)"
   else
     echo "program files: none counted ($cd_dist/dergigez.exe is missing: run scripts/windows.sh first)"
@@ -217,10 +221,26 @@ for n in $growth_sizes; do
   QT_QPA_PLATFORM=offscreen /usr/bin/time -v "$bin/browser_bench" --catalogue="$dir" --once=a >/dev/null \
     2>"$results/time-$n.txt"
   sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$results/time-$n.txt" >"$results/rss-$n.txt"
+  "$bin/cd_startup" "$dir" "${program_args[@]}" --json="$results/cd-$n.json" >/dev/null || true
 done
+# The indexed add as the table grows: 1,000 records added one change each, without syncs, to an
+# issue of Access's shape (AutoNumber key, index on progad) holding each size.
+jack="$here/../shared/tools/jackcess"
+jack_cp="$jack/jackcess.jar:/usr/share/java/commons-lang3.jar:/usr/share/java/commons-logging.jar"
+if command -v java >/dev/null 2>&1 && [ -f "$jack/jackcess.jar" ]; then
+  for m in ${DERGI_BENCH_ADD_SIZES:-1000 20000 200000}; do
+    echo "-- the indexed add at $m records"
+    rm -f "$work/add-$m.mdb"
+    java -cp "$jack_cp" "$here/bench/JackWrites.java" shape "$work/add-$m.mdb" "$m" >/dev/null
+    "$bin/staff_writes" add "$work/add-$m.mdb" 1000 --no-sync >"$results/add-$m.txt"
+    rm -f "$work/add-$m.mdb"
+  done
+else
+  echo "(the indexed add's growth left out: Java or ../shared/tools/jackcess is missing)"
+fi
 echo
 # The plot's data lies beside it (growth.tsv beside growth.svg), so the figure can be read off.
 data="${plot%.*}.tsv"
 node "$here/bench/summary.cjs" growth "$results" "$data"
-gnuplot -e "data='$data'; out='$plot'" "$here/bench/growth.gp"
+gnuplot -e "data='$data'; adds='${data%.*}-add.tsv'; out='$plot'" "$here/bench/growth.gp"
 echo "plot: $plot (data: $data)"

@@ -144,6 +144,13 @@ function growth(dir, dataFile) {
       const rssFile = path.join(dir, `rss-${n}.txt`);
       if (fs.existsSync(rssFile)) row.rss = Number(fs.readFileSync(rssFile, "utf8").trim()) / 1024;
     }
+    const cdFile = path.join(dir, `cd-${n}.json`);
+    if (fs.existsSync(cdFile)) {
+      const cd = readJson(cdFile);
+      row.cd = cd.totalSeconds;
+      row.cdCatalogue = cd.catalogueSeconds;
+      row.cdProgram = cd.programSeconds;
+    }
     table.push(row);
   }
   console.log("How the cost grows with the catalogue (issues of 150 records; medians)");
@@ -165,7 +172,32 @@ function growth(dir, dataFile) {
   ]);
   // Start-up also pays the program's fixed costs, which weigh most on the smallest catalogue.
   console.log(`(per-entry start-up cost, largest / least: ${fixed(spread("start"), 2)}x; no goal)`);
-  const cols = ["n", "dao", "scan", "base", "libmdb", "reader", "start", "list", "search"];
+  if (table.some((r) => r.cd !== undefined)) {
+    console.log("\nThe browser started from a cover CD (modelled 48x drive), seconds to a filled list");
+    console.log(" issues   program  catalogue     total");
+    for (const r of table)
+      if (r.cd !== undefined) console.log(`${pad(r.n, 7)}${pad(fixed(r.cdProgram, 2), 10)}${pad(fixed(r.cdCatalogue, 2), 11)}${pad(fixed(r.cd, 2), 10)}`);
+  }
+  const adds = fs
+    .readdirSync(dir)
+    .map((f) => /^add-(\d+)\.txt$/.exec(f))
+    .filter(Boolean)
+    .map((m) => Number(m[1]))
+    .sort((a, b) => a - b)
+    .map((m) => {
+      const [, count, seconds] = fs.readFileSync(path.join(dir, `add-${m}.txt`), "utf8").trim().split(/\s+/);
+      return { records: m, us: (Number(seconds) * 1e6) / Number(count) };
+    });
+  if (adds.length) {
+    console.log("\nOne record added, one change each without syncs, to an indexed issue of Access's shape");
+    console.log(" records   us per add");
+    for (const a of adds) console.log(`${pad(a.records, 8)}${pad(fixed(a.us, 1), 13)}`);
+    const us = adds.map((a) => a.us);
+    printGoals([["per-record indexed add cost, largest / least", Math.max(...us) / Math.min(...us), "<= 1.5", (v) => v <= 1.5, "x"]]);
+    fs.writeFileSync(dataFile.replace(/\.tsv$/, "") + "-add.tsv",
+                     "# records\tus\n" + adds.map((a) => `${a.records}\t${a.us}`).join("\n") + "\n");
+  }
+  const cols = ["n", "dao", "scan", "base", "libmdb", "reader", "start", "list", "search", "cd", "cdCatalogue"];
   const lines = ["# " + cols.join("\t")];
   for (const r of table) lines.push(cols.map((c) => (r[c] === undefined ? "NaN" : String(r[c]))).join("\t"));
   fs.writeFileSync(dataFile, lines.join("\n") + "\n");
