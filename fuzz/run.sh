@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang in a build folder of its own, seeds their corpora with the
-# small Jet files of the shared corpus and fuzzes each for a bounded time: the read path
-# (open_dump_fuzzer: open, dump, walk row sets) and the write path (write_fuzzer: check, add,
-# change, delete, check again). The time is shared between the targets.
+# inputs kept in fuzz/inputs/<target> and the small Jet files of the shared corpus, and fuzzes
+# each for a bounded time: the read path (open_dump_fuzzer: open, dump, walk row sets), the
+# write path (write_fuzzer: check, a script of writes through one open database, check again)
+# and the CSV import (import_fuzzer). The time is shared between the targets.
 #   fuzz/run.sh [SECONDS]        (default 60; a long campaign: fuzz/run.sh 3600)
 # Environment: DERGI_FUZZ_BUILD (build folder, default <project>/build-fuzz),
 #              DERGI_FUZZ_JOBS (parallel fuzzing processes per target, default 1),
-#              DERGI_FUZZ_TARGETS (default "open_dump_fuzzer write_fuzzer").
+#              DERGI_FUZZ_TARGETS (default "open_dump_fuzzer write_fuzzer import_fuzzer").
 # Exits non-zero when the build fails or the fuzzer found a crash, a leak, a hang or an
 # input that ran out of memory; the inputs are left in <build>/fuzz-artifacts.
 set -uo pipefail
@@ -19,7 +20,7 @@ shared="$(cd "$root/.." && pwd)/shared"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DDERGI_FUZZ=ON -DDERGI_GUI=OFF -DDERGI_SANITIZE=OFF >/dev/null || exit 2
-targets=(${DERGI_FUZZ_TARGETS:-open_dump_fuzzer write_fuzzer})
+targets=(${DERGI_FUZZ_TARGETS:-open_dump_fuzzer write_fuzzer import_fuzzer})
 for target in "${targets[@]}"; do
     cmake --build "$build" --target "$target" || exit 2
 done
@@ -33,9 +34,13 @@ for target in "${targets[@]}"; do
     corpus="$build/fuzz-corpus/$target"
     artifacts="$build/fuzz-artifacts/$target"
     mkdir -p "$corpus" "$artifacts"
-    if compgen -G "$shared/corpus/*.mdb" >/dev/null; then
-        # Whole files only, and only small ones: each run of the target reads all of its input.
-        find "$shared/corpus" -maxdepth 1 -name '*.mdb' -size -400k -exec cp -n {} "$corpus/" \;
+    if [ -d "$root/fuzz/inputs/$target" ]; then cp -n "$root/fuzz/inputs/$target"/* "$corpus/"; fi
+    if [ "$target" = import_fuzzer ]; then
+        echo "$target: seeded $(ls "$corpus" | wc -l) inputs into $corpus"  # CSV text, no Jet file
+    elif compgen -G "$shared/corpus/*.mdb" >/dev/null; then
+        # Whole files only (the issue shapes among them), and only small ones: each run of the
+        # target reads all of its input.
+        find "$shared/corpus" -maxdepth 2 -name '*.mdb' -size -400k -exec cp -n {} "$corpus/" \;
         echo "$target: seeded $(ls "$corpus" | wc -l) inputs into $corpus"
     else
         echo "$target: corpus not found at $shared/corpus: fuzzing from an empty corpus"

@@ -83,7 +83,14 @@ class Checker {
             if (!row.empty() && row[0] == format::kMapReference)
                 for (std::size_t e = 1; e + 4 <= row.size(); e += 4)
                     if (std::uint32_t p = readU32(row.data() + e)) claim(p, what + " bitmap");
-            return readUsageMap(file_, map, what.c_str());
+            PastEnd past;
+            std::vector<std::uint32_t> pages = readUsageMap(file_, map, what.c_str(), &past);
+            // The file's next page would be taken by two owners at once.
+            if (past.count)
+                problem(what + " names page " + std::to_string(past.first) +
+                        (past.count > 1 ? " and " + std::to_string(past.count - 1) + " more" : "") +
+                        " past the end of the file");
+            return pages;
         } catch (const Error& err) {
             problem(err.detail());
             return {};

@@ -65,16 +65,21 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
                                          std::to_string(map.row) + " is missing");
     }
     // A map row is the table's own: one that another table's definition also names would
-    // change that table too (the write fuzzer found a damaged file so).
+    // change that table too (the write fuzzer found a damaged file so). And no map of any
+    // table may mark a page at or past the end of the file: the next page the change appends
+    // would then belong to two owners at once (the write fuzzer found a long-value map that
+    // marked the page an add then took as a data page).
     const TableDef catalog = readTableDef(tx.file(), format::kCatalogTdefPage);
     std::vector<std::uint32_t> others{format::kCatalogTdefPage};
     const std::vector<CatalogEntry> tables = readCatalogTables(tx.file(), catalog);
     for (const CatalogEntry& e : tables)
         if (e.kind != TableKind::Linked) others.push_back(e.tdefPage());
+    requireMapsInsideFile(def_);
     for (std::uint32_t other : others) {
         if (other == def_.page) continue;
         const TableDef d =
             other == format::kCatalogTdefPage ? catalog : readTableDef(tx.file(), other);
+        requireMapsInsideFile(d);
         for (RowPointer mine : {def_.ownedMap, def_.freeMap})
             for (RowPointer theirs : {d.ownedMap, d.freeMap})
                 if (mine == theirs)
@@ -84,6 +89,33 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
                                                  std::to_string(other));
     }
     loadRules(catalog, tables);
+}
+
+void TableWriter::requireMapsInsideFile(const TableDef& def) {
+    std::vector<std::pair<RowPointer, const char*>> maps{{def.ownedMap, "usage map"},
+                                                         {def.freeMap, "free-space map"}};
+    for (const LongValueMaps& lv : def.longValueMaps) {
+        if (lv.owned.page != 0) maps.push_back({lv.owned, "long-value usage map"});
+        if (lv.free.page != 0) maps.push_back({lv.free, "long-value free-space map"});
+    }
+    for (const RealIndexDef& idx : def.realIndexes)
+        maps.push_back({idx.usageMap, "index usage map"});
+    for (const auto& [map, what] : maps) {
+        PastEnd past;
+        try {
+            readUsageMap(tx_.file(), map, what, &past);
+        } catch (const Error& e) {
+            // Another table's unreadable map is its own damage: this change neither reads
+            // nor writes it, and no page of it can be the one appended.
+            if (def.page == def_.page || e.code() != ErrorCode::Corrupt) throw;
+            continue;
+        }
+        if (past.count)
+            fail(ErrorCode::Corrupt, tx_.file().name() + ": the " + what +
+                                         " of the table at page " + std::to_string(def.page) +
+                                         " names page " + std::to_string(past.first) +
+                                         " past the end of the file");
+    }
 }
 
 std::uint32_t TableWriter::allocatePage(RowPointer map) {

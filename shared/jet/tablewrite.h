@@ -102,6 +102,8 @@ class TableWriter : private IndexPageSource {
                           const std::vector<std::optional<std::vector<std::uint8_t>>>& oldKeys,
                           const std::vector<std::optional<std::vector<std::uint8_t>>>& newKeys);
 
+    // Throws Corrupt when a map of `def` marks a page at or past the end of the file.
+    void requireMapsInsideFile(const TableDef& def);
     std::uint32_t allocatePage(RowPointer map) override;
     void freePage(std::uint32_t page, RowPointer map) override;
     std::vector<Value> decodeStored(const std::vector<std::uint8_t>& row, RowPointer at);

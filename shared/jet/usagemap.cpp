@@ -1,6 +1,8 @@
 #include "jet/usagemap.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <span>
 
 #include "jet/bytes.h"
@@ -16,11 +18,16 @@ namespace {
 // stands for page base + 8 i + b. Eight bytes are looked at together, so that the empty
 // stretches of a map cost little.
 void appendMarkedPages(const std::uint8_t* bitmap, std::size_t bytes, std::uint64_t base,
-                       std::uint32_t limit, std::vector<std::uint32_t>& pages) {
+                       std::uint32_t limit, std::vector<std::uint32_t>& pages, PastEnd* pastEnd) {
     auto append = [&](std::uint64_t bits, std::size_t at) {
         while (bits != 0) {
             const std::uint64_t page = base + 8 * at + std::uint64_t(std::countr_zero(bits));
-            if (page < limit) pages.push_back(std::uint32_t(page));
+            if (page < limit) {
+                pages.push_back(std::uint32_t(page));
+            } else if (pastEnd) {
+                if (pastEnd->count++ == 0 || page < pastEnd->first)
+                    pastEnd->first = std::uint32_t(std::min<std::uint64_t>(page, UINT32_MAX));
+            }
             bits &= bits - 1;
         }
     };
@@ -62,7 +69,8 @@ std::vector<std::uint8_t> readRowBytes(PageFile& file, RowPointer row, const cha
     return std::vector<std::uint8_t>(r.data, r.data + r.length);
 }
 
-std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what) {
+std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what,
+                                        PastEnd* pastEnd) {
     PageRef holder;
     const RowOnPage r = rowOnPage(file, map, what, holder);
     const std::span<const std::uint8_t> row(r.data, r.length);
@@ -75,7 +83,8 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
         std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
         pages.reserve(64);  // a table of a few hundred rows, with room to spare
         appendMarkedPages(row.data() + format::kMapInlineBitmapOffset,
-                          row.size() - format::kMapInlineBitmapOffset, start, limit, pages);
+                          row.size() - format::kMapInlineBitmapOffset, start, limit, pages,
+                          pastEnd);
     } else if (row[0] == format::kMapReference) {
         for (std::size_t e = 1; e + 4 <= row.size(); e += 4) {
             std::uint32_t bitmapPage = readU32(row.data() + e);
@@ -91,7 +100,7 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
             std::uint64_t base = std::uint64_t((e - 1) / 4) * format::kMapPagesPerReferencePage;
             appendMarkedPages(p.get() + format::kMapReferenceBitmapOffset,
                               format::kPageSize - format::kMapReferenceBitmapOffset, base, limit,
-                              pages);
+                              pages, pastEnd);
         }
     } else {
         fail(ErrorCode::Corrupt,

@@ -11,9 +11,18 @@ namespace jet {
 
 class PageFile;
 
+// What a map marks at or past the end of the file: never a page of a sound file, and the
+// page a writer appends next when it is the first.
+struct PastEnd {
+    std::size_t count = 0;
+    std::uint32_t first = 0;  // the lowest such page, when count > 0
+};
+
 // The pages a map marks, in ascending order. Pages at or past the end of the file are left
-// out; a map row that cannot be read is a Corrupt error naming `what`.
-std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what);
+// out (counted in `pastEnd` when it is given); a map row that cannot be read is a Corrupt
+// error naming `what`.
+std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what,
+                                        PastEnd* pastEnd = nullptr);
 
 // The database's page map (page 1, row 0), in which a set bit means the page is free. An
 // inline map covers a window of pages from its start page; as a file grows, writers move the

@@ -105,6 +105,16 @@ TEST(CheckNotes, StaleCountsAndLeakedPagesAreNotesAndDamageIsAProblem) {
         jet::writeU16(f, std::uint16_t(jet::readU16(f) + 7));
     });
     EXPECT_FALSE(damaged.ok());
+
+    // Damage: the free-space map marks the page past the end of the file, the one the next
+    // change appends (which would then belong to two owners).
+    jet::CheckReport pastEnd = withBytes([&](auto& b) {
+        const std::size_t row = mapRows[1];
+        const std::uint32_t bit = std::uint32_t(original.size() / format::kPageSize) -
+                                  jet::readU32(b.data() + row + format::kMapInlineStartOffset);
+        b[row + format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
+    });
+    EXPECT_TRUE(anyWith(pastEnd.problems, "past the end of the file")) << pastEnd.problems.size();
 }
 
 }  // namespace

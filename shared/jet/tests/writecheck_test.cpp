@@ -25,7 +25,18 @@ struct Pages {
     std::uint32_t catalogData = 0;     // a data page of MSysObjects
     std::uint32_t tdef = 0;            // tbldata's definition
     std::uint32_t catalogFreeMap = 0;  // MSysObjects' free-space map, as a definition stores it
+    std::size_t catalogMapRow = 0;     // where MSysObjects' usage map row starts in the file
+    std::uint32_t pageCount = 0;       // the file's pages: the next page a change appends
 };
+
+// Marks `page` in the inline map whose row starts at byte `row` of the file.
+void markInMap(std::vector<unsigned char>& b, std::size_t row, std::uint32_t page) {
+    const std::uint32_t start = jet::readU32(b.data() + row + format::kMapInlineStartOffset);
+    ASSERT_GE(page, start);
+    ASSERT_LT(page - start, 64u * 8);
+    b[row + format::kMapInlineBitmapOffset + (page - start) / 8] |=
+        std::uint8_t(1u << ((page - start) % 8));
+}
 
 Pages pagesOf(const fs::path& path) {
     jet::Database db(path, jet::Database::Access::ReadOnly);
@@ -40,6 +51,11 @@ Pages pagesOf(const fs::path& path) {
     jet::PageRef page = db.file().page(def.ownedMap.page);
     p.mapRowStart = jet::readSlot(page.get(), def.ownedMap.row, "map").start;
     p.lastData = jet::readUsageMap(db.file(), def.ownedMap, "map").back();
+    const jet::RowPointer catalogMap = db.catalogDef().ownedMap;
+    p.catalogMapRow =
+        std::size_t(catalogMap.page) * format::kPageSize +
+        jet::readSlot(db.file().page(catalogMap.page).get(), catalogMap.row, "map").start;
+    p.pageCount = db.file().pageCount();
     p.catalogData = jet::readUsageMap(db.file(), db.catalogDef().ownedMap, "catalog map").front();
     return p;
 }
@@ -88,6 +104,14 @@ const Damage kDamages[] = {
      [](Bytes& b, const Pages& p) {
          jet::writeU32(b.data() + at(p.tdef, format::kTdefFreeMapOffset), p.catalogFreeMap);
      }},
+    // tbldata's usage map marks the page past the end of the file, the one a change appends
+    // next (found by the write fuzzer: an add took a page that a long-value map marked as a
+    // data page, and the page then belonged to both).
+    {"usage map marks the page past the end",
+     [](Bytes& b, const Pages& p) { markInMap(b, at(p.mapPage, p.mapRowStart), p.pageCount); }},
+    // So does another table's map: the appended page would belong to that table too.
+    {"another table's map marks the page past the end",
+     [](Bytes& b, const Pages& p) { markInMap(b, p.catalogMapRow, p.pageCount); }},
     // The usage map's row lives on a page that is no data page.
     {"usage map page is no data page",
      [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
