@@ -10,6 +10,7 @@ packages=(
   desktop-file-utils appstream man-db lintian dpkg-dev file
   g++-mingw-w64-x86-64-posix wine wine64
   default-jdk-headless libcommons-lang3-java libcommons-logging-java
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -30,4 +31,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 if [ ! -f "$here/build/node/node_modules/mdb-reader/package.json" ]; then
   mkdir -p "$here/build/node"
   npm install --silent --no-audit --no-fund --prefix "$here/build/node" mdb-reader@3.2.0
+fi
+# puppeteer-core drives Debian's chromium in the web site's tests (it downloads no browser).
+if [ ! -f "$here/build/node/node_modules/puppeteer-core/package.json" ]; then
+  mkdir -p "$here/build/node"
+  npm install --silent --no-audit --no-fund --prefix "$here/build/node" puppeteer-core@26.3.0
 fi

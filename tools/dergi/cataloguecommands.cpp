@@ -143,6 +143,21 @@ void writeCsvRecord(std::ostream& out, const std::u16string& issue, const std::u
 
 }  // namespace
 
+std::vector<catalogue::IssueFile> catalogueIssues(const fs::path& folder) {
+    return scanFolder(folder);
+}
+
+std::vector<NamedRecord> readIssueRecords(const catalogue::IssueFile& issue) {
+    std::vector<NamedRecord> named;
+    for (IssueRecord& r : readIssue(issue, true))
+        named.push_back({std::move(r.entry.progad), std::move(r.aciklama)});
+    return named;
+}
+
+void reportUnreadable(std::ostream& err, const catalogue::LoadFailure& failure) {
+    report(err, failure);
+}
+
 int listCatalogue(const fs::path& folder, ListFormat format, const CatalogueOutput& io) {
     const std::vector<catalogue::IssueFile> issues = scanFolder(folder);
     switch (format) {

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "catalogue/catalogueload.h"
+#include "catalogue/issuefolder.h"
 
 namespace dergi {
 
@@ -31,5 +35,22 @@ int searchCatalogue(const std::filesystem::path& folder, const std::string& text
 // The issues in the order of the browser's issue box, one line each: name, tab, record count.
 // Status and failures as listCatalogue.
 int listIssues(const std::filesystem::path& folder, const CatalogueOutput& io);
+
+// One record of an issue as the catalogue commands read it: its name and its description
+// (empty text for none).
+struct NamedRecord {
+    std::u16string progad;
+    std::u16string aciklama;
+};
+
+// The issue databases of the catalogue folder, as the browser's scan finds them. Throws
+// jet::Error(NotFound) when the folder does not exist.
+std::vector<catalogue::IssueFile> catalogueIssues(const std::filesystem::path& folder);
+
+// The records of one issue in engine order. Throws as the record model and the engine do.
+std::vector<NamedRecord> readIssueRecords(const catalogue::IssueFile& issue);
+
+// Reports an issue database that could not be read on `err`, as every catalogue command does.
+void reportUnreadable(std::ostream& err, const catalogue::LoadFailure& failure);
 
 }  // namespace dergi

@@ -6,6 +6,7 @@
 #include "catalogue/records.h"
 #include "dergi/cataloguecommands.h"
 #include "dergi/dump.h"
+#include "dergi/html.h"
 #include "dergi/import.h"
 #include "dergi/output.h"
 #include "dergi/progress.h"
@@ -73,6 +74,10 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
         }
         if (cmd == "issues") {
             return listIssues(jet::utf8Path(args[1]), catalogueOutput);
+        }
+        if (cmd == "html") {
+            return writeCatalogueSite(jet::utf8Path(args[1]), jet::utf8Path(args[2]),
+                                      catalogueOutput);
         }
         if (cmd == "dump") {
             if (args.size() < 2 || args.size() > 3) return usage(err);

@@ -116,6 +116,19 @@ const std::vector<CommandInfo>& commands() {
          {},
          1,
          1},
+        {"html",
+         "KATALOG DIR",
+         "the catalogue as a static web site in the folder DIR",
+         "  index.html (the search, every program with its issue, the issue box, the details),\n"
+         "  a page of its own for every issue under sayi/, the data file katalog.js, dergi.js\n"
+         "  and stil.css; nothing is loaded from elsewhere, so the site works from a web server\n"
+         "  and opened from a folder or the disc alike. DIR is written whole beside itself and\n"
+         "  then put in place; it must be new, empty or an earlier site of this command. An\n"
+         "  issue database that cannot be read is reported on standard error and left out, the\n"
+         "  others are written, and the exit status is 1.\n",
+         {},
+         2,
+         2},
     };
     return all;
 }
