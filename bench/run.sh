@@ -27,6 +27,7 @@
 #   DERGI_CD_SEEK_MS, DERGI_CD_READ_AHEAD_KIB, DERGI_CD_RATE_MBPS  the modelled drive
 #                       (default: 90 ms, 256 KiB, 7.2 MB/s)
 #   DERGI_BENCH_WRITES  0 to leave out the staff's writes beside Jackcess (default: 1)
+#   DERGI_BENCH_HTML    0 to leave out the web site of `dergi html` in headless Chromium (default: 1)
 #   DERGI_BENCH_PLOT    the plot it writes (default: <project>/bench/growth.svg, which the
 #                       README shows)
 set -euo pipefail
@@ -44,6 +45,7 @@ growth_dir="${DERGI_BENCH_GROWTH_DIR:-$build/growth}"
 plot="${DERGI_BENCH_PLOT:-$here/bench/growth.svg}"
 with_cd="${DERGI_BENCH_CD:-1}"
 with_writes="${DERGI_BENCH_WRITES:-1}"
+with_html="${DERGI_BENCH_HTML:-1}"
 cd_dist="${DERGI_BENCH_CD_DIST:-$here/build/windows/dist}"
 [ "$with_browser" = 1 ] || with_growth=0
 
@@ -73,7 +75,7 @@ echo "== building the benchmarks in $build (Release)"
 if [ "$with_browser" = 1 ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=ON >/dev/null
   ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue browser_bench editor_bench \
-    cd_startup staff_writes >/dev/null
+    cd_startup staff_writes dergi >/dev/null
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=OFF >/dev/null
   ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup staff_writes >/dev/null
@@ -181,6 +183,18 @@ browser_rss_kb="$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p
 
 echo
 node "$here/bench/summary.cjs" browser "$work/browser.json" "$browser_rss_kb"
+
+if [ "$with_html" = 1 ]; then
+  echo
+  echo "== the catalogue's web site (dergi html) on the same catalogue, headless Chromium"
+  if [ -x /usr/bin/chromium ] && NODE_PATH="$here/build/node/node_modules" node -e 'require("puppeteer-core")' 2>/dev/null; then
+    "$build/tools/dergi/dergi" html "$browser_catalogue" "$work/site" || true
+    NODE_PATH="$here/build/node/node_modules" node "$here/bench/html_bench.cjs" "$work/site" --runs=5 \
+      2> >(grep -v "unexpected operator" >&2)
+  else
+    echo "left out: chromium or puppeteer-core is missing (bash scripts/setup.sh installs both)"
+  fi
+fi
 
 echo
 echo "== the editor's record window on issues of 1,000 and 10,000 records (offscreen, $reps repetitions)"
