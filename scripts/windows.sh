@@ -9,7 +9,8 @@
 #                                     under Wine (the windows' suites on an Xvfb display)
 #
 # Environment: DERGI_JOBS (parallel jobs, default: all cores), DERGI_XVFB_DISPLAY (default :92),
-# DERGI_QT_PREFIX (a Qt for Windows built before by this script, reused).
+# DERGI_QT_PREFIX (a Qt for Windows built before by this script, reused), DERGI_CD_CATALOGUE (the
+# catalogue folder whose web site goes on the CD as katalog/; default: the demo catalogue).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -158,6 +159,17 @@ find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --s
 # Started from the CD, Windows copies each marked image in one read instead of paging it in.
 find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/run-from-swap.sh" mark
 cp "$here/scripts/windows/OKUBENI.txt" "$dist/"
+# The catalogue as a web site (katalog/, dergi html), for readers without Windows: made from the
+# catalogue folder DERGI_CD_CATALOGUE when given, else from the demo catalogue, with the tool of a
+# native build.
+cmake -S . -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+nice cmake --build "$here/build/release" --parallel "$jobs" --target dergi >/dev/null
+site_catalogue="${DERGI_CD_CATALOGUE:-$out/demo-katalog}"
+if [ -z "${DERGI_CD_CATALOGUE:-}" ]; then
+  rm -rf "$site_catalogue"
+  bash "$here/scripts/demo-catalogue.sh" "$here/build/release/tools/dergi/dergi" "$site_catalogue" >/dev/null
+fi
+"$here/build/release/tools/dergi/dergi" html "$site_catalogue" "$dist/katalog"
 (cd "$dist" && zip -qr -9 "$out/dergi-windows.zip" .)
 (cd "$dist" && find . -type f | sort | xargs ls -l | awk '{printf "%10d  %s\n", $5, $9}')
 echo "dist: $(du -sh "$dist" | cut -f1), zip: $(du -h "$out/dergi-windows.zip" | cut -f1)"

@@ -60,6 +60,7 @@ TEST(FullDevice, EveryCommandReportsTheLostOutput) {
          {{{"list", k}, true}, {{"list", "--csv", k}, true}, {{"list", "--json", k}, true}}},
         {"search", {{{"search", k, "program"}, true}, {{"search", "--json", k, "1"}, true}}},
         {"issues", {{{"issues", k}, true}}},
+        {"html", {{{"html", k, (dir / "site").string()}, false}}},
     };
     const std::string tool = testsupport::shellQuote(DERGI_TOOL_PATH);
     const std::string errFile = (dir / "err.txt").string();
