@@ -10,7 +10,6 @@
 #include "catalogue/entries.h"
 #include "catalogue/entrysearch.h"
 #include "catalogue/issuefolder.h"
-#include "text/issueorder.h"
 #include "catalogue/records.h"
 #include "dergi/csvtext.h"
 #include "dergi/jsontext.h"
@@ -18,6 +17,7 @@
 #include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/error.h"
+#include "text/issueorder.h"
 
 namespace dergi {
 

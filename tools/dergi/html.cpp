@@ -13,12 +13,12 @@
 #include <stdio.h>
 #endif
 
-#include "catalogue/issueorder.h"
 #include "dergi/htmltext.h"
 #include "dergi/jsontext.h"
 #include "dergi/webassets.h"
 #include "jet/convert.h"
 #include "jet/error.h"
+#include "text/issueorder.h"
 
 namespace dergi {
 
@@ -56,7 +56,9 @@ std::string head(const std::string& title, const std::string& root) {
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
            std::string(kPolicy) + "\">\n<title>" + html(title) +
-           "</title>\n<link rel=\"stylesheet\" href=\"" + root + "stil.css\">\n";
+           "</title>\n<link rel=\"stylesheet\" href=\"" + root +
+           "stil.css\">\n<link rel=\"icon\" type=\"image/svg+xml\" href=\"" + root +
+           "simge.svg\">\n";
 }
 
 void writeFile(const fs::path& path, std::string_view text) {
@@ -258,7 +260,7 @@ int writeCatalogueSite(const fs::path& folder, const fs::path& siteGiven,
     std::vector<std::size_t> order(issues.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return catalogue::issueNameLess(issues[a].file->issueName, issues[b].file->issueName);
+        return text::issueNameLess(issues[a].file->issueName, issues[b].file->issueName);
     });
 
     fs::path fresh = site;
@@ -274,6 +276,7 @@ int writeCatalogueSite(const fs::path& folder, const fs::path& siteGiven,
         writeFile(fresh / "katalog.js", dataFile(issues, order));
         writeFile(fresh / "dergi.js", webScript());
         writeFile(fresh / "stil.css", webStyle());
+        writeFile(fresh / "simge.svg", webIcon());
         for (const Issue& issue : issues)
             writeFile(fresh / jet::utf8Path(issue.page), issuePage(issue));
         putInPlace(fresh, site);

@@ -7,5 +7,6 @@ namespace dergi {
 
 std::string_view webScript();  // dergi.js: the page's search, list and details
 std::string_view webStyle();   // stil.css
+std::string_view webIcon();    // simge.svg, the pages' icon
 
 }  // namespace dergi
