@@ -129,6 +129,14 @@ for (const where of ["file", "server"]) {
       assert.equal(await countText(page), String(expected.length), typed);
     }
 
+    // Tab goes through the page in reading order.
+    await page.focus("#txtSearch");
+    const order = [];
+    for (let i = 0; i < 8; ++i) {
+      await page.keyboard.press("Tab");
+      order.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(order, ["Command3", "Command4", "Combo1", "Command5", "lstdata", "txtProgad", "txtaciklama", "txtNerede"]);
     // Enter in the search box searches; Tab reaches the list, arrows move, Enter shows details.
     await typeSearch(page, "icq");
     await page.keyboard.press("Enter");
