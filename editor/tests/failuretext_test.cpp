@@ -81,6 +81,23 @@ class FailureTextTest : public QObject {
         QVERIFY(!text.contains(QStringLiteral("fire")));
         QVERIFY(!editor::failureText(FailedAction::Add, locked).contains(QStringLiteral("12.mdb")));
     }
+
+    // A refused delete of a record another table refers to names that table, and says that
+    // nothing was deleted.
+    void aBrokenRuleNamesWhatItIsAbout() {
+        catalogue::Error referenced(ErrorCode::Referenced, "record referenced: 1 rows of table...");
+        referenced.about("yorumlar");
+        QCOMPARE(
+            editor::failureText(FailedAction::Delete, referenced),
+            QStringLiteral("Kayıt silinemedi. 'yorumlar' tablosundaki kayıtlar bu kayda bağlı "
+                           "(bilgi tutarlılığı zorunlu bir ilişki): kayıt silinemez, anahtarı "
+                           "da değiştirilemez; hiçbir şey kaydedilmedi. Hiçbir şey silinmedi."));
+        catalogue::Error required(ErrorCode::ValueRequired, "value required: ...");
+        required.about("progad");
+        QVERIFY(
+            editor::failureText(FailedAction::Add, required)
+                .startsWith(QStringLiteral("Kayıt eklenemedi. 'progad' alanı boş bırakılamaz")));
+    }
 };
 
 QTEST_GUILESS_MAIN(FailureTextTest)

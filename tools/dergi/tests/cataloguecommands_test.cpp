@@ -8,6 +8,7 @@
 
 #include "catalogue/records.h"
 #include "dergi/commands.h"
+#include "dergi/tests/dergirun.h"
 #include "dergi/usage.h"
 #include "testsupport/testsupport.h"
 
@@ -15,16 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome dergiRun(const std::vector<std::string>& args, bool progress = false) {
-    std::ostringstream out, err;
-    const int status = dergi::runCommand(args, out, err, progress);
-    return {status, out.str(), err.str()};
-}
+using dergitest::dergiRun;
+using dergitest::Outcome;
 
 TEST(CommandLine, HelpVersionAndWrongUse) {
     struct Case {

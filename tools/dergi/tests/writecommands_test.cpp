@@ -8,6 +8,7 @@
 
 #include "catalogue/records.h"
 #include "dergi/commands.h"
+#include "dergi/tests/dergirun.h"
 #include "jet/format.h"
 #include "testsupport/testsupport.h"
 
@@ -15,16 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome dergiRun(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    int status = dergi::runCommand(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using dergitest::dergiRun;
+using dergitest::Outcome;
 
 void writeText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
