@@ -15,16 +15,26 @@ set(DERGI_MAN_PAGES dergi)
 if(DERGI_GUI)
   list(APPEND DERGI_MAN_PAGES dergigez dergiduzen)
 endif()
-set(DERGI_MAN_OUTPUTS)
-foreach(page ${DERGI_MAN_PAGES})
-  configure_file(${DERGI_PACKAGING_DIR}/man/${page}.1 ${DERGI_PACKAGING_BINARY_DIR}/man/${page}.1 @ONLY)
-  add_custom_command(OUTPUT ${DERGI_PACKAGING_BINARY_DIR}/man/${page}.1.gz
-    COMMAND ${DERGI_GZIP} -9nkf ${DERGI_PACKAGING_BINARY_DIR}/man/${page}.1
-    DEPENDS ${DERGI_PACKAGING_BINARY_DIR}/man/${page}.1 ${DERGI_PACKAGING_DIR}/man/${page}.1)
-  list(APPEND DERGI_MAN_OUTPUTS ${DERGI_PACKAGING_BINARY_DIR}/man/${page}.1.gz)
+# The Turkish pages (man/tr) beside the English ones, as the programs speak Turkish.
+foreach(lang en tr)
+  set(dir man)
+  set(dest ${CMAKE_INSTALL_MANDIR}/man1)
+  if(NOT lang STREQUAL en)
+    set(dir man/${lang})
+    set(dest ${CMAKE_INSTALL_MANDIR}/${lang}/man1)
+  endif()
+  set(outputs)
+  foreach(page ${DERGI_MAN_PAGES})
+    set(out ${DERGI_PACKAGING_BINARY_DIR}/${dir}/${page}.1)
+    configure_file(${DERGI_PACKAGING_DIR}/${dir}/${page}.1 ${out} @ONLY)
+    add_custom_command(OUTPUT ${out}.gz
+      COMMAND ${DERGI_GZIP} -9nkf ${out}
+      DEPENDS ${out} ${DERGI_PACKAGING_DIR}/${dir}/${page}.1)
+    list(APPEND outputs ${out}.gz)
+  endforeach()
+  add_custom_target(dergi_man_pages_${lang} ALL DEPENDS ${outputs})
+  install(FILES ${outputs} DESTINATION ${dest})
 endforeach()
-add_custom_target(dergi_man_pages ALL DEPENDS ${DERGI_MAN_OUTPUTS})
-install(FILES ${DERGI_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's own documents: copyright and changelog where Debian looks for them.
 configure_file(${DERGI_PACKAGING_DIR}/changelog.Debian.in ${DERGI_PACKAGING_BINARY_DIR}/changelog.Debian @ONLY)
@@ -32,8 +42,8 @@ add_custom_command(OUTPUT ${DERGI_PACKAGING_BINARY_DIR}/changelog.Debian.gz
   COMMAND ${DERGI_GZIP} -9nkf ${DERGI_PACKAGING_BINARY_DIR}/changelog.Debian
   DEPENDS ${DERGI_PACKAGING_BINARY_DIR}/changelog.Debian)
 add_custom_target(dergi_changelog ALL DEPENDS ${DERGI_PACKAGING_BINARY_DIR}/changelog.Debian.gz)
-install(FILES ${DERGI_PACKAGING_DIR}/copyright ${DERGI_PACKAGING_BINARY_DIR}/changelog.Debian.gz
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/dergi-katalog)
+install(FILES ${DERGI_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/dergi-katalog)
+# The changelog goes only into the package, with the lintian overrides (debianpackage.cmake).
 
 if(DERGI_GUI)
   install(TARGETS dergigez dergiduzen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -67,7 +77,6 @@ if(DERGI_GUI)
   install(DIRECTORY ${DERGI_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
 endif()
 
-install(FILES ${DERGI_PACKAGING_DIR}/lintian/dergi-katalog DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -77,6 +86,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of the programs on a magazine's cover CDs")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+configure_file(${DERGI_PACKAGING_DIR}/debianpackage.cmake.in ${DERGI_PACKAGING_BINARY_DIR}/debianpackage.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${DERGI_PACKAGING_BINARY_DIR}/debianpackage.cmake)
 set(CPACK_DEBIAN_PACKAGE_NAME dergi-katalog)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -83,7 +83,8 @@ struct ReadOnlyMedium {
                std::system(qPrintable("mount -o remount,ro '" + mountPoint + "' 2>/dev/null")) == 0;
     }
     ~ReadOnlyMedium() {
-        if (mounted) std::system(qPrintable("umount '" + mountPoint + "'"));
+        if (mounted && std::system(qPrintable("umount '" + mountPoint + "'")) != 0)
+            qWarning("could not unmount %s", qPrintable(mountPoint));
     }
     QString mountPoint;
     bool mounted = false;

@@ -24,9 +24,14 @@ deb=$(ls "$work"/out/dergi-katalog_"$version"-*_*.deb)
 echo "$(basename "$deb"): $(wc -c <"$deb") bytes"
 
 echo "== lintian"
-lintian "$deb" >"$work/lintian.txt" 2>&1 || true
+# With the informational tags too, where the missing hardening shows.
+lintian --display-info "$deb" >"$work/lintian.txt" 2>&1 || true
 grep -v 'running with root privileges' "$work/lintian.txt" || true
 if grep -q '^E:' "$work/lintian.txt"; then fail "lintian reports errors"; fi
+# Built with Debian's build flags (dpkg-buildflags) and stripped as dh_strip strips.
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro binary-has-unneeded-section; do
+    if grep -q ": $tag" "$work/lintian.txt"; then fail "lintian reports $tag"; fi
+done
 
 echo "== contents"
 dpkg-deb -c "$deb" >"$work/contents.txt"
@@ -36,7 +41,9 @@ for f in usr/bin/dergi usr/bin/dergigez usr/bin/dergiduzen \
          usr/share/icons/hicolor/48x48/apps/tr.com.zarvo.dergigez.png usr/share/icons/hicolor/256x256/apps/tr.com.zarvo.dergiduzen.png \
          usr/share/icons/hicolor/scalable/apps/tr.com.zarvo.dergigez.svg \
          usr/share/man/man1/dergi.1.gz usr/share/man/man1/dergigez.1.gz usr/share/man/man1/dergiduzen.1.gz \
-         usr/share/doc/dergi-katalog/copyright; do
+         usr/share/man/tr/man1/dergi.1.gz usr/share/man/tr/man1/dergigez.1.gz usr/share/man/tr/man1/dergiduzen.1.gz \
+         usr/share/doc/dergi-katalog/copyright usr/share/doc/dergi-katalog/changelog.Debian.gz \
+         usr/share/lintian/overrides/dergi-katalog; do
     grep -q " \./$f\$" "$work/contents.txt" || fail "the package holds no $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the dependencies were not found (shlibdeps)"
@@ -76,6 +83,22 @@ run_programs() {  # prefix, label
     [ "$status" = 3 ] && grep -q '^klasorSecici	' "$probe" || { cat "$probe" "$work/$2-gez.log"; fail "$2: without a folder kept, no folder chooser (status $status)"; }
     echo "$2: dergi $version; dergigez on the demo folder counts $count programs, takes it again from the settings, and asks for a folder when none is kept"
 }
+
+echo "== cmake --install under a prefix"
+# The same files as the package, but for what only a Debian package holds.
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install failed"; }
+for f in bin/dergi bin/dergigez share/man/man1/dergi.1.gz share/man/tr/man1/dergi.1.gz \
+         share/applications/tr.com.zarvo.dergigez.desktop; do
+    [ -e "$work/prefix/$f" ] || fail "cmake --install put no $f under the prefix"
+done
+debian_only=$(cd "$work/prefix" && find . -path '*lintian*' -o -name 'changelog.Debian*')
+[ -z "$debian_only" ] || fail "cmake --install put Debian's own files under the prefix: $debian_only"
+if command -v man >/dev/null 2>&1; then
+    # The Turkish page is the one man shows in Turkish.
+    MANPATH="$work/prefix/share/man" MANWIDTH=80 man -L tr dergi 2>/dev/null | head -n1 | grep -q 'Kullanıcı Komutları' ||
+        fail "man -L tr dergi does not show the Turkish page"
+fi
+echo "the prefix holds the programs, pages and entries, and no changelog.Debian or lintian overrides"
 
 echo "== dpkg -x"
 dpkg -x "$deb" "$work/root"

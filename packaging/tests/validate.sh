@@ -28,7 +28,7 @@ for f in "$bin"/*.metainfo.xml; do
     said=$(appstreamcli validate --no-net --pedantic "$f" 2>&1) || { echo "FAIL $f:"; echo "$said"; status=1; continue; }
     if echo "$said" | grep -q '^ *[EWIP]:'; then echo "FAIL $(basename "$f"):"; echo "$said"; status=1; else echo "ok   $(basename "$f")"; fi
 done
-for f in "$bin"/man/*.1; do
-    check "$(basename "$f")" env LC_ALL=C.UTF-8 MANWIDTH=80 MANROFFSEQ= sh -c 'man --warnings -l "$1" >/dev/null' sh "$f"
+for f in "$bin"/man/*.1 "$bin"/man/tr/*.1; do
+    check "${f#"$bin"/}" env LC_ALL=C.UTF-8 MANWIDTH=80 MANROFFSEQ= sh -c 'man --warnings -l "$1" >/dev/null' sh "$f"
 done
 exit $status
