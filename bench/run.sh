@@ -28,8 +28,10 @@
 #                       (default: 90 ms, 256 KiB, 7.2 MB/s)
 #   DERGI_BENCH_WRITES  0 to leave out the staff's writes beside Jackcess (default: 1)
 #   DERGI_BENCH_HTML    0 to leave out the web site of `dergi html` in headless Chromium (default: 1)
-#   DERGI_BENCH_PLOT    the plot it writes (default: <project>/bench/growth.svg, which the
-#                       README shows)
+#   DERGI_BENCH_PLOT    the plot it writes, its data (.tsv) beside it (default:
+#                       <build>/growth.svg)
+#   DERGI_BENCH_COPY_PLOT  1 to copy the plot and its data into bench/ as well, where the
+#                       README shows them (default: 0, the tracked files stay as they are)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DERGI_BENCH_BUILD:-$here/build-bench}"
@@ -42,7 +44,8 @@ browser_catalogue="${DERGI_BENCH_BROWSER_CATALOGUE:-$build/browser-catalogue}"
 with_growth="${DERGI_BENCH_GROWTH:-1}"
 growth_sizes="${DERGI_BENCH_GROWTH_SIZES:-100 1000 10000}"
 growth_dir="${DERGI_BENCH_GROWTH_DIR:-$build/growth}"
-plot="${DERGI_BENCH_PLOT:-$here/bench/growth.svg}"
+plot="${DERGI_BENCH_PLOT:-$build/growth.svg}"
+copy_plot="${DERGI_BENCH_COPY_PLOT:-0}"
 with_cd="${DERGI_BENCH_CD:-1}"
 with_writes="${DERGI_BENCH_WRITES:-1}"
 with_html="${DERGI_BENCH_HTML:-1}"
@@ -258,3 +261,8 @@ data="${plot%.*}.tsv"
 node "$here/bench/summary.cjs" growth "$results" "$data"
 gnuplot -e "data='$data'; adds='${data%.*}-add.tsv'; out='$plot'" "$here/bench/growth.gp"
 echo "plot: $plot (data: $data)"
+if [ "$copy_plot" = 1 ]; then
+  cp "$plot" "$here/bench/growth.svg"
+  cp "$data" "$here/bench/growth.tsv"
+  echo "copied into $here/bench/ (growth.svg, growth.tsv), which the README shows"
+fi

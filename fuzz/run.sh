@@ -22,7 +22,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
       -DDERGI_FUZZ=ON -DDERGI_GUI=OFF -DDERGI_SANITIZE=OFF >/dev/null || exit 2
 targets=(${DERGI_FUZZ_TARGETS:-open_dump_fuzzer write_fuzzer import_fuzzer})
 for target in "${targets[@]}"; do
-    cmake --build "$build" --target "$target" || exit 2
+    cmake --build "$build" --target "$target" ${DERGI_JOBS:+--parallel "$DERGI_JOBS"} || exit 2
 done
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1

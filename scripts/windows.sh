@@ -8,9 +8,12 @@
 #   bash scripts/windows.sh --test    build, then run every test suite as a Windows program
 #                                     under Wine (the windows' suites on an Xvfb display)
 #
-# Environment: DERGI_JOBS (parallel jobs, default: all cores), DERGI_XVFB_DISPLAY (default :92),
-# DERGI_QT_PREFIX (a Qt for Windows built before by this script, reused), DERGI_CD_CATALOGUE (the
-# catalogue folder whose web site goes on the CD as katalog/; default: the demo catalogue).
+# Environment: DERGI_JOBS (parallel jobs, default: all cores), DERGI_XVFB_DISPLAY (default: the
+# first free display from :92), DERGI_QT_PREFIX (a Qt for Windows built before by this script,
+# reused), DERGI_CD_CATALOGUE (the catalogue folder whose web site goes on the CD as katalog/;
+# default: the demo catalogue). Everything goes into build/windows, with its own Wine prefix
+# (build/windows/wine): scripts/test.sh keeps its Wine stage in build/test-windows, so that both
+# can run at once.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -23,6 +26,7 @@ for arg in "$@"; do
 done
 jobs="${DERGI_JOBS:-$(nproc)}"
 out="$here/build/windows"
+export DERGI_WINDOWS_OUT="$out"
 mkdir -p "$out"
 times="$out/times.txt"
 : >"$times"
@@ -161,15 +165,17 @@ find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/
 cp "$here/scripts/windows/OKUBENI.txt" "$dist/"
 # The catalogue as a web site (katalog/, dergi html), for readers without Windows: made from the
 # catalogue folder DERGI_CD_CATALOGUE when given, else from the demo catalogue, with the tool of a
-# native build.
-cmake -S . -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-nice cmake --build "$here/build/release" --parallel "$jobs" --target dergi >/dev/null
+# native build: one of its own in build/windows/linux (not scripts/test.sh's build/release), so
+# that both scripts can run at once.
+cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDERGI_GUI=OFF -DDERGI_TESTS=OFF >/dev/null
+nice cmake --build "$out/linux" --parallel "$jobs" --target dergi >/dev/null
+linux="$out/linux/tools/dergi/dergi"
 site_catalogue="${DERGI_CD_CATALOGUE:-$out/demo-katalog}"
 if [ -z "${DERGI_CD_CATALOGUE:-}" ]; then
   rm -rf "$site_catalogue"
-  bash "$here/scripts/demo-catalogue.sh" "$here/build/release/tools/dergi/dergi" "$site_catalogue" >/dev/null
+  bash "$here/scripts/demo-catalogue.sh" "$linux" "$site_catalogue" >/dev/null
 fi
-"$here/build/release/tools/dergi/dergi" html "$site_catalogue" "$dist/katalog"
+"$linux" html "$site_catalogue" "$dist/katalog"
 (cd "$dist" && zip -qr -9 "$out/dergi-windows.zip" .)
 (cd "$dist" && find . -type f | sort | xargs ls -l | awk '{printf "%10d  %s\n", $5, $9}')
 echo "dist: $(du -sh "$dist" | cut -f1), zip: $(du -h "$out/dergi-windows.zip" | cut -f1)"
@@ -177,9 +183,6 @@ step_end
 
 if [ "$run_tests" -eq 1 ]; then
   step "files cross both ways (Windows dergi.exe and the Linux build)"
-  cmake -S . -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  nice cmake --build "$here/build/release" --parallel "$jobs" --target dergi
-  linux="$here/build/release/tools/dergi/dergi"
   windows() { bash "$here/scripts/wine-run.sh" "$dist/dergi.exe" "$@" 2>/dev/null; }
   cross="$out/cross"
   rm -rf "$cross" && mkdir -p "$cross"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine, in the project's own Wine prefix (build/windows/wine,
-# made on first use; WINEPREFIX overrides it), without Wine's debug chatter. CMake uses it
-# to run cross-built test programs (the toolchain's emulator); tests run through it too.
+# Runs a Windows program under Wine, in the Wine prefix of the Windows build folder
+# (DERGI_WINDOWS_OUT, default build/windows: its wine folder, made on first use; WINEPREFIX
+# overrides it), without Wine's debug chatter. CMake uses it to run cross-built test programs
+# (the toolchain's emulator); tests run through it too.
 here="$(cd "$(dirname "$0")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$here/build/windows/wine}"
+out="${DERGI_WINDOWS_OUT:-$here/build/windows}"
+case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
+export WINEPREFIX="${WINEPREFIX:-$out/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gecko installer prompts
 # The MinGW runtime DLLs and the cross-built Qt's, found where they lie (dist/ carries copies).
 gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
-winpath="Z:${gcc_dir//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib;Z:${here//\//\\}\\build\\windows\\qt\\bin"
+winpath="Z:${gcc_dir//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib;Z:${out//\//\\}\\qt\\bin"
 export WINEPATH="${WINEPATH:+$WINEPATH;}$winpath"
 # Wine hands a program the variables that start with QT_ only under a WINE prefix
 # (WINEQT_X becomes QT_X). Qt Test writes its log to the debugger, not to standard output,

@@ -4,11 +4,17 @@
 # sources as on Linux. Where Wine cannot stand in for Windows a test skips and says why.
 #   bash scripts/wine-tests.sh [BUILD_DIR] [--gui]
 # --gui builds the windows and their Qt Test suites too (needs the Qt that windows.sh builds)
-# and runs them on an Xvfb display (DERGI_XVFB_DISPLAY, default :92).
+# and runs them on an Xvfb display (DERGI_XVFB_DISPLAY, default: the first free one from :92).
+# DERGI_WINDOWS_OUT: the folder of the cross-built libraries and the Wine prefix (default
+# build/windows, windows.sh's; scripts/test.sh gives its own, so that both can run at once);
+# BUILD_DIR defaults to its engine folder.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
-build="$here/build/windows/engine"
+out="${DERGI_WINDOWS_OUT:-$here/build/windows}"
+case "$out" in /*) ;; *) out="$here/$out" ;; esac
+export DERGI_WINDOWS_OUT="$out"
+build="$out/engine"
 gui=OFF
 for arg in "$@"; do
   case "$arg" in
@@ -16,10 +22,11 @@ for arg in "$@"; do
     *) build="$arg" ;;
   esac
 done
-out="$here/build/windows"
 toolchain="$here/cmake/mingw-w64.cmake"
 jobs="${DERGI_JOBS:-$(nproc)}"
 export DERGI_WINDOWS_ROOTS="$out/qt;$out/gtest;$out/deps"
+# The prefix of this folder, for the test discovery of the build as for the tests.
+export WINEPREFIX="${WINEPREFIX:-$out/wine}"
 start=$(date +%s)
 
 bash "$here/scripts/windows/deps.sh"
@@ -32,7 +39,9 @@ built=$(date +%s)
 
 xvfb_pid=""
 if [ "$gui" = ON ]; then
-  display="${DERGI_XVFB_DISPLAY:-:92}"
+  . "$here/scripts/xvfb-display.sh"
+  xvfb_display_pick 92
+  display=":$xvfb_display"
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
@@ -43,7 +52,6 @@ fi
 # output: started by the first test program, the server held that test's output pipe open (ctest
 # waited for it until the last test ended), and test programs that started together while Wine
 # was booting could hang.
-export WINEPREFIX="${WINEPREFIX:-$out/wine}"
 quiet_start() { bash "$here/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true; }
 quiet_start                        # makes the prefix if it is not there yet
 wineserver -k 2>/dev/null || true  # that call's server, or one an earlier run left

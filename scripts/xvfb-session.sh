@@ -1,4 +1,5 @@
 # Sourced by the programs' screenshot scripts: a private Xvfb display and the pieces both use.
+# (The sourcing script sets `here`, the project folder.)
 # Before sourcing, set `out` (where PNGs go) and `failure_png` (the picture saved when a check
 # fails). Provides: work (a temporary folder, removed at exit), app_pid (set it to the started
 # program's pid; it is killed at exit), start_xvfb, shot, fail.
@@ -13,15 +14,18 @@ xvfb_pid=
 app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    # Waited for, so that the display is free again when the script ends.
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-# A free display number; 96 dots per inch, so that 15 twips make a pixel as designed.
+. "$here/scripts/xvfb-display.sh"
+# DERGI_XVFB_DISPLAY, else a free display number; 96 dots per inch, so that 15 twips make a
+# pixel as designed.
 start_xvfb() {
-    display=99
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    xvfb_display_pick 99
+    display=$xvfb_display
     Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$display"

@@ -9,11 +9,9 @@ wm=${2:-}
 for tool in Xvfb xdotool $wm; do
     command -v "$tool" >/dev/null 2>&1 || { echo "realx.sh: $tool is not installed" >&2; exit 77; }
 done
-display=${DERGI_XVFB_DISPLAY:-}
-if [ -z "$display" ]; then
-    display=99
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-fi
+. "$(dirname "$0")/../../scripts/xvfb-display.sh"
+xvfb_display_pick 99
+display=$xvfb_display
 Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 wm_pid=

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The test libraries for the Windows build, under build/windows (kept and reused): GoogleTest
-# cross-built from Debian's own source (/usr/src/googletest), and the header-only JSON library
-# with its CMake package. Used by windows.sh and wine-tests.sh.
+# The test libraries for the Windows build, under DERGI_WINDOWS_OUT (default build/windows;
+# kept and reused): GoogleTest cross-built from Debian's own source (/usr/src/googletest), and
+# the header-only JSON library with its CMake package. Used by windows.sh and wine-tests.sh.
 #   bash scripts/windows/deps.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
-out="$here/build/windows"
+out="${DERGI_WINDOWS_OUT:-$here/build/windows}"
 toolchain="$here/cmake/mingw-w64.cmake"
 jobs="${DERGI_JOBS:-$(nproc)}"
 if [ ! -f "$out/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
