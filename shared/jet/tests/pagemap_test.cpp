@@ -133,75 +133,156 @@ TEST_F(JackcessGrown, SiblingLinksLeftZeroAreNotesAndWrongOnesProblems) {
     }
 }
 
-TEST_F(JackcessGrown, TakesDeletesEditsAndAppendsBelowAndPastTheMapStart) {
+// The index pages of tbldata's index `i` that its tree reaches, in ascending order.
+std::vector<std::uint32_t> treePages(jet::Database& db, std::size_t i) {
+    std::vector<std::uint32_t> pages;
+    for (const auto& l : treeLevels(db, i)) pages.insert(pages.end(), l.begin(), l.end());
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// All but a tenth of tbldata's rows deleted and the rest renamed but two, one change each;
+// then `added` rows appended. Returns the rows it has.
+std::size_t changeAllOver(const fs::path& file, std::size_t added) {
     NoSync noSync;
-    std::uint32_t tdef = 0;
-    std::vector<jet::RowPointer> rows;
-    std::uint32_t start = 0;
+    std::size_t rows = 0;
     {
-        jet::Database db(file_);
+        jet::Database db(file, jet::Database::Access::ReadOnly);
         auto lock = db.beginRead();
-        const jet::TableDef& def = db.tableDef(u"tbldata");
-        tdef = def.page;
-        start = jet::GlobalPageMap(db.file()).start();
-        jet::TableScan scan(db.file(), def);
-        while (scan.next()) rows.push_back(scan.position());
+        jet::TableScan scan(db.file(), db.tableDef(u"tbldata"));
+        while (scan.next()) ++rows;
     }
-    ASSERT_GE(rows.size(), 50u);
-    jet::Database db(file_);
-    std::mt19937 random(20);
-    std::shuffle(rows.begin(), rows.end(), random);
-    auto flatten = [](const std::vector<std::vector<std::uint32_t>>& levels) {
-        std::vector<std::uint32_t> pages;
-        for (const auto& l : levels) pages.insert(pages.end(), l.begin(), l.end());
-        std::sort(pages.begin(), pages.end());
-        return pages;
-    };
-    const std::vector<std::uint32_t> treeBefore = flatten(treeLevels(db, 1));
-    // All but a tenth of the rows go, one change each, and the index pages they empty
-    // (below the map's start) are freed; the others but two are renamed.
-    const std::size_t deleted = rows.size() - rows.size() / 10;
-    for (std::size_t i = 0; i < deleted; ++i) {
-        jet::Transaction tx(db.file());
-        jet::TableWriter w(tx, tdef);
-        w.remove(rows[i]);
-        tx.commit();
-    }
+    EXPECT_GE(rows, 50u);
+    const std::size_t deleted = rows - rows / 10;
+    return changeTable(file, {deleted, rows - deleted - 2, added, 1});
+}
+
+TEST_F(JackcessGrown, TakesDeletesEditsAndAppendsBelowAndPastTheMapStart) {
+    std::uint32_t start = 0;
+    std::vector<std::uint32_t> treeBefore;
     {
-        const std::vector<std::uint32_t> treeAfter = flatten(treeLevels(db, 1));
+        jet::Database db(file_, jet::Database::Access::ReadOnly);
+        treeBefore = treePages(db, 1);
+        auto lock = db.beginRead();
+        start = jet::GlobalPageMap(db.file()).start();
+    }
+    // The new rows grow the file past the map's window.
+    const std::size_t rows = changeAllOver(file_, 12000);
+    jet::Database db(file_, jet::Database::Access::ReadOnly);
+    {
+        // The index pages the deletes emptied, old ones of Jackcess's, were freed.
+        const std::vector<std::uint32_t> treeAfter = treePages(db, 1);
         std::vector<std::uint32_t> freed;
         std::set_difference(treeBefore.begin(), treeBefore.end(), treeAfter.begin(),
                             treeAfter.end(), std::back_inserter(freed));
         ASSERT_FALSE(freed.empty());
         EXPECT_LT(freed.front(), start) << "no index page below the map's start was freed";
-    }
-    for (std::size_t i = deleted; i + 2 < rows.size(); ++i) {
-        jet::Transaction tx(db.file());
-        jet::TableWriter w(tx, tdef);
-        w.update(rows[i], issueRow(w.def(), u"Değişti " + jet::utf8ToUtf16(std::to_string(i)),
-                                   u"yeni açıklama"));
-        tx.commit();
-    }
-    // New rows grow the file past the map's window: their pages, and the new index pages,
-    // are marked in use.
-    const std::size_t added = 12000;
-    {
-        jet::Transaction tx(db.file());
-        jet::TableWriter w(tx, tdef);
-        for (std::size_t i = 0; i < added; ++i)
-            w.insert(issueRow(w.def(),
-                              u"Yeni program " + jet::utf8ToUtf16(std::to_string(i * 7 % added)),
-                              u"eklendi"));
-        tx.commit();
-    }
-    const std::size_t expected = rows.size() - deleted + added;
-    {
         auto lock = db.beginRead();
         EXPECT_GT(db.file().pageCount(), start + 512) << "the file did not outgrow the window";
     }
     const jet::CheckReport report = jet::checkDatabase(db);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
-    expectReadersAgree(file_, u"tbldata", expected);
+    expectReadersAgree(file_, u"tbldata", rows);
+}
+
+// A page map kept as a reference map: a row of bitmap pages, each for 32,736 pages. The
+// made file's map is turned into one (the same pages free), then changed all over.
+TEST_F(JackcessGrown, ReferencePageMapIsReadFreedAndGrown) {
+    namespace f = jet::format;
+    std::vector<bool> free;
+    {
+        jet::Database db(file_, jet::Database::Access::ReadOnly);
+        auto lock = db.beginRead();
+        const jet::GlobalPageMap map(db.file());
+        for (std::uint32_t p = 0; p < db.file().pageCount(); ++p)
+            free.push_back(map.state(p) == jet::GlobalPageMap::State::Free);
+    }
+    std::vector<unsigned char> bytes = testsupport::readFile(file_);
+    const std::uint32_t bitmapPage = std::uint32_t(bytes.size() / f::kPageSize);
+    bytes.resize(bytes.size() + f::kPageSize, 0);
+    unsigned char* bitmap = bytes.data() + std::size_t(bitmapPage) * f::kPageSize;
+    bitmap[0] = f::kPageUsageMap;
+    bitmap[1] = 0x01;
+    for (std::uint32_t p = 0; p < f::kMapPagesPerReferencePage; ++p)
+        if (p < bitmapPage ? bool(free[p]) : p > bitmapPage)
+            bitmap[f::kMapReferenceBitmapOffset + p / 8] |= std::uint8_t(1u << (p % 8));
+    unsigned char* page = bytes.data() + f::kPageSize * f::kGlobalMapPage;
+    unsigned char* row = page + (jet::readU16(page + f::kDataRowTableOffset) & 0x1FFF);
+    std::fill(row, page + f::kPageSize, 0);  // row 0 ends the page
+    row[0] = f::kMapReference;
+    jet::writeU32(row + 1, bitmapPage);
+    testsupport::writeFile(file_, bytes);
+    {
+        jet::Database db(file_, jet::Database::Access::ReadOnly);
+        EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
+    }
+    const std::size_t rows = changeAllOver(file_, 12000);
+    jet::Database db(file_, jet::Database::Access::ReadOnly);
+    {
+        auto lock = db.beginRead();
+        const jet::GlobalPageMap map(db.file());
+        EXPECT_TRUE(map.isReference());
+        EXPECT_EQ(map.state(db.file().pageCount() - 1), jet::GlobalPageMap::State::InUse);
+    }
+    EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
+    expectReadersAgree(file_, u"tbldata", rows);
+}
+
+// Past a few thousand pages the map's row fills its page and its start moves forward. Here
+// the page's second row (an empty map) is made to take nearly all the room, so that the row
+// of the map fills the page after a few hundred new pages.
+TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
+    NoSync noSync;
+    namespace f = jet::format;
+    std::vector<unsigned char> bytes = testsupport::readFile(file_);
+    unsigned char* page = bytes.data() + f::kPageSize * f::kGlobalMapPage;
+    const std::size_t mapStart = jet::readU16(page + f::kDataRowTableOffset) & 0x1FFF;
+    const std::size_t mapEnd = f::kPageSize;  // row 0 is the page's first, at its end
+    ASSERT_EQ(jet::readU16(page + f::kDataRowCountOffset), 2);
+    const std::vector<unsigned char> map(page + mapStart, page + mapEnd);
+    const std::size_t secondLength = f::kPageSize - f::kDataRowTableOffset - 4 - map.size() - 16;
+    std::fill(page + f::kDataRowTableOffset + 4, page + f::kPageSize, 0);
+    std::copy(map.begin(), map.end(), page + f::kPageSize - map.size());
+    const std::size_t second = f::kPageSize - map.size() - secondLength;  // all zero: empty
+    jet::writeU16(page + f::kDataRowTableOffset, std::uint16_t(f::kPageSize - map.size()));
+    jet::writeU16(page + f::kDataRowTableOffset + 2, std::uint16_t(second));
+    jet::writeU16(page + f::kDataFreeSpaceOffset,
+                  std::uint16_t(second - f::kDataRowTableOffset - 4));
+    testsupport::writeFile(file_, bytes);
+
+    std::uint32_t before = 0, pages = 0;
+    {
+        jet::Database db(file_);
+        {
+            auto lock = db.beginRead();
+            before = jet::GlobalPageMap(db.file()).start();
+        }
+        ASSERT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
+        jet::Transaction tx(db.file());
+        jet::TableWriter w(tx, db.tableDef(u"tbldata").page);
+        for (int i = 0; i < 10000; ++i)
+            w.insert(issueRow(w.def(), u"Yeni " + jet::utf8ToUtf16(std::to_string(i)),
+                              std::u16string(200, u'a' + char16_t(i % 26))));
+        tx.commit();
+        auto lock = db.beginRead();
+        pages = db.file().pageCount();
+        const jet::GlobalPageMap after(db.file());
+        EXPECT_GT(after.start(), before);
+        EXPECT_EQ(after.state(pages - 1), jet::GlobalPageMap::State::InUse);
+        EXPECT_EQ(after.state(pages), jet::GlobalPageMap::State::Free);
+        EXPECT_EQ(after.state(after.start() - 1), jet::GlobalPageMap::State::BeforeStart);
+    }
+    EXPECT_GT(pages, before + 8 * (map.size() - f::kMapInlineBitmapOffset + 16))
+        << "the file did not outgrow what the row could reach";
+    jet::Database db(file_, jet::Database::Access::ReadOnly);
+    EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
+    std::size_t rows = 0;
+    {
+        auto lock = db.beginRead();
+        jet::TableScan scan(db.file(), db.tableDef(u"tbldata"));
+        while (scan.next()) ++rows;
+    }
+    expectReadersAgree(file_, u"tbldata", rows);
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "jet/convert.h"
+#include "jet/database.h"
 #include "jet/tabledef.h"
+#include "jet/tablescan.h"
+#include "jet/tablewrite.h"
+#include "jet/transaction.h"
 #include "jet/value.h"
 #include "testsupport/testsupport.h"
 
@@ -112,6 +119,51 @@ inline void expectReadersAgree(const std::filesystem::path& file, const std::u16
                   0)
             << out;
     }
+}
+
+struct Changes {
+    std::size_t deleted, edited, added;
+    std::size_t perChange;  // deletes or edits in one change
+};
+
+// Changes tbldata all over, as the editor and dergi do: rows picked at random (seeded) are
+// deleted, others renamed, `perChange` to a change; then rows are appended in one change.
+// Returns the rows the table has.
+inline std::size_t changeTable(const std::filesystem::path& file, const Changes& c) {
+    jet::Database db(file);
+    std::uint32_t tdef = 0;
+    std::vector<jet::RowPointer> rows;
+    {
+        auto lock = db.beginRead();
+        const jet::TableDef& def = db.tableDef(u"tbldata");
+        tdef = def.page;
+        jet::TableScan scan(db.file(), def);
+        while (scan.next()) rows.push_back(scan.position());
+    }
+    EXPECT_GE(rows.size(), c.deleted + c.edited);
+    std::mt19937 random(20);
+    std::shuffle(rows.begin(), rows.end(), random);
+    for (std::size_t i = 0; i < c.deleted + c.edited; i += c.perChange) {
+        jet::Transaction tx(db.file());
+        jet::TableWriter w(tx, tdef);
+        for (std::size_t k = i; k < std::min(i + c.perChange, c.deleted + c.edited); ++k) {
+            if (k < c.deleted)
+                w.remove(rows[k]);
+            else
+                w.update(rows[k],
+                         issueRow(w.def(), u"Değişti " + jet::utf8ToUtf16(std::to_string(k)),
+                                  u"yeni açıklama"));
+        }
+        tx.commit();
+    }
+    jet::Transaction tx(db.file());
+    jet::TableWriter w(tx, tdef);
+    for (std::size_t i = 0; i < c.added; ++i)
+        w.insert(issueRow(w.def(),
+                          u"Yeni program " + jet::utf8ToUtf16(std::to_string(i * 7 % c.added)),
+                          u"eklendi"));
+    tx.commit();
+    return rows.size() - c.deleted + c.added;
 }
 
 }  // namespace pagemaptest
