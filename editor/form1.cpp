@@ -25,6 +25,17 @@ constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::Wi
                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                    Qt::WindowCloseButtonHint;
 
+// What the issue's columns hold. A column that takes no text is listed all the same, with the
+// limits of a created issue: a write to it is refused with the record model's reason.
+catalogue::FieldLimits columnLimits(catalogue::IssueDatabase& database) {
+    try {
+        return database.fieldLimits();
+    } catch (const catalogue::Error& e) {
+        if (e.code() != catalogue::ErrorCode::InvalidArgument) throw;
+        return {};
+    }
+}
+
 }  // namespace
 
 Form1::Form1(const QString& applicationFolder, QWidget* parent)
@@ -173,6 +184,7 @@ bool Form1::OpenIssue() {
     if (issueDatabase) return true;
     Timer1->setEnabled(false);
     const QString fileName = txtDergisayi->text();
+    catalogue::FieldLimits limits;
     const bool opened = attempt(FailedAction::Open, [&] {
         if (!isPlainFileName(fileName))
             catalogue::fail(
@@ -183,6 +195,7 @@ bool Form1::OpenIssue() {
             std::make_unique<catalogue::IssueDatabase>(catalogue::toPath(path.toStdU16String()));
         // Both columns must be there before anything is listed or written.
         catalogue::RecordList all = database->records();
+        limits = columnLimits(*database);
         issueDatabase = std::move(database);
         currentRecordset = std::move(all);
     });
@@ -191,6 +204,7 @@ bool Form1::OpenIssue() {
         unload();  // back to the manager
         return false;
     }
+    limitFields(limits);
     FillRecordList();
     return true;
 }

@@ -71,6 +71,7 @@ class Form1 : public ui::Form {
     void returnToRest();
     void setEditing(bool on);
     bool checkFields(const QString& emptyMessage);
+    void limitFields(const catalogue::FieldLimits& limits);
     QString storedDescription() const;
 
     // Runs body; a failure is shown as one message for `action`. True when body completed.
@@ -87,6 +88,8 @@ class Form1 : public ui::Form {
     // and no other.
     std::optional<catalogue::ShownRecord> shownRecord_;
     bool addingRecord = false;
+    // What the open issue's progad and aciklama columns hold.
+    catalogue::FieldLimits fieldLimits_;
 
     // Controls.
     ui::Timer* Timer1;

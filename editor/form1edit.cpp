@@ -1,4 +1,7 @@
 // Form1: Yeni Kayıt, Düzenle, Kaydet (add, edit), İptal and Kaydı Sil.
+#include <algorithm>
+#include <climits>
+
 #include "catalogue/records.h"
 #include "editor/failuretext.h"
 #include "editor/form1.h"
@@ -12,10 +15,10 @@ namespace {
 
 // The refusal of a text longer than a column holds. Each line break is stored as two characters
 // (CR LF), so a text with line breaks says so: the box shows fewer characters than are stored.
-QString tooLong(const QString& what, const QString& stored) {
+QString tooLong(const QString& what, const QString& stored, std::size_t limit) {
     QString text = QStringLiteral("%1 en fazla %2 karakter olabilir; yazılan %3 karakter.")
                        .arg(what)
-                       .arg(catalogue::kMaxFieldChars)
+                       .arg(limit)
                        .arg(stored.size());
     if (stored.contains(QLatin1String("\r\n")))
         text += QStringLiteral(" Her satır sonu iki karakter sayılır.");
@@ -29,6 +32,13 @@ QString Form1::storedDescription() const {
     QString text = txtaciklama->text();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
+}
+
+// The boxes take as many characters as the open issue's columns hold.
+void Form1::limitFields(const catalogue::FieldLimits& limits) {
+    fieldLimits_ = limits;
+    txtProgad->setMaxLength(int(std::min<std::size_t>(limits.progad, INT_MAX)));
+    txtaciklama->setMaxLength(qsizetype(limits.aciklama));
 }
 
 void Form1::setEditing(bool on) {
@@ -80,11 +90,11 @@ bool Form1::checkFields(const QString& emptyMessage) {
         return false;
     }
     QStringList problems;
-    const auto limit = qsizetype(catalogue::kMaxFieldChars);
-    if (txtProgad->text().size() > limit)
-        problems << tooLong(QStringLiteral("Program adı"), txtProgad->text());
-    if (storedDescription().size() > limit)
-        problems << tooLong(QStringLiteral("Açıklama"), storedDescription());
+    if (std::size_t(txtProgad->text().size()) > fieldLimits_.progad)
+        problems << tooLong(QStringLiteral("Program adı"), txtProgad->text(), fieldLimits_.progad);
+    const QString description = storedDescription();
+    if (std::size_t(description.size()) > fieldLimits_.aciklama)
+        problems << tooLong(QStringLiteral("Açıklama"), description, fieldLimits_.aciklama);
     if (problems.isEmpty()) return true;
     problems << QStringLiteral("Hiçbir şey kaydedilmedi; yazdıklarınız alanlarda duruyor.");
     ui::MessageBox::show(this, problems.join(QLatin1Char('\n')), hata, ui::Buttons::Ok,

@@ -1,7 +1,10 @@
 // The details of a clicked entry: the record found in the issue the entry came from.
 #include <QApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "browsertesting.h"
 #include "ui/messagebox.h"
@@ -100,6 +103,40 @@ class DetailsTest : public QObject {
         b.clickEntry(at);
         QCOMPARE(b.details(), details);
         QVERIFY(browsertesting::messages().isEmpty());
+    }
+
+    // A Memo description of any length shows whole, from its beginning, and scrolls to its end.
+    void aLongDescriptionShowsWholeAndScrolls() {
+        const QString corpus =
+            QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-memo.mdb");
+        if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
+        Catalogue c;
+        makeCatalogue(c);
+        QVERIFY(QFile::copy(corpus, c.path() + QStringLiteral("/Uzun.mdb")));
+        Browser b(c.path());
+        b.window().activateWindow();
+        const int at = b.entries().indexOf(QStringLiteral("Winamp 2.81-Uzun"));
+        QVERIFY(at >= 0);
+        b.clickEntry(at);
+        const QStringList details = b.details();
+        QVERIFY2(details[1].size() > 20000, qPrintable(QString::number(details[1].size())));
+        QVERIFY(details[1].startsWith(QStringLiteral("Satır 1: Winamp 2.81")));
+        QVERIFY(!details[1].contains(QLatin1Char('\r')));
+        const QStringList lines = details[1].split(QLatin1Char('\n'));
+        QVERIFY(lines.size() > 100);
+        auto* description = b.get<ui::MultiLineTextBox>("txtaciklama");
+        QScrollBar* bar = description->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 0);  // the beginning shows
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        // The last line is on screen at the end of the scroll.
+        const QTextCursor end(description->document()->lastBlock());
+        QVERIFY(description->viewport()->rect().intersects(description->cursorRect(end)));
+        // The next record, short, shows from its beginning again.
+        b.clickEntry(b.entries().indexOf(QStringLiteral("7-Zip 2.30-Uzun")));
+        QCOMPARE(description->verticalScrollBar()->value(), 0);
     }
 
     void aPlainEntryBelongsToTheIssueThatWasListed() {

@@ -213,31 +213,39 @@ class EditingTest : public QObject {
     }
 
     // Texts are stored exactly as typed; blanks count as text; line ends are stored as CR LF.
-    // A text longer than 255 characters is refused before anything is written.
+    // The name box takes no more than its column's 255 characters; a description longer than
+    // 255 characters as stored is refused before anything is written.
     void fieldTextsAsStored_data() {
         QTest::addColumn<QString>("progad");
         QTest::addColumn<QString>("aciklama");
+        QTest::addColumn<QString>("storedProgad");
         QTest::addColumn<QString>("storedAciklama");  // empty: refused
         QTest::newRow("blanks only") << " "
                                      << "  "
+                                     << " "
                                      << "  ";
         QTest::newRow("blanks around") << "  Nero "
                                        << " yazıcı "
+                                       << "  Nero "
                                        << " yazıcı ";
         QTest::newRow("two lines") << "Nero"
                                    << "bir\niki"
+                                   << "Nero"
                                    << "bir\r\niki";
-        QTest::newRow("255 characters")
-            << QString(255, 'n') << QString(255, QChar(u'ş')) << QString(255, QChar(u'ş'));
-        QTest::newRow("name of 256") << QString(256, 'n') << "kısa"
-                                     << "";
-        QTest::newRow("description of 256") << "Nero" << QString(256, 'a') << "";
+        QTest::newRow("255 characters") << QString(255, 'n') << QString(255, QChar(u'ş'))
+                                        << QString(255, 'n') << QString(255, QChar(u'ş'));
+        QTest::newRow("name of 256 typed: the box takes 255")
+            << QString(256, 'n') << "kısa" << QString(255, 'n') << "kısa";
+        QTest::newRow("description of 256") << "Nero" << QString(256, 'a') << "Nero"
+                                            << "";
         QTest::newRow("line ends make it 256")
-            << "Nero" << QString("x\n").repeated(86).chopped(1) << "";
+            << "Nero" << QString("x\n").repeated(86).chopped(1) << "Nero"
+            << "";
     }
     void fieldTextsAsStored() {
         QFETCH(QString, progad);
         QFETCH(QString, aciklama);
+        QFETCH(QString, storedProgad);
         QFETCH(QString, storedAciklama);
         for (const bool adding : {true, false}) {
             Folder folder;
@@ -261,16 +269,81 @@ class EditingTest : public QObject {
             } else {
                 QVERIFY(messages_->calls().empty());
                 if (adding) {
-                    expected.emplace_back(progad, storedAciklama);
+                    expected.emplace_back(storedProgad, storedAciklama);
                 } else {
-                    expected[1] = {progad, storedAciklama};
+                    expected[1] = {storedProgad, storedAciklama};
                 }
             }
             QCOMPARE(w.stored(), expected);
         }
     }
 
-    // What the list shows after each action.
+    // The boxes hold what the issue's own columns hold: Text(40) columns take 40 characters,
+    // and a Memo description any length, so that every record of an issue made in Access with
+    // a Memo description is renamed with its long description kept whole.
+    void fieldsAsLongAsTheirColumns() {
+        {
+            Folder folder;
+            testsupport::makeDatabaseWithTable(folder.file("12.mdb").toStdU16String(), u"tbldata",
+                                               {u"progad", u"aciklama"}, 40);
+            Window w(folder);
+            w.open();
+            QCOMPARE(control<ui::TextBox>(&w.form, "txtProgad")->maxLength(), 40);
+            QCOMPARE(control<ui::MultiLineTextBox>(&w.form, "txtaciklama")->maxLength(), 40);
+            messages_->clear();
+            w.press("cmdAdd");
+            auto* description = control<ui::MultiLineTextBox>(&w.form, "txtaciklama");
+            description->setFocus();
+            QTest::keyClicks(description, QString(41, 'g'));  // the 41st is not taken
+            QCOMPARE(description->text(), QString(40, 'g'));
+            QTest::keyClick(description, Qt::Key_Return);  // nor a line end
+            QCOMPARE(description->text(), QString(40, 'g'));
+            w.type(QString(41, 'n'), QString(41, 'a'));
+            QCOMPARE(text(&w.form, "txtProgad"), QString(40, 'n'));
+            w.press("cmdsave");
+            QCOMPARE(messages_->calls().size(), size_t(1));  // set whole, refused at Kaydet
+            QVERIFY2(messages_->texts()[0].contains("en fazla 40 karakter"),
+                     qPrintable(messages_->texts()[0]));
+            w.type(QString(40, 'n'), QString(40, 'a'));
+            w.press("cmdsave");
+            QCOMPARE(w.stored(), (Records{{QString(40, 'n'), QString(40, 'a')}}));
+        }
+        const QString corpus =
+            QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-memo.mdb");
+        if (!QFile::exists(corpus)) QSKIP("the corpus beside the project is absent");
+        messages_->clear();
+        Folder folder;
+        QVERIFY(QFile::copy(corpus, folder.file("12.mdb")));
+        QFile::setPermissions(folder.file("12.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        Window w(folder);
+        w.open();
+        QCOMPARE(control<ui::TextBox>(&w.form, "txtProgad")->maxLength(), 255);
+        QCOMPARE(control<ui::MultiLineTextBox>(&w.form, "txtaciklama")->maxLength(),
+                 qsizetype(catalogue::kMaxMemoChars));
+        Records expected = w.stored();
+        int longOnes = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const QString name = expected[i].first;
+            w.select(int(w.list().indexOf(name)));
+            QCOMPARE(text(&w.form, "txtaciklama"),
+                     QString(expected[i].second).replace("\r\n", "\n"));
+            longOnes += expected[i].second.size() > 255;
+            w.press("cmdEdit");
+            setText(&w.form, "txtProgad", "Yeni " + name);
+            w.press("cmdsave");
+            QVERIFY2(messages_->texts().isEmpty(), qPrintable(messages_->texts().value(0)));
+            expected[i].first = "Yeni " + name;
+        }
+        QVERIFY(longOnes >= 9);
+        const QString huge = QStringLiteral("Satır: ığüşöç çok uzun bir açıklama\n").repeated(3000);
+        w.press("cmdAdd");
+        w.type("Uzun Açıklamalı", huge);
+        w.press("cmdsave");
+        QVERIFY2(messages_->texts().isEmpty(), qPrintable(messages_->texts().value(0)));
+        expected.emplace_back("Uzun Açıklamalı", QString(huge).replace("\n", "\r\n"));
+        QCOMPARE(w.stored(), expected);
+    }
+
     void listAfterEachAction_data() {
         QTest::addColumn<QString>("actions");
         QTest::addColumn<QStringList>("list");

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "ui/form.h"
 
@@ -45,7 +48,38 @@ void MultiLineTextBox::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // A key that types text, or a line end, adds nothing once the box is full (the selection
+    // it would replace counted as room).
+    const QString typed = enter ? QStringLiteral("\n") : event->text();
+    const bool typesText = enter || (!typed.isEmpty() && typed.at(0).isPrint());
+    if (typesText && !isReadOnly() && typed.size() > room()) {
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+qsizetype MultiLineTextBox::room() const {
+    // characterCount() counts the document's closing paragraph separator too.
+    const qsizetype length = document()->characterCount() - 1;
+    const QTextCursor cursor = textCursor();
+    const qsizetype selected = cursor.selectionEnd() - cursor.selectionStart();
+    if (length - selected >= maxLength_) return 0;
+    return maxLength_ - (length - selected);
+}
+
+// Pasted or dropped text is taken as far as it fits.
+void MultiLineTextBox::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText() || maxLength_ == std::numeric_limits<qsizetype>::max())
+        return QPlainTextEdit::insertFromMimeData(source);
+    QString text = withNewlines(source->text());
+    const qsizetype fits = room();
+    if (text.size() > fits) {
+        text.truncate(fits);
+        // A surrogate pair is kept whole or not at all.
+        if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    }
+    if (!text.isEmpty()) insertPlainText(text);
 }
 
 void MultiLineTextBox::noteContents() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +69,42 @@ class ControlsTest : public QObject {
         QCOMPARE(box.text(), QString("satır 1\nsatır 2\nsatır 3"));
         box.setText("satır 1\r\nsatır 2\rsatır 3");  // the same text after line-end conversion
         QCOMPARE(log.seen.size(), 1);
+    }
+
+    // The multi-line box's maximum length, as a single-line box's: typing and pasting stop at
+    // it (a selection typed over or pasted over makes room), line ends count one each, and
+    // text set by the program shows whole.
+    void multiLineTextBoxMaxLength() {
+        // Pasting and dropping both come in through insertFromMimeData.
+        struct Box : ui::MultiLineTextBox {
+            using MultiLineTextBox::insertFromMimeData;
+            using MultiLineTextBox::MultiLineTextBox;
+        } box("txtaciklama");
+        box.setMaxLength(5);
+        QCOMPARE(box.maxLength(), qsizetype(5));
+        box.setText("çok uzun bir metin");
+        QCOMPARE(box.text(), QString("çok uzun bir metin"));
+        box.setText("");
+        QTest::keyClicks(&box, "abcdefg");
+        QCOMPARE(box.text(), QString("abcde"));
+        box.selectAll();
+        QTest::keyClicks(&box, "x");  // typed over the selection
+        QCOMPARE(box.text(), QString("x"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(box.text(), QString("x\n"));
+        QMimeData pasted;
+        pasted.setText(QString::fromUtf16(u"ab\r\n\U0001F600z"));
+        box.insertFromMimeData(&pasted);  // room for 3: "ab", a line end
+        QCOMPARE(box.text(), QString("x\nab\n"));
+        box.setText("abcd");
+        box.moveCursor(QTextCursor::End);
+        pasted.setText(QString::fromUtf16(u"\U0001F600"));  // two units, room for one
+        box.insertFromMimeData(&pasted);
+        QCOMPARE(box.text(), QString("abcd"));
+        box.selectAll();
+        pasted.setText("12345678");
+        box.insertFromMimeData(&pasted);
+        QCOMPARE(box.text(), QString("12345"));
     }
 
     void entryPastTheEndIsEmpty() {

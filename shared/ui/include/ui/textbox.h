@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <limits>
 
 namespace ui {
 
@@ -33,15 +34,25 @@ class MultiLineTextBox : public QPlainTextEdit {
     QString text() const { return toPlainText(); }
     void setText(const QString& text);
 
+    // The most characters typing, pasting or dropping leaves in the box, a line end counted as
+    // one: what goes past it is not taken, as a single-line box's maxLength does. setText()
+    // shows its text whole whatever its length. No limit at first.
+    void setMaxLength(qsizetype chars) { maxLength_ = chars; }
+    qsizetype maxLength() const { return maxLength_; }
+
   signals:
     void changed(const QString& text);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     void noteContents();
+    // How many characters an insertion at the cursor may add (its selection replaced).
+    qsizetype room() const;
     QString last_;
+    qsizetype maxLength_ = std::numeric_limits<qsizetype>::max();
 };
 
 }  // namespace ui
