@@ -14,6 +14,12 @@ namespace testsupport {
 void makeDatabaseWithTable(const std::filesystem::path& path, const std::u16string& table,
                            const std::vector<std::u16string>& columns, int length = 255);
 
+// Marks text column `column` of `table` in the Jet file at `path` as sorting by `lcid`,
+// sort-order version `version` (1055 is Turkish), as Access records a column made under
+// another sort order. Rows and index entries are left as they are.
+void setTextSortOrder(const std::filesystem::path& path, const std::u16string& table,
+                      const std::u16string& column, int lcid, int version = 0);
+
 // While it lives, every write of the engine fails half-way through its pages with an I/O
 // error, as a full disk or a failing medium does.
 class FailingWrites {

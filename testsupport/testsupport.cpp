@@ -120,12 +120,16 @@ std::string jackcessClassPath() {
 }
 
 int runJackcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                std::string* output) {
+                std::string* output, const std::string& input) {
     const std::string classPath = jackcessClassPath();
     if (classPath.empty()) return -1;
     std::string command = "java -cp " + shellQuote(classPath) + " " + shellQuote(program.string());
     for (const std::string& a : args) command += " " + shellQuote(a);
-    return runCommand(command, output);
+    if (input.empty()) return runCommand(command, output);
+    TempDir dir;
+    const std::filesystem::path in = dir / "input.txt";
+    writeFile(in, std::vector<unsigned char>(input.begin(), input.end()));
+    return runCommand(command + " <" + shellQuote(in.string()), output);
 }
 
 std::filesystem::path jackcessProgram(const std::string& name) {

@@ -52,10 +52,16 @@ std::string jackcessClassPath();
 // Runs the single-file Java program `program` (a path) against Jackcess with `args`; returns its
 // exit status and fills `output` with its standard output (standard error goes to the test's).
 // Returns -1 without running anything when jackcessClassPath() is empty.
+// `input`, when not empty, is the program's standard input.
 int runJackcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                std::string* output = nullptr);
+                std::string* output = nullptr, const std::string& input = {});
 // The project's own Java programs for Jackcess (testsupport/jackcess).
 std::filesystem::path jackcessProgram(const std::string& name);
+// Why a test that needs Jackcess is skipped.
+inline constexpr const char kNoJackcess[] =
+    "Jackcess is not available (java, ../shared/tools/jackcess/jackcess.jar, "
+    "/usr/share/java/commons-lang3.jar and commons-logging.jar; scripts/setup.sh installs "
+    "the Debian packages)";
 
 // Runs a shell command, returns its exit status and fills `output` with its standard output.
 int runCommand(const std::string& command, std::string* output = nullptr);

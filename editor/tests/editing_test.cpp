@@ -688,8 +688,9 @@ class EditingTest : public QObject {
         }
     }
 
-    // A name whose index key the engine cannot build exactly (a letter whose sort code it does
-    // not know) is refused before anything changes, naming the index as the reason.
+    // A name whose index key the engine cannot build exactly (the index's column sorts by
+    // the Turkish order, whose keys it does not build) is refused before anything changes,
+    // naming the index as the reason.
     void aKeyTheEngineCannotBuildIsRefused() {
         const QString corpus =
             QStringLiteral(DERGI_SHARED_DIR "/corpus/issue-shapes/issue-index-progad.mdb");
@@ -697,6 +698,8 @@ class EditingTest : public QObject {
         Folder folder;
         QVERIFY(QFile::copy(corpus, folder.file("12.mdb")));
         QFile::setPermissions(folder.file("12.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        testsupport::setTextSortOrder(catalogue::toPath(folder.file("12.mdb").toStdU16String()),
+                                      u"tbldata", u"progad", 1055);
         const QByteArray before = fileBytes(folder.file("12.mdb"));
         Window w(folder);
         w.open();

@@ -420,6 +420,8 @@ class Checker {
                 problem(name + ": a unique index holds one key twice");
         }
         std::vector<IndexEntry> want;
+        // Each row's entry as an older Jet keyed ß, æ and the like, where that differs.
+        std::map<IndexEntry, IndexEntry> olderJet;
         try {
             std::map<std::uint32_t, RowPointer> homes = rowHomes(def);
             TableScan scan(file_, def);
@@ -433,6 +435,10 @@ class Checker {
                 auto home = homes.find(at.encode());
                 if (home != homes.end()) at = home->second;
                 want.push_back(indexLeafEntry(*key, at.page, at.row));
+                std::optional<IndexEntry> older =
+                    indexKeyOf(def, idx, values, LetterPositions::OlderJet);
+                if (older && *older != *key)
+                    olderJet.emplace(want.back(), indexLeafEntry(*older, at.page, at.row));
             }
         } catch (const Error& err) {
             if (err.code() == ErrorCode::Unsupported) {
@@ -452,6 +458,26 @@ class Checker {
             RowPointer r = entryRow(e);
             return "page " + std::to_string(r.page) + " row " + std::to_string(r.row);
         };
+        // Entries an older Jet wrote for such rows are sound, though Access 2003 and later
+        // look those rows up by the newer key.
+        std::vector<IndexEntry> older;
+        for (auto it = missing.begin(); it != missing.end();) {
+            auto variant = olderJet.find(*it);
+            auto found = variant == olderJet.end()
+                             ? extra.end()
+                             : std::lower_bound(extra.begin(), extra.end(), variant->second);
+            if (found == extra.end() || *found != variant->second) {
+                ++it;
+                continue;
+            }
+            older.push_back(*it);
+            extra.erase(found);
+            it = missing.erase(it);
+        }
+        if (!older.empty())
+            note(name + ": " + std::to_string(older.size()) +
+                 " entries keep an older Jet's key of a letter that sorts as several (the " +
+                 "first at " + rowText(older.front()) + ")");
         if (!missing.empty())
             problem(name + ": " + std::to_string(missing.size()) +
                     " rows have no entry (the first at " + rowText(missing.front()) + ")");

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "jet/convert.h"
 #include "jet/error.h"
+#include "jet/generalsort.inc"
 
 namespace jet {
 
@@ -15,121 +16,126 @@ namespace {
 
 constexpr std::size_t maxKeyChars = 255;
 
-// How one printable ASCII character is written in a General text key.
-struct TextCode {
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;  // 0 when the code is one byte long
-    bool ignorable = false;   // no sort code; recorded after the 0x01 with `first` as its code
+// What one UTF-16 code unit contributes to a text key (see generalsort.inc): `inlineCode` to
+// the sorted part, `extra` to the section after it (accents, case of some scripts),
+// `unprintable` to the positions section, `modifier` to the previous unit's extra code (a
+// combining mark), `kana` to the two-bit section of Japanese kana.
+struct UnitCode {
+    std::array<std::uint8_t, 31> inlineCode{};
+    std::array<std::uint8_t, 7> extra{};
+    std::array<std::uint8_t, 3> unprintable{};
+    std::uint8_t inlineLength = 0;
+    std::uint8_t extraLength = 0;
+    std::uint8_t unprintableLength = 0;
+    std::uint8_t modifier = 0;
+    std::uint8_t kana = 0;
+    std::uint8_t width = 1;  // positions an older Jet gave it: its letters, for ß ("ss") and such
 };
 
-constexpr std::array<TextCode, 0x7F - 0x20> makeTextCodes() {
-    std::array<TextCode, 0x7F - 0x20> codes{};
-    auto set = [&codes](char c, std::uint8_t first, std::uint8_t second = 0) {
-        codes[static_cast<std::size_t>(c - 0x20)] = TextCode{first, second, false};
+// One sort order's table, read from its runs (the layout is described in generalsort.inc).
+class SortTable {
+  public:
+    explicit SortTable(std::span<const std::uint8_t> data) : data_(data) {
+        std::size_t p = 0;
+        std::uint32_t unit = 0;
+        while (p < data.size()) {
+            Run run;
+            run.start = unit;
+            run.period = static_cast<std::uint8_t>((data[p] & 3) + 1);
+            run.base254 = (data[p] & 4) != 0;
+            ++p;
+            const std::uint32_t count = readVarint(p);
+            run.step = readVarint(p);
+            run.firstEntry = static_cast<std::uint32_t>(entries_.size());
+            for (std::uint32_t k = 0; k < std::min<std::uint32_t>(run.period, count); ++k) {
+                entries_.push_back(static_cast<std::uint32_t>(p));
+                const std::uint8_t a = at(p), b = at(p + 1);
+                p += 2 + (a & 31u) + (a >> 5) + (b & 3u) + ((b & 0x10) ? 1 : 0);
+            }
+            runs_.push_back(run);
+            unit += count;
+        }
+        if (unit != 0x10000 || p != data.size())
+            fail(ErrorCode::Corrupt,
+                 "the built-in General sort order table does not cover "
+                 "U+0000 to U+FFFF exactly");
+    }
+
+    UnitCode lookup(char16_t unit) const {
+        auto it = std::upper_bound(runs_.begin(), runs_.end(), std::uint32_t(unit),
+                                   [](std::uint32_t u, const Run& r) { return u < r.start; });
+        const Run& run = *(it - 1);
+        const std::uint32_t k = unit - run.start;
+        std::size_t p = entries_[run.firstEntry + k % run.period];
+        UnitCode code;
+        const std::uint8_t a = data_[p], b = data_[p + 1];
+        p += 2;
+        code.inlineLength = a & 31u;
+        code.extraLength = a >> 5;
+        code.unprintableLength = b & 3u;
+        code.kana = (b >> 2) & 3u;
+        code.width = static_cast<std::uint8_t>(((b >> 5) & 3u) + 1);
+        std::copy_n(&data_[p], code.inlineLength, code.inlineCode.begin());
+        p += code.inlineLength;
+        std::copy_n(&data_[p], code.extraLength, code.extra.begin());
+        p += code.extraLength;
+        std::copy_n(&data_[p], code.unprintableLength, code.unprintable.begin());
+        p += code.unprintableLength;
+        if (b & 0x10) code.modifier = data_[p];
+        advance(code, std::uint64_t(run.step) * (k / run.period), run.base254);
+        return code;
+    }
+
+  private:
+    struct Run {
+        std::uint32_t start = 0;
+        std::uint32_t step = 0;
+        std::uint32_t firstEntry = 0;
+        std::uint8_t period = 1;
+        bool base254 = false;
     };
-    set(' ', 0x07);
-    set('!', 0x09);
-    set('"', 0x0A);
-    set('#', 0x0C);
-    set('$', 0x0E);
-    set('%', 0x10);
-    set('&', 0x12);
-    set('(', 0x14);
-    set(')', 0x16);
-    set('*', 0x18);
-    set('+', 0x2C);
-    set(',', 0x1A);
-    set('.', 0x1C);
-    set('/', 0x1E);
-    set(':', 0x20);
-    set(';', 0x22);
-    set('<', 0x2E);
-    set('=', 0x30);
-    set('>', 0x32);
-    set('?', 0x24);
-    set('@', 0x26);
-    set('[', 0x27);
-    set('\\', 0x29);
-    set(']', 0x2A);
-    set('^', 0x2B, 0x02);
-    set('_', 0x2B, 0x03);
-    set('`', 0x2B, 0x07);
-    set('{', 0x2B, 0x09);
-    set('|', 0x2B, 0x0B);
-    set('}', 0x2B, 0x0D);
-    set('~', 0x2B, 0x0F);
-    // Digits take every second code from 0x36.
-    for (int d = 0; d < 10; ++d)
-        set(static_cast<char>('0' + d), static_cast<std::uint8_t>(0x36 + 2 * d));
-    // Letters: the steps between codes are irregular, so they are listed.
-    constexpr std::uint8_t letterCodes[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
-                                              0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
-                                              0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
-    for (int i = 0; i < 26; ++i) {
-        set(static_cast<char>('A' + i), letterCodes[i]);
-        set(static_cast<char>('a' + i), letterCodes[i]);
+
+    std::uint8_t at(std::size_t p) const {
+        if (p >= data_.size())
+            fail(ErrorCode::Corrupt, "the built-in General sort order table ends early");
+        return data_[p];
     }
-    codes['\'' - 0x20] = TextCode{0x80, 0, true};
-    codes['-' - 0x20] = TextCode{0x82, 0, true};
-    return codes;
-}
-
-constexpr auto textCodes = makeTextCodes();
-
-constexpr bool everyPrintableHasACode() {
-    for (const TextCode& code : textCodes) {
-        if (code.first == 0) return false;
+    std::uint32_t readVarint(std::size_t& p) {
+        std::uint32_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            const std::uint8_t byte = at(p++);
+            v |= std::uint32_t(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return v;
+        }
     }
-    return true;
-}
-static_assert(everyPrintableHasACode(), "each printable ASCII character needs a sort code");
+    // Advances the inline code by `delta`: as one big-endian number, or with its last byte
+    // counting 0x02..0xFF only and carrying into the bytes before it.
+    static void advance(UnitCode& code, std::uint64_t delta, bool base254) {
+        if (delta == 0 || code.inlineLength == 0) return;
+        std::size_t i = code.inlineLength;
+        if (base254) {
+            std::uint64_t v = std::uint64_t(code.inlineCode[i - 1] - 2) + delta;
+            code.inlineCode[i - 1] = static_cast<std::uint8_t>(v % 254 + 2);
+            delta = v / 254;
+            --i;
+        }
+        while (delta != 0 && i > 0) {
+            std::uint64_t v = std::uint64_t(code.inlineCode[i - 1]) + delta;
+            code.inlineCode[i - 1] = static_cast<std::uint8_t>(v);
+            delta = v >> 8;
+            --i;
+        }
+    }
 
-// Letters outside ASCII whose General key is known: the base letter's sort code plus an
-// accent code in the section after the 0x01. Capitals and small letters share their codes.
-// Each is seen in entries that Jet or Access wrote (the Turkish letters in the issue-shaped
-// databases, the Western European ones in Northwind's indexes); letters not seen stay out.
-struct AccentCode {
-    char16_t small;
-    char16_t capital;  // 0 when the letter has no capital of its own here
-    char base;
-    std::uint8_t accent;
+    std::span<const std::uint8_t> data_;
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> entries_;  // offset of each entry of each run's period
 };
 
-constexpr AccentCode accentCodes[] = {
-    {u'\u00E1', u'\u00C1', 'a', 0x0E},  // a acute
-    {u'\u00E2', u'\u00C2', 'a', 0x12},  // a circumflex
-    {u'\u00E3', u'\u00C3', 'a', 0x19},  // a tilde
-    {u'\u00E4', u'\u00C4', 'a', 0x13},  // a diaeresis
-    {u'\u00E5', u'\u00C5', 'a', 0x1A},  // a ring
-    {u'\u00E7', u'\u00C7', 'c', 0x1C},  // c cedilla
-    {u'\u00E9', u'\u00C9', 'e', 0x0E},  // e acute
-    {u'\u00E8', u'\u00C8', 'e', 0x0F},  // e grave
-    {u'\u00EA', u'\u00CA', 'e', 0x12},  // e circumflex
-    {u'\u00EB', u'\u00CB', 'e', 0x13},  // e diaeresis
-    {u'\u011F', u'\u011E', 'g', 0x15},  // g breve
-    {u'\u00ED', u'\u00CD', 'i', 0x0E},  // i acute
-    {u'\u0131', 0, 'i', 0x03},          // dotless small i
-    {u'\u0130', 0, 'i', 0x10},          // dotted capital I
-    {u'\u00F1', u'\u00D1', 'n', 0x19},  // n tilde
-    {u'\u00F3', u'\u00D3', 'o', 0x0E},  // o acute
-    {u'\u00F4', u'\u00D4', 'o', 0x12},  // o circumflex
-    {u'\u00F6', u'\u00D6', 'o', 0x13},  // o diaeresis
-    {u'\u015F', u'\u015E', 's', 0x1C},  // s cedilla
-    {u'\u00FC', u'\u00DC', 'u', 0x13},  // u diaeresis
-};
-
-const AccentCode* findAccent(char16_t unit) {
-    for (const AccentCode& a : accentCodes)
-        if (a.small == unit || (a.capital != 0 && a.capital == unit)) return &a;
-    return nullptr;
-}
-
-[[noreturn]] void failUnencodable(char16_t unit, std::size_t index) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unit));
-    fail(ErrorCode::Unsupported, "cannot build a General sort order index key for character U+" +
-                                     std::string(hex) + " at position " + std::to_string(index) +
-                                     " of a text value; its sort code is not known to this engine");
+const SortTable& sortTable(TextSortOrder order) {
+    static const SortTable legacy{std::span<const std::uint8_t>(generalsort::kLegacyRuns)};
+    static const SortTable general{std::span<const std::uint8_t>(generalsort::kGeneralRuns)};
+    return order == TextSortOrder::General ? general : legacy;
 }
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
@@ -173,59 +179,97 @@ void appendLongKey(std::vector<std::uint8_t>& out, std::int32_t value) {
     out.push_back(static_cast<std::uint8_t>(bits));
 }
 
-void appendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text) {
-    // Every supported character is one code unit, so 255 code units are 255 characters;
-    // anything past them is not part of the key and so is not checked.
+void appendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text, TextSortOrder order,
+                   LetterPositions positions) {
+    const SortTable& table = sortTable(order);
     text = text.substr(0, std::min(text.size(), maxKeyChars));
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == u' ') --end;
     text = text.substr(0, end);
 
-    struct Ignored {
-        std::size_t position;  // characters with a sort code before it
-        std::uint8_t code;
-    };
-    std::vector<Ignored> ignored;
-    std::vector<std::uint8_t> accents;  // one per coded character, 0x02 for none
-    std::size_t lastAccent = 0;         // accents up to and including the last real one
-    std::size_t coded = 0;
-
     out.push_back(0x7F);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        std::uint8_t accent = 0x02;
-        const TextCode* code = nullptr;
-        if (unit >= 0x20 && unit <= 0x7E) {
-            code = &textCodes[unit - 0x20];
-        } else if (const AccentCode* a = findAccent(unit)) {
-            code = &textCodes[static_cast<std::size_t>(a->base - 0x20)];
-            accent = a->accent;
-        } else {
-            failUnencodable(unit, i);
+    bool anyExtra = false;
+    std::vector<std::uint8_t> extra;
+    std::size_t extraPrefix = 0;  // modifiers written before any unit had an extra position
+    std::size_t extraUnits = 0;   // units with a position in `extra`
+    std::vector<std::uint8_t> unprintables;
+    bool anyKana = false;
+    std::vector<std::uint8_t> kana;
+    std::size_t coded = 0;  // units that wrote an inline code
+    for (char16_t unit : text) {
+        const UnitCode code = table.lookup(unit);
+        const std::size_t position = coded;
+        if (code.inlineLength != 0) {
+            out.insert(out.end(), code.inlineCode.begin(),
+                       code.inlineCode.begin() + code.inlineLength);
+            coded += positions == LetterPositions::OlderJet ? code.width : 1;
         }
-        if (code->ignorable) {
-            ignored.push_back({coded, code->first});
-            continue;
+        if (code.extraLength != 0 || code.modifier != 0) {
+            anyExtra = true;
+            // Units before this one without an extra code of their own hold its place.
+            for (; extraUnits < position; ++extraUnits) extra.push_back(0x02);
+            if (code.extraLength != 0) {
+                extra.insert(extra.end(), code.extra.begin(),
+                             code.extra.begin() + code.extraLength);
+                ++extraUnits;
+            }
+            if (code.modifier != 0) {
+                // A combining mark adds to the code before it; at the very start it stands
+                // alone, before the first position.
+                if (!extra.empty()) {
+                    extra.back() = static_cast<std::uint8_t>(extra.back() + code.modifier);
+                } else {
+                    extra.push_back(code.modifier);
+                    ++extraPrefix;
+                }
+            }
         }
-        out.push_back(code->first);
-        if (code->second != 0) out.push_back(code->second);
-        accents.push_back(accent);
-        if (accent != 0x02) lastAccent = accents.size();
-        ++coded;
+        if (code.unprintableLength != 0) {
+            // The position counts coded units, plus the bytes of longer extra codes so far.
+            const std::size_t at =
+                position + (anyExtra ? extra.size() - extraPrefix - extraUnits : 0);
+            const auto where = static_cast<std::uint16_t>(0x8000u | (7u + 4u * at));
+            unprintables.push_back(static_cast<std::uint8_t>(where >> 8));
+            unprintables.push_back(static_cast<std::uint8_t>(where));
+            unprintables.push_back(0x06);
+            unprintables.insert(unprintables.end(), code.unprintable.begin(),
+                                code.unprintable.begin() + code.unprintableLength);
+        }
+        if (code.kana != 0) {
+            anyKana = true;
+            kana.push_back(code.kana);
+        }
     }
     out.push_back(0x01);
-    out.insert(out.end(), accents.begin(), accents.begin() + std::ptrdiff_t(lastAccent));
-    if (!ignored.empty()) {
-        out.insert(out.end(), {0x01, 0x01, 0x01});
-        for (const Ignored& entry : ignored) {
-            std::uint16_t where = static_cast<std::uint16_t>(0x8000u | (7u + 4u * entry.position));
-            out.push_back(static_cast<std::uint8_t>(where >> 8));
-            out.push_back(static_cast<std::uint8_t>(where));
-            out.push_back(0x06);
-            out.push_back(entry.code);
+    while (!extra.empty() && extra.back() <= 0x02) extra.pop_back();
+    out.insert(out.end(), extra.begin(), extra.end());
+    if (anyKana || !unprintables.empty()) {
+        out.insert(out.end(), {0x01, 0x01});
+        if (anyKana) {
+            // Two bits a unit, three units a byte under a 0x80 mark; trailing 3s are implied.
+            while (!kana.empty() && kana.back() == 3) kana.pop_back();
+            for (std::size_t i = 0; i < kana.size(); i += 3) {
+                std::uint8_t byte = 0x80;
+                for (std::size_t j = 0; j < 3 && i + j < kana.size(); ++j)
+                    byte = static_cast<std::uint8_t>(byte | (kana[i + j] << (4 - 2 * j)));
+                out.push_back(byte);
+            }
+            out.insert(out.end(), {0xFF, 0x02, 0x80, 0xFF, 0x80});
+            if (!unprintables.empty()) out.push_back(0xFF);
+        }
+        if (!unprintables.empty()) {
+            out.push_back(0x01);
+            out.insert(out.end(), unprintables.begin(), unprintables.end());
         }
     }
     out.push_back(0x00);
+}
+
+std::optional<TextSortOrder> textSortOrderOf(const ColumnDef& column) {
+    if (column.collation != format::kGeneralSortOrder) return std::nullopt;
+    if (column.sortVersion == 0) return TextSortOrder::GeneralLegacy;
+    if (column.sortVersion == 1) return TextSortOrder::General;
+    return std::nullopt;
 }
 
 std::optional<std::string> unkeyableReason(const TableDef& table, const RealIndexDef& index) {
@@ -239,9 +283,10 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
         const std::string label = "column '" + utf16ToUtf8(column->name) + "'";
         switch (column->type) {
             case format::kTypeText:
-                if (column->collation != format::kGeneralSortOrder)
+                if (!textSortOrderOf(*column))
                     return label + " sorts by collation " + std::to_string(column->collation) +
-                           ", not the General sort order";
+                           " version " + std::to_string(column->sortVersion) +
+                           ", not one of the General sort orders (1033 version 0 or 1)";
                 if (!ic.ascending) return label + " is a descending text key";
                 break;
             case format::kTypeBoolean:
@@ -264,7 +309,7 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
 }
 
 void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, const Value& value,
-                     bool ascending) {
+                     bool ascending, LetterPositions positions) {
     using namespace format;
     const std::size_t start = out.size();
     if (column.type == kTypeBoolean) {
@@ -305,8 +350,14 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
                 appendGroupedBytes(out, value.bytes);
                 break;
             case kTypeText: {
+                const std::optional<TextSortOrder> order = textSortOrderOf(column);
+                if (!order)
+                    fail(ErrorCode::Unsupported,
+                         "no index key for column '" + utf16ToUtf8(column.name) +
+                             "': it sorts by collation " + std::to_string(column.collation) +
+                             " version " + std::to_string(column.sortVersion));
                 std::vector<std::uint8_t> text;
-                appendTextKey(text, value.text);
+                appendTextKey(text, value.text, *order, positions);
                 out.insert(out.end(), text.begin() + 1, text.end());
                 break;
             }
@@ -327,7 +378,8 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
 
 std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table,
                                                     const RealIndexDef& index,
-                                                    std::span<const Value> values) {
+                                                    std::span<const Value> values,
+                                                    LetterPositions positions) {
     std::vector<std::uint8_t> key;
     bool allNull = true;
     for (const IndexColumn& ic : index.columns) {
@@ -340,7 +392,7 @@ std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table,
                                          utf16ToUtf8(table.name) + "' does not have");
         const Value& v = values[at];
         if (!v.isNull || table.columns[at].type == format::kTypeBoolean) allNull = false;
-        appendColumnKey(key, table.columns[at], v, ic.ascending);
+        appendColumnKey(key, table.columns[at], v, ic.ascending, positions);
     }
     if (allNull && (index.flags & format::kIdxFlagIgnoreNulls)) return std::nullopt;
     return key;

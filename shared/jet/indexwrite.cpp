@@ -339,12 +339,18 @@ void IndexWriter::collapseRoot() {
     }
 }
 
-void IndexWriter::remove(const IndexEntry& entry) {
+void IndexWriter::remove(const IndexEntry& entry, const IndexEntry* older) {
     Path path = descend(entry);
+    if (older && *older != entry) {
+        const Step& leaf = path.back();
+        const std::vector<IndexEntry>& es = leaf.data.entries;
+        if (leaf.child >= es.size() || es[leaf.child] != entry) path = descend(*older);
+    }
     Step& leaf = path.back();
     std::vector<IndexEntry>& es = leaf.data.entries;
     const std::size_t pos = leaf.child;
-    if (pos >= es.size() || es[pos] != entry) corrupt("lacks an entry of a row being changed");
+    if (pos >= es.size() || (es[pos] != entry && !(older && es[pos] == *older)))
+        corrupt("lacks an entry of a row being changed");
     const bool wasLast = pos + 1 == es.size();
     es.erase(es.begin() + std::ptrdiff_t(pos));
     const std::size_t level = path.size() - 1;

@@ -38,8 +38,9 @@ class IndexWriter {
     // Inserts a leaf entry (key and row pointer). Returns whether no other entry had its
     // key. Throws Corrupt when the entry is there already or the tree breaks the format.
     bool insert(const IndexEntry& entry);
-    // Removes a leaf entry. Throws Corrupt when it is not in the index.
-    void remove(const IndexEntry& entry);
+    // Removes a leaf entry, or `older` when the index holds that one instead (the row's key
+    // as an older Jet wrote it). Throws Corrupt when neither is in the index.
+    void remove(const IndexEntry& entry, const IndexEntry* older = nullptr);
 
   private:
     struct Step {

@@ -201,6 +201,7 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
         col.number = readU16(p + format::kColNumber);
         col.varIndex = readU16(p + format::kColVarIndex);
         col.collation = readU16(p + format::kColCollation);
+        col.sortVersion = p[format::kColSortVersion];
         col.precision = p[format::kColPrecision];
         col.scale = p[format::kColScale];
         col.flags = p[format::kColFlags];

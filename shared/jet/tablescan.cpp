@@ -1,5 +1,6 @@
 #include "jet/tablescan.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "jet/bytes.h"
@@ -34,6 +35,25 @@ PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page) {
 TableScan::TableScan(PageFile& file, const TableDef& def) : file_(file), def_(def) {
     pages_ = readUsageMap(file, def.ownedMap, "table usage map");
     file.prefetch(pages_);
+}
+
+bool TableScan::isLiveTarget() {
+    if (!targetsRead_) {
+        targetsRead_ = true;
+        std::string where;
+        for (std::uint32_t number : pages_) {
+            PageRef p = tableDataPage(file_, def_, number);
+            describeDataPage(where, file_, number);
+            const std::uint16_t n = slotCount(p.get(), where);
+            for (std::uint16_t i = 0; i < n; ++i) {
+                const RowSlot slot = readSlot(p.get(), i, where);
+                if (slot.overflow() && !slot.deleted() && slot.end - slot.start >= 4)
+                    liveTargets_.push_back(readU32(p.get() + slot.start));
+            }
+        }
+        std::sort(liveTargets_.begin(), liveTargets_.end());
+    }
+    return std::binary_search(liveTargets_.begin(), liveTargets_.end(), position().encode());
 }
 
 bool TableScan::loadPage() {

@@ -38,7 +38,7 @@ class TableScan {
             const RowSlot s = slotAt(page_.get(), slot_);
             if (!slotPossible(s, slotsEnd_)) [[unlikely]]
                 impossibleSlot(s, slot_, where_);
-            if (s.visible()) {
+            if (s.visible() && (!s.deleted() || isLiveTarget())) {
                 row_.emplace(page_.get() + s.start, std::size_t(s.end - s.start), def_, where_);
                 return true;
             }
@@ -56,6 +56,11 @@ class TableScan {
 
   private:
     bool loadPage();
+    // Whether the current slot, the moved half of a row (deleted bit alone), is the target
+    // of a live pointer slot. Jet and Jackcess leave the moved half as it was when they
+    // delete the row or move it again, so a moved half no pointer names is not a row. The
+    // pointers are gathered from every page the first time a moved half is met.
+    bool isLiveTarget();
 
     PageFile& file_;
     const TableDef& def_;
@@ -69,6 +74,8 @@ class TableScan {
     std::string where_;
     std::size_t wherePrefix_ = 0;  // where_ up to the page number
     std::optional<RowView> row_;
+    bool targetsRead_ = false;
+    std::vector<std::uint32_t> liveTargets_;  // encoded pointers of live pointer slots, sorted
 };
 
 // Checks that `page` is a data page of the table and returns it.

@@ -141,11 +141,11 @@ std::vector<Value> TableWriter::decodeStored(const std::vector<std::uint8_t>& ro
 }
 
 std::vector<std::optional<std::vector<std::uint8_t>>> TableWriter::keysOf(
-    std::span<const Value> values) {
+    std::span<const Value> values, LetterPositions positions) {
     std::vector<std::optional<std::vector<std::uint8_t>>> keys;
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i) {
         try {
-            keys.push_back(indexKeyOf(def_, def_.realIndexes[i], values));
+            keys.push_back(indexKeyOf(def_, def_.realIndexes[i], values, positions));
         } catch (const Error& e) {
             // A value whose key the engine cannot build (a character without a known sort
             // code): the index could not be kept exactly, so nothing is written.
@@ -202,10 +202,17 @@ void TableWriter::addIndexEntries(
 
 void TableWriter::removeIndexEntries(
     const std::vector<std::optional<std::vector<std::uint8_t>>>& keys, RowPointer id,
-    const std::vector<std::optional<std::vector<std::uint8_t>>>* now) {
+    const std::vector<std::optional<std::vector<std::uint8_t>>>* now,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& older) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (!keys[i] || (now && (*now)[i] == keys[i])) continue;
-        indexWriter(i).remove(indexLeafEntry(*keys[i], id.page, id.row));
+        const IndexEntry entry = indexLeafEntry(*keys[i], id.page, id.row);
+        if (i < older.size() && older[i] && *older[i] != *keys[i]) {
+            const IndexEntry olderEntry = indexLeafEntry(*older[i], id.page, id.row);
+            indexWriter(i).remove(entry, &olderEntry);
+        } else {
+            indexWriter(i).remove(entry);
+        }
     }
 }
 
@@ -743,7 +750,8 @@ RowPointer TableWriter::replaceRow(
     const std::vector<std::optional<std::vector<std::uint8_t>>>& oldKeys,
     const std::vector<std::optional<std::vector<std::uint8_t>>>& newKeys) {
     const RowPointer id = identityOf(visible);
-    removeIndexEntries(oldKeys, id, &newKeys);
+    removeIndexEntries(oldKeys, id, &newKeys,
+                       keysOf(decodeStored(oldRow, visible), LetterPositions::OlderJet));
     freeLongValues(oldRow, visible);
     std::vector<std::uint8_t> row = buildStored(values);
     addIndexEntries(newKeys, id, &oldKeys);
@@ -787,7 +795,8 @@ void TableWriter::remove(RowPointer visible) {
     const std::vector<std::uint8_t> oldRow = before[visible.row].bytes;
     const std::vector<Value> oldValues = decodeStored(oldRow, visible);
     keepChildren(oldValues, nullptr, visible);
-    removeIndexEntries(keysOf(oldValues), identityOf(visible), nullptr);
+    removeIndexEntries(keysOf(oldValues), identityOf(visible), nullptr,
+                       keysOf(oldValues, LetterPositions::OlderJet));
     freeLongValues(oldRow, visible);
     std::vector<Slot> slots = loadSlots(visible.page);
     const bool isTarget = slots[visible.row].flags & format::kRowDeletedFlag;

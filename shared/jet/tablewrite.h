@@ -27,6 +27,7 @@
 
 #include "jet/catalog.h"
 #include "jet/format.h"
+#include "jet/indexkey.h"
 #include "jet/indexwrite.h"
 #include "jet/tabledef.h"
 #include "jet/tablerules.h"
@@ -107,7 +108,8 @@ class TableWriter : private IndexPageSource {
     std::uint32_t allocatePage(RowPointer map) override;
     void freePage(std::uint32_t page, RowPointer map) override;
     std::vector<Value> decodeStored(const std::vector<std::uint8_t>& row, RowPointer at);
-    std::vector<std::optional<std::vector<std::uint8_t>>> keysOf(std::span<const Value> values);
+    std::vector<std::optional<std::vector<std::uint8_t>>> keysOf(
+        std::span<const Value> values, LetterPositions positions = LetterPositions::One);
     void refuseDuplicates(std::span<const Value> values,
                           const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
                           const std::vector<std::optional<std::vector<std::uint8_t>>>* old);
@@ -115,9 +117,11 @@ class TableWriter : private IndexPageSource {
     void addIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
                          RowPointer id,
                          const std::vector<std::optional<std::vector<std::uint8_t>>>* old);
+    // `older`: the keys as an older Jet wrote them, removed where the index holds those.
     void removeIndexEntries(const std::vector<std::optional<std::vector<std::uint8_t>>>& keys,
                             RowPointer id,
-                            const std::vector<std::optional<std::vector<std::uint8_t>>>* now);
+                            const std::vector<std::optional<std::vector<std::uint8_t>>>* now,
+                            const std::vector<std::optional<std::vector<std::uint8_t>>>& older);
     void fillAutoNumbers(std::vector<Value>& values);
     std::vector<std::uint8_t> buildStored(std::span<const Value> values);
     std::array<std::uint8_t, format::kLongValueHeader> storeLongValue(

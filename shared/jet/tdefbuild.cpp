@@ -69,6 +69,7 @@ void putColumn(std::vector<std::uint8_t>& out, const TableDef& table, const Colu
         d[kColScale] = column.scale;
     } else {
         writeU16(d + kColCollation, column.collation);
+        d[kColSortVersion] = column.sortVersion;
     }
     d[kColFlags] = column.flags;
     d[kColExtraFlags] = column.extraFlags;

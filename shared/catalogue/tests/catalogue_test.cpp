@@ -12,6 +12,7 @@
 #include "jet/check.h"
 #include "jet/database.h"
 #include "testsupport/errorcode.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -148,8 +149,8 @@ TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {
 }
 
 // A tbldata with an index is read, listed, searched and changed with its index; a value whose
-// key the engine cannot build exactly is refused before anything is written, with the error
-// that names the index.
+// key the engine cannot build exactly (another sort order) is refused before anything is
+// written, with the error that names the index.
 TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
     REQUIRE_CORPUS();
     testsupport::TempDir dir;
@@ -165,15 +166,32 @@ TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
     db.add({u"Yeni", u"kayıt"});
     db.remove(names[0]);
     EXPECT_EQ(db.listNames().size(), 25u);
-    const auto before = testsupport::readFile(path);
-    // U+0416 (Cyrillic Zhe) has no sort code this engine knows.
+    // Letters of any script have their keys.
+    for (const std::u16string name : {u"\u0416ivago", u"Caf\u00E9", u"\u00D1and\u00FA",
+                                      u"Stra\u00DFe Atlas\u0131", u"\u6F22\u5B57 \u20AC"})
+        db.add({name, u"kayıt"});
+    EXPECT_EQ(db.listNames().size(), 30u);
+    EXPECT_TRUE(db.findByName(u"caf\u00C9").has_value());
+    db.change(u"Caf\u00E9", {u"Caf\u00E9 2", u"kayıt"});
+    db.remove(u"\u00D1and\u00FA");
+    EXPECT_EQ(db.listNames().size(), 29u);
+    {
+        jet::Database check(path, jet::Database::Access::ReadOnly);
+        EXPECT_TRUE(jet::checkDatabase(check).ok());
+    }
+
+    // A copy whose progad sorts by the Turkish order (whose keys the engine does not build)
+    // refuses every change before anything is written.
+    const fs::path turkish = dir / "turkish.mdb";
+    fs::copy_file(path, turkish);
+    testsupport::setTextSortOrder(turkish, u"tbldata", u"progad", 1055);
+    const auto before = testsupport::readFile(turkish);
+    IssueDatabase other(turkish);
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
-                  db.add({u"\u0416ivago", u"kayıt"});
+                  other.add({u"Yeni 2", u"kayıt"});
               }),
               catalogue::ErrorCode::IndexNotKept);
-    EXPECT_EQ(testsupport::readFile(path), before);
-    jet::Database check(path, jet::Database::Access::ReadOnly);
-    EXPECT_TRUE(jet::checkDatabase(check).ok());
+    EXPECT_EQ(testsupport::readFile(turkish), before);
 }
 
 }  // namespace

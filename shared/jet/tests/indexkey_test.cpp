@@ -164,21 +164,29 @@ TEST(IndexKey, OnlyTheFirst255CharactersCount) {
     EXPECT_EQ(textKey(spaced), textKey(std::u16string(250, u'a')));
 }
 
-TEST(IndexKey, CharactersWithoutKnownCodesAreRefused) {
+// Every code unit has a key (textkey_test compares them all with Jackcess's); capitals and
+// small letters share theirs beyond ASCII too, and accents still order the keys.
+TEST(IndexKey, EveryCharacterHasAKey) {
     const std::u16string texts[] = {
-        u"stra\u00DFe",           u"\u00F8l", u"\u0416",     u"a\tb", u"line\r\n",
-        std::u16string(1, u'\0'), u"\x7F",    u"\U0001F600",
+        u"stra\u00DFe", u"\u00F8l",      u"\u0416",     u"a\tb", u"line\r\n",
+        u"\u20AC 5",    u"\u6F22\u5B57", u"\U0001F600", u"\x7F", std::u16string(1, u'\0'),
     };
     for (const std::u16string& text : texts) {
-        Bytes out;
-        try {
-            jet::appendTextKey(out, text);
-            ADD_FAILURE() << "no error for text #" << (&text - texts);
-        } catch (const jet::Error& error) {
-            EXPECT_EQ(error.code(), jet::ErrorCode::Unsupported);
-            EXPECT_NE(error.detail().find("U+"), std::string::npos) << error.detail();
-        }
+        const Bytes key = textKey(text);
+        EXPECT_EQ(key.front(), 0x7F);
+        EXPECT_EQ(key.back(), 0x00);
     }
+    const std::pair<std::u16string, std::u16string> sameKey[] = {
+        {u"Caf\u00E9", u"CAF\u00C9"},
+        {u"\u00D1and\u00FA", u"\u00F1AND\u00DA"},
+        {u"Stra\u00DFe Atlas\u0131", u"STRA\u00DFE ATLAS\u0131"},
+        {u"\u03B1\u03B2\u03B3", u"\u0391\u0392\u0393"},
+        {u"\u0436\u0438\u0432\u0430\u0433\u043E", u"\u0416\u0418\u0412\u0410\u0413\u041E"},
+    };
+    for (const auto& [a, b] : sameKey) EXPECT_EQ(textKey(a), textKey(b));
+    EXPECT_LT(textKey(u"Cafe"), textKey(u"Caf\u00E9"));
+    EXPECT_LT(textKey(u"Caf\u00E9"), textKey(u"Cafes"));
+    EXPECT_NE(textKey(u"\u00E0"), textKey(u"\u00E1"));
 }
 
 // Guards the literals above: they must be exactly the entries stored on page 7 of the
@@ -335,6 +343,11 @@ TEST(IndexKey, IndexesTheEngineCannotKeyAreNamed) {
     EXPECT_TRUE(reason({{1, true}}));   // Memo
     EXPECT_TRUE(reason({{0, false}}));  // descending text
     EXPECT_TRUE(reason({{7, true}}));   // no such column
+    table.columns[0].sortVersion = 1;   // Access 2010's General order
+    EXPECT_FALSE(reason({{0, true}}));
+    table.columns[0].sortVersion = 2;
+    EXPECT_TRUE(reason({{0, true}}));
+    table.columns[0].sortVersion = 0;
     table.columns[0].collation = 1055;  // Turkish sort order
     EXPECT_TRUE(reason({{0, true}}));
 

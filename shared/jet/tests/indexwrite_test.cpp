@@ -285,4 +285,61 @@ TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
     (void)refused;
 }
 
+// Northwind's indexes keep an older Jet's keys for names with ß ("Nuß-Nougat-Creme",
+// "Lebensmittelgroßmärkte"); the check notes them, and changing such a row removes the entry
+// that is there (deleting takes the same path; both rows are referenced by other tables, which
+// keeps them from being deleted), so the file checks clean without the note afterwards.
+TEST(IndexWrite, EntriesAnOlderJetKeyedAreRemovedAsTheyAre) {
+    REQUIRE_CORPUS();
+    NoSync noSync;
+    testsupport::TempDir dir;
+    const fs::path file =
+        testsupport::copyInto(testsupport::corpusFile("northwind-Northwind.mdb"), dir.path());
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    auto olderNotes = [&] {
+        jet::Database db(file, jet::Database::Access::ReadOnly);
+        jet::CheckReport r = jet::checkDatabase(db);
+        EXPECT_EQ(r.problems, std::vector<std::string>{});
+        std::vector<std::string> older;
+        for (const std::string& n : r.notes)
+            if (n.find("older Jet") != std::string::npos) older.push_back(n);
+        return older;
+    };
+    ASSERT_EQ(olderNotes().size(), 2u);
+    jet::Database db(file);
+    for (const auto& [table, column, name, action] :
+         {std::tuple{u"Products", u"ProductName", u"NuNuCa Nu\u00DF-Nougat-Creme", 'c'},
+          std::tuple{u"Suppliers", u"CompanyName", u"Plutzer Lebensmittelgro\u00DFm\u00E4rkte AG",
+                     'c'}}) {
+        std::uint32_t tdef = 0;
+        std::optional<jet::RowPointer> at;
+        std::vector<jet::Value> values;
+        {
+            auto lock = db.beginRead();
+            const jet::TableDef& def = db.tableDef(table);
+            tdef = def.page;
+            jet::TableScan scan(db.file(), def);
+            while (!at && scan.next()) {
+                values.clear();
+                for (const jet::ColumnDef& c : def.columns)
+                    values.push_back(jet::decodeValue(db.file(), scan.row(), c));
+                for (std::size_t i = 0; i < def.columns.size(); ++i)
+                    if (def.columns[i].name == column && values[i].text == name)
+                        at = scan.position();
+            }
+            for (std::size_t i = 0; i < def.columns.size(); ++i)
+                if (def.columns[i].name == column) values[i].text += u" \u00DF";
+        }
+        ASSERT_TRUE(at.has_value());
+        jet::Transaction tx(db.file());
+        jet::TableWriter w(tx, tdef);
+        if (action == 'd')
+            w.remove(*at);
+        else
+            w.update(*at, values);
+        tx.commit();
+    }
+    EXPECT_EQ(olderNotes(), std::vector<std::string>{});
+}
+
 }  // namespace

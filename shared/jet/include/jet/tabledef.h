@@ -29,8 +29,9 @@ struct ColumnDef {
     std::uint8_t flags = 0;
     std::uint8_t extraFlags = 0;
     std::uint16_t collation = 0;
-    std::uint8_t precision = 0;  // numeric
-    std::uint8_t scale = 0;      // numeric
+    std::uint8_t sortVersion = 0;  // text: version of the collation's sort order
+    std::uint8_t precision = 0;    // numeric
+    std::uint8_t scale = 0;        // numeric
 
     bool isFixed() const { return flags & format::kColFlagFixed; }
     bool isCompressed() const { return extraFlags & format::kColExtraCompressed; }
