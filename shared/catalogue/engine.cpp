@@ -36,6 +36,10 @@ ErrorCode fromEngine(jet::ErrorCode code) {
             return ErrorCode::NoParentRecord;
         case jet::ErrorCode::RuleNotKept:
             return ErrorCode::RuleNotKept;
+        case jet::ErrorCode::Unfinished:
+            return ErrorCode::Unfinished;
+        case jet::ErrorCode::JournalBlocked:
+            return ErrorCode::JournalBlocked;
     }
     return ErrorCode::IOError;
 }

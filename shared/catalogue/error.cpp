@@ -21,7 +21,9 @@ static_assert(int(ErrorCode::NotFound) == int(jet::ErrorCode::NotFound) &&
               int(ErrorCode::ValueRequired) == int(jet::ErrorCode::ValueRequired) &&
               int(ErrorCode::Referenced) == int(jet::ErrorCode::Referenced) &&
               int(ErrorCode::NoParentRecord) == int(jet::ErrorCode::NoParentRecord) &&
-              int(ErrorCode::RuleNotKept) == int(jet::ErrorCode::RuleNotKept));
+              int(ErrorCode::RuleNotKept) == int(jet::ErrorCode::RuleNotKept) &&
+              int(ErrorCode::Unfinished) == int(jet::ErrorCode::Unfinished) &&
+              int(ErrorCode::JournalBlocked) == int(jet::ErrorCode::JournalBlocked));
 
 std::string_view errorCodeName(ErrorCode code) {
     return jet::errorCodeName(jet::ErrorCode(int(code)));

@@ -100,6 +100,16 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
                                   : quoted + "alanının ya da tablosunun") +
                    " bir kuralını (varsayılan değer ya da ilişki) bu sürüm tam olarak "
                    "uygulayamıyor; hiçbir şey kaydedilmedi. Kayıtlar okunur ve aranır.";
+        case ErrorCode::Unfinished:
+            return "Dosyada yarıda kalmış bir değişiklik var ve onu geri alacak günlük dosyası "
+                   "(dosyanın adı ve \"-journal\") yok, bozuk ya da başka bir dosyaya ait; "
+                   "dosya yalnızca okunmak üzere açıldı, hiçbir şey kaydedilmedi. Günlük dosyası "
+                   "taşındıysa yerine koyun; yoksa dosyanın bir yedeğini alıp olduğu gibi kabul "
+                   "edin.";
+        case ErrorCode::JournalBlocked:
+            return "Dosyanın günlüğünün (dosyanın adı ve \"-journal\") yerinde aynı adlı bir "
+                   "klasör ya da başka bir şey duruyor; o kaldırılmadıkça bu dosyaya kimse bir "
+                   "şey kaydedemez.";
     }
     return "Beklenmeyen bir hata oluştu.";
 }

@@ -69,8 +69,7 @@ TextColumns textColumns(const jet::Database& db, const jet::TableDef& def) {
 std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next,
                             const std::function<void(const FieldLimits&)>& limitsKnown = {}) {
     if (db.readOnly())
-        jet::fail(jet::ErrorCode::ReadOnly,
-                  db.name() + " cannot be written: " + db.readOnlyReason());
+        jet::fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());
     const jet::TableDef& def = db.tableDef(kTable);
     const TextColumns columns = textColumns(db, def);
     const std::uint16_t nameNumber = columns.name.number;

@@ -156,6 +156,12 @@ void createDatabase(const std::filesystem::path& path, const std::vector<Table>&
 
 void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables,
                     double creationDate) {
+    // Such a name is a journal's: a later open of the database it seems to belong to would
+    // take it for one.
+    if (isJournalName(path))
+        fail(ErrorCode::InvalidArgument,
+             pathText(path) +
+                 ": a database name may not end in \"-journal\" (that is the name of a journal)");
     std::vector<Page> pages = buildEmptyDatabase(creationDate);
     for (const TableSpec& t : tables) addUserTable(pages, t.name, t.columns, creationDate);
     // Nothing is made where it could not be made durable.

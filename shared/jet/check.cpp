@@ -13,7 +13,9 @@
 #include "jet/error.h"
 #include "jet/indexkey.h"
 #include "jet/indexpage.h"
+#include "jet/journal.h"
 #include "jet/pagebuild.h"
+#include "jet/pagefile.h"
 #include "jet/rowdecode.h"
 #include "jet/tablerules.h"
 #include "jet/tablescan.h"
@@ -30,6 +32,24 @@ class Checker {
     CheckReport run() {
         pageCount_ = file_.pageCount();
         claim(0, "the header");
+        {
+            // The change mark as the file holds it now (after any rollback of this read).
+            PageImage page0{};
+            if (file_.readRaw(0, page0.data(), page0.size()) == page0.size()) {
+                const ChangeMark mark = readChangeMark(page0.data());
+                madeHere_ = mark.createdHere;
+                if (mark.inProgress)
+                    problem(
+                        "a change to the file was interrupted and the journal that would "
+                        "undo it (" +
+                        pathText(file_.journalPath()) +
+                        ") is missing, damaged or another file's: the file may hold part of "
+                        "that change");
+            }
+            if (journalState(file_.journalPath()) == JournalState::Folder)
+                note("a folder named " + pathText(file_.journalPath()) +
+                     " stands where the file's journal goes: no change can be made to it");
+        }
         claim(format::kGlobalMapPage, "the global usage map");
         try {
             globalMap_.emplace(file_);
@@ -60,6 +80,7 @@ class Checker {
     }
 
   private:
+    bool madeHere_ = false;  // the change mark says this engine created the file
     void problem(std::string text) { report_.problems.push_back(std::move(text)); }
     void note(std::string text) { report_.notes.push_back(std::move(text)); }
 
@@ -137,10 +158,18 @@ class Checker {
                 problem(name + ": free-space map lists page " + std::to_string(p) +
                         " that the table does not own");
         // Jet itself leaves row counts stale in sound files (it mends them when it compacts):
-        // the rows are the truth, and a count out of step is a note, not damage.
-        if (visible != def.rowCount)
-            note(name + ": the definition counts " + std::to_string(def.rowCount) +
-                 " rows, the pages hold " + std::to_string(visible) + " (a stale count)");
+        // the rows are the truth, and a count out of step is a note, not damage. This engine
+        // keeps its counts exact, so in a file it created (as its change mark on page 0 says)
+        // the count and the rows disagree only where rows were lost or half-written.
+        if (visible != def.rowCount) {
+            const std::string text = name + ": the definition counts " +
+                                     std::to_string(def.rowCount) + " rows, the pages hold " +
+                                     std::to_string(visible);
+            if (madeHere_)
+                problem(text + " (in a file this engine created, where counts are kept exact)");
+            else
+                note(text + " (a stale count)");
+        }
         std::set<std::uint32_t> longValuePages;
         for (const LongValueMaps& lv : def.longValueMaps) {
             // A column that never held a long value may have no maps at all.

@@ -407,7 +407,7 @@ void Recordset::Update() {
              "Update without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
     jet::Database& db = open(db_);
     if (db.readOnly())
-        fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
+        fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());
     if (mode_ == EditMode::Adding) {
         RowPointer at;
         {
@@ -449,7 +449,7 @@ void Recordset::Delete() {
     requireCurrent("Delete");
     jet::Database& db = open(db_);
     if (db.readOnly())
-        fail(ErrorCode::ReadOnly, db.name() + " cannot be written: " + db.readOnlyReason());
+        fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());
     RowPointer old = rows_[position_];
     std::optional<RowBytes> seenRow = snapshotRow(position_);
     std::optional<std::vector<std::uint8_t>> seen;

@@ -84,20 +84,31 @@ ReadLock Database::beginRead(bool dropCache) {
 }
 
 ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock) {
-    if (journalExists(file_->journalPath())) {
+    if (journalState(file_->journalPath()) == JournalState::Present) {
         lock.reset();
-        if (readOnly_) {
+        Recovery recovery;
+        if (file_->mode() != PageFile::Mode::ReadWrite) {
             // Roll back through a writable descriptor of our own, where the file allows.
             PageFile writable(file_->path(), PageFile::Mode::ReadWrite);
-            Transaction recover(writable);
+            recovery = recoverJournal(writable);
         } else {
-            Transaction recover(*file_);
+            recovery = recoverJournal(*file_);
         }
+        // Read on: what the file holds is read as it is, and nothing is written to it.
+        if (recovery == Recovery::Unfinished)
+            keepFromWriting(ErrorCode::Unfinished, unfinishedDetail(*file_));
         lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
         dropCache = true;
     }
     if (dropCache) file_->refresh();
     return ReadLock(lock.release());
+}
+
+void Database::keepFromWriting(ErrorCode code, std::string reason) {
+    if (readOnly_ && readOnlyCode_ != ErrorCode::ReadOnly) return;  // the first reason stays
+    readOnly_ = true;
+    readOnlyCode_ = code;
+    readOnlyReason_ = std::move(reason);
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {
@@ -107,6 +118,13 @@ Database::Database(const std::filesystem::path& path, Access access) {
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = firstRead ? beginRead(false, std::move(firstRead)) : beginRead(false);
     header_ = readHeader(*file_);
+    // An interrupted change without its journal, or a folder where the journal goes: the file
+    // is read as it is and never written through this open.
+    if (journalState(file_->journalPath()) == JournalState::Folder)
+        keepFromWriting(ErrorCode::JournalBlocked, blockedDetail(*file_));
+    else if (readChangeMark(header_.page.data()).inProgress &&
+             journalState(file_->journalPath()) == JournalState::None)
+        keepFromWriting(ErrorCode::Unfinished, unfinishedDetail(*file_));
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");
     file_->setPageKey(header_.pageKey);
@@ -156,6 +174,25 @@ std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tab
 }  // namespace jet
 
 namespace jet {
+
+void acceptUnfinishedChange(const std::filesystem::path& path) {
+    PageFile file(path, PageFile::Mode::ReadWrite);
+    FileLock lock(file, FileLock::Mode::Exclusive);
+    requireFolderSync(file.journalPath());
+    file.requireStillNamed();
+    file.refresh();
+    const Recovery recovery = rollBackJournal(file);
+    if (recovery == Recovery::Blocked) fail(ErrorCode::JournalBlocked, blockedDetail(file));
+    if (recovery != Recovery::Unfinished) return;
+    PageImage page0{};
+    if (file.readRaw(0, page0.data(), page0.size()) != page0.size())
+        fail(ErrorCode::Corrupt, file.name() + ": the header page is cut short");
+    const ChangeMark mark = readChangeMark(page0.data());
+    putChangeMark(page0.data(), false, mark.id);
+    file.writeRawPage(0, page0.data());
+    file.sync();
+    warn(file.name() + ": its interrupted change was accepted as the file now holds it");
+}
 
 void removeDatabaseFile(const std::filesystem::path& path) {
     Env& env = Env::current();

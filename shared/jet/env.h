@@ -33,8 +33,11 @@ class Env {
     enum class Open {
         Read,              // an existing file, for reading
         ReadWrite,         // an existing file, for reading and writing
-        CreateNew,         // a new file for writing; EEXIST when the name is taken
+        CreateNew,         // a new file for writing; EEXIST when the name is taken, even by a
+                           // symbolic link (or other reparse point) that points nowhere
         CreateOrTruncate,  // a file for writing, emptied when it exists
+        ReadNoLink,        // an existing file, for reading; ELOOP when the name itself is a
+                           // symbolic link (or other reparse point), which is not followed
     };
     enum class Kind { Regular, Directory, Other };
     struct Info {
@@ -45,6 +48,8 @@ class Env {
         std::uint64_t node = 0;
         // How many names (hard links) the file has.
         std::uint64_t links = 1;
+        // The name is a symbolic link (or other reparse point) itself: from entryInfo only.
+        bool link = false;
     };
     enum class Sync {
         Data,  // the file's contents and what is needed to read them back (fdatasync)
@@ -68,6 +73,9 @@ class Env {
     virtual int info(Handle file, Info& out) = 0;
     // What a name refers to, following links; ENOENT when nothing does.
     virtual int pathInfo(const std::filesystem::path& path, Info& out) = 0;
+    // What the name itself is, without following a link it may be (then `link` is set, and
+    // kind says Other); ENOENT when there is no such name.
+    virtual int entryInfo(const std::filesystem::path& path, Info& out) = 0;
 
     // Positional reads and writes; neither moves a shared file position. readAt reads until
     // `length` bytes or the end of the file and sets `done` to the count read; writeAt
@@ -175,6 +183,9 @@ struct ForwardingEnv : jet::Env {
     int info(Handle h, Info& out) override { return base.info(h, out); }
     int pathInfo(const std::filesystem::path& p, Info& out) override {
         return base.pathInfo(p, out);
+    }
+    int entryInfo(const std::filesystem::path& p, Info& out) override {
+        return base.entryInfo(p, out);
     }
     int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
         return base.readAt(h, o, b, n, d);

@@ -62,7 +62,11 @@ class PosixEnv final : public Env {
                 flags |= O_RDWR | O_NONBLOCK;
                 break;
             case Open::CreateNew:
-                flags |= O_WRONLY | O_CREAT | O_EXCL;
+                // O_EXCL fails on a name taken by a link too; O_NOFOLLOW says so twice.
+                flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+                break;
+            case Open::ReadNoLink:
+                flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
                 break;
             case Open::CreateOrTruncate:
                 flags |= O_WRONLY | O_CREAT | O_TRUNC;
@@ -89,6 +93,14 @@ class PosixEnv final : public Env {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return errno;
         out = infoOf(st);
+        return 0;
+    }
+
+    int entryInfo(const std::filesystem::path& path, Info& out) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return errno;
+        out = infoOf(st);
+        out.link = S_ISLNK(st.st_mode);
         return 0;
     }
 

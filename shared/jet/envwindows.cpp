@@ -97,16 +97,23 @@ Env::Info infoOf(const BY_HANDLE_FILE_INFORMATION& fi, DWORD type) {
 class WindowsEnv final : public Env {
   public:
     int open(const std::filesystem::path& path, Open how, Handle& out) override {
-        DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+        DWORD access = GENERIC_READ, disposition = OPEN_EXISTING, flags = FILE_ATTRIBUTE_NORMAL;
         switch (how) {
             case Open::Read:
+                break;
+            case Open::ReadNoLink:
+                // The reparse point itself is opened, not what it names, and then refused.
+                flags |= FILE_FLAG_OPEN_REPARSE_POINT;
                 break;
             case Open::ReadWrite:
                 access |= GENERIC_WRITE;
                 break;
             case Open::CreateNew:
+                // CREATE_NEW fails on any name that exists, a reparse point that names nothing
+                // included; the flag keeps one from being followed in any case.
                 access |= GENERIC_WRITE;
                 disposition = CREATE_NEW;
+                flags |= FILE_FLAG_OPEN_REPARSE_POINT;
                 break;
             case Open::CreateOrTruncate:
                 access |= GENERIC_WRITE;
@@ -117,11 +124,19 @@ class WindowsEnv final : public Env {
         // POSIX; the byte-range locks, not sharing modes, keep them in step.
         HANDLE h = CreateFileW(path.c_str(), access,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               disposition, flags, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             if (error == ERROR_ACCESS_DENIED && isDirectory(path)) return EISDIR;
             return errnoOf(error);
+        }
+        if (how == Open::ReadNoLink) {
+            BY_HANDLE_FILE_INFORMATION fi{};
+            if (!GetFileInformationByHandle(h, &fi) ||
+                (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                CloseHandle(h);
+                return ELOOP;
+            }
         }
         out = reinterpret_cast<Handle>(new WinFile{h, how != Open::Read});
         return 0;
@@ -160,6 +175,20 @@ class WindowsEnv final : public Env {
             r = ENOENT;
         CloseHandle(h);
         return r;
+    }
+
+    int entryInfo(const std::filesystem::path& path, Info& out) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return lastError();
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            out = Info{};
+            out.kind = Kind::Other;
+            out.link = true;
+            return 0;
+        }
+        if (int r = pathInfo(path, out)) return r;
+        out.link = false;
+        return 0;
     }
 
     int readAt(Handle file, std::uint64_t offset, void* buffer, std::size_t length,

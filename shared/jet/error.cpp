@@ -36,6 +36,10 @@ std::string_view errorCodeName(ErrorCode code) {
             return "no parent record";
         case ErrorCode::RuleNotKept:
             return "rule not kept";
+        case ErrorCode::Unfinished:
+            return "unfinished change";
+        case ErrorCode::JournalBlocked:
+            return "journal blocked";
     }
     return "error";
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <mutex>
+#include <random>
 #include <vector>
 
 #include "jet/bytes.h"
@@ -17,10 +19,10 @@ namespace jet {
 namespace {
 
 constexpr char kMagic[8] = {'D', 'E', 'R', 'G', 'I', 'J', 'N', 'L'};
-// magic, version, page size, pages before, entries, pages after, page 0 after present
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::uint32_t kVersion = 2;
-constexpr std::size_t kSector = 512;
+constexpr char kMarkTag[8] = {'D', 'E', 'R', 'G', 'I', 'M', 'R', 'K'};
+constexpr std::size_t kHeaderSize = 72;  // see journal.h
+constexpr std::uint32_t kVersion = 3;
+constexpr std::size_t kEntrySize = 4 + format::kPageSize;
 
 std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n,
                     std::uint64_t h = 1469598103934665603ull) {
@@ -29,6 +31,10 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n,
         h *= 1099511628211ull;
     }
     return h;
+}
+
+std::uint64_t fnv1a(std::string_view text) {
+    return fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 std::string failure(const std::string& what, const std::filesystem::path& path, int err) {
@@ -53,26 +59,12 @@ std::string hex64(std::uint64_t v) {
     return s;
 }
 
-// Every 512-byte sector of the file's page 0 is as the journal's database had it before
-// or after the change (a torn write of page 0 leaves a mix of the two).
-bool samePage0(const PageImage& now, const JournalIdentity& id) {
-    for (std::size_t at = 0; at < format::kPageSize; at += kSector) {
-        bool before = std::memcmp(now.data() + at, id.page0Before.data() + at, kSector) == 0;
-        bool after =
-            id.page0After && std::memcmp(now.data() + at, id.page0After->data() + at, kSector) == 0;
-        if (!before && !after) return false;
-    }
-    return true;
-}
-
-// Renames a journal that belongs to no file here out of the way (never over another file),
-// keeping it for a look.
+// Renames what stands at a journal's name out of the way (never over another file; a link
+// is renamed itself, not followed), keeping it for a look.
 std::filesystem::path setAside(const std::filesystem::path& journal) {
     Env& env = Env::current();
     const std::string stamp = std::to_string(std::time(nullptr));
-    const std::string hash =
-        hex64(fnv1a(reinterpret_cast<const std::uint8_t*>(journal.native().data()),
-                    journal.native().size() * sizeof(journal.native()[0])));
+    const std::string hash = hex64(fnv1a(pathText(journal.filename())));
     int err = 0;
     for (int n = 0; n < 100; ++n) {
         const std::string suffix = "-set-aside-" + stamp + (n ? "-" + std::to_string(n) : "");
@@ -85,6 +77,7 @@ std::filesystem::path setAside(const std::filesystem::path& journal) {
         }
         if (err == 0) {
             env.remove(journal);
+            syncFolderOf(journal);
             return aside;
         }
         if (err != EEXIST) break;
@@ -92,7 +85,109 @@ std::filesystem::path setAside(const std::filesystem::path& journal) {
     fail(ErrorCode::IOError, failure("cannot set aside the journal", journal, err), err);
 }
 
+// The journal's bytes as read, and what its header says.
+struct Found {
+    std::vector<std::uint8_t> bytes;
+    bool link = false;     // the name is a symbolic link (not followed)
+    bool regular = false;  // a regular file, read whole
+    bool proven = false;   // the header proves a journal of this version
+    bool oldVersion = false;
+    bool whole = false;  // proven, and every byte as written
+    JournalHeader header;
+    std::uint32_t entries = 0;
+};
+
+bool headerProves(const std::uint8_t* b, std::size_t n) {
+    return n >= kHeaderSize && std::memcmp(b, kMagic, 8) == 0 && readU32(b + 8) == kVersion &&
+           readU32(b + 12) == format::kPageSize && readU64(b + 64) == fnv1a(b, 64);
+}
+
+// A journal of the layout before this one: whole, it proves itself by its checksum.
+bool oldJournalProves(const std::vector<std::uint8_t>& b) {
+    return b.size() >= 40 && std::memcmp(b.data(), kMagic, 8) == 0 && readU32(b.data() + 8) == 2 &&
+           readU64(b.data() + b.size() - 8) == fnv1a(b.data(), b.size() - 8);
+}
+
+int readJournal(const std::filesystem::path& path, Found& f) {
+    Env& env = Env::current();
+    Env::Handle journal = Env::kNoHandle;
+    int err = env.open(path, Env::Open::ReadNoLink, journal);
+    if (err == ELOOP || err == EMLINK) {
+        f.link = true;
+        return 0;
+    }
+    if (err) return err;
+    Env::Info info;
+    // A journal holds at most every page of a 2 GB file: anything larger is no journal.
+    if (env.info(journal, info) == 0 && info.kind == Env::Kind::Regular &&
+        info.size <= (std::uint64_t(format::kMaxPages) + 1) * kEntrySize + kHeaderSize + 8) {
+        f.regular = true;
+        f.bytes.resize(std::size_t(info.size));
+        std::size_t done = 0;
+        err = env.readAt(journal, 0, f.bytes.data(), f.bytes.size(), done);
+        f.bytes.resize(done);
+    }
+    env.close(journal);
+    if (err) return err;
+    const std::uint8_t* b = f.bytes.data();
+    f.proven = headerProves(b, f.bytes.size());
+    f.oldVersion = !f.proven && f.bytes.size() >= 12 && std::memcmp(b, kMagic, 8) == 0 &&
+                   readU32(b + 8) != kVersion;
+    if (!f.proven) return 0;
+    f.header.pagesBefore = readU32(b + 16);
+    f.entries = readU32(b + 20);
+    f.header.pagesAfter = readU32(b + 24);
+    std::memcpy(f.header.id.data(), b + 32, 16);
+    f.header.device = readU64(b + 48);
+    f.header.node = readU64(b + 56);
+    f.whole = f.entries >= 1 &&
+              f.bytes.size() == kHeaderSize + std::size_t(f.entries) * kEntrySize + 8 &&
+              readU64(b + f.bytes.size() - 8) == fnv1a(b, f.bytes.size() - 8) &&
+              readU32(b + kHeaderSize) == 0;
+    return 0;
+}
+
+void removeOrFail(const std::filesystem::path& path) {
+    int err = Env::current().remove(path);
+    if (err != 0 && err != ENOENT)
+        fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
+    syncFolderOf(path);
+}
+
 }  // namespace
+
+ChangeMark readChangeMark(const std::uint8_t* page0) {
+    ChangeMark m;
+    const std::uint8_t* p = page0 + kChangeMarkOffset;
+    if (std::memcmp(p, kMarkTag, 8) != 0) return m;
+    m.present = true;
+    m.inProgress = readU32(p + 8) != 0;
+    m.createdHere = (readU32(p + 12) & 1) != 0;
+    std::memcpy(m.id.data(), p + 16, 16);
+    return m;
+}
+
+void putChangeMark(std::uint8_t* page0, bool inProgress, const ChangeId& id, bool created) {
+    std::uint8_t* p = page0 + kChangeMarkOffset;
+    // A file made here stays so whatever changes it later.
+    const bool createdHere = created || readChangeMark(page0).createdHere;
+    std::memcpy(p, kMarkTag, 8);
+    writeU32(p + 8, inProgress ? 1 : 0);
+    writeU32(p + 12, createdHere ? 1 : 0);
+    std::memcpy(p + 16, id.data(), 16);
+}
+
+ChangeId newChangeId() {
+    static std::mutex guard;
+    static std::random_device device;
+    std::lock_guard<std::mutex> hold(guard);
+    ChangeId id;
+    for (std::size_t i = 0; i < id.size(); i += 4) {
+        const std::uint32_t r = device();
+        for (std::size_t k = 0; k < 4; ++k) id[i + k] = std::uint8_t(r >> (8 * k));
+    }
+    return id;
+}
 
 void setWarningSink(std::function<void(const std::string&)> s) {
     sink() = std::move(s);
@@ -132,52 +227,99 @@ std::filesystem::path journalPathOfOpen(const std::filesystem::path& database, E
 }
 
 std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolved) {
-    // The path's text and the suffix, parsed once (as appending to a copy of the path gives).
+    constexpr std::string_view suffix = "-journal";
+    constexpr std::size_t kLongest = 255;  // bytes of UTF-8, on every platform
+    // The name's text and the suffix, parsed once (as appending to a copy of the path gives).
     std::filesystem::path::string_type text = resolved.native();
-    for (char c : std::string_view("-journal"))
-        text.push_back(std::filesystem::path::value_type(c));
+    for (char c : suffix) text.push_back(std::filesystem::path::value_type(c));
     std::filesystem::path plain(std::move(text));
+    const std::string name = pathText(resolved.filename());
     const long limit = Env::current().nameLimitBeside(resolved);
-    if (long(pathText(plain.filename()).size()) <= limit) return plain;
-    // Too long: a prefix of the name, and a hash of the whole path to keep it apart.
-    const auto& whole = resolved.native();
-    const std::string hash = hex64(fnv1a(reinterpret_cast<const std::uint8_t*>(whole.data()),
-                                         whole.size() * sizeof(whole[0])));
+    const std::size_t length = name.size() + suffix.size();
+    if (length <= kLongest && long(length) <= limit) return plain;
+    // Too long: a prefix of the name (cut where a character starts), and a hash of the whole
+    // name to keep it apart from others with that prefix. The name alone, so that every path
+    // to the folder gives the same journal.
+    std::size_t cut = std::min<std::size_t>(64, name.size());
+    while (cut > 0 && (std::uint8_t(name[cut]) & 0xC0) == 0x80) --cut;
     std::filesystem::path shorter = resolved.parent_path();
-    shorter /= resolved.filename().native().substr(0, 64);
-    shorter += "-" + hash + "-journal";
+    shorter /= utf8Path(name.substr(0, cut) + "-" + hex64(fnv1a(name)) + std::string(suffix));
     return shorter;
 }
 
-bool journalExists(const std::filesystem::path& journal) {
+bool isJournalName(const std::filesystem::path& name) {
+    std::string text = pathText(name.filename());
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    constexpr std::string_view suffix = "-journal";
+    return (text.size() >= suffix.size() &&
+            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) ||
+           text.find("-journal-set-aside-") != std::string::npos;
+}
+
+JournalState journalState(const std::filesystem::path& journal) {
     Env::Info info;
-    return Env::current().pathInfo(journal, info) == 0;
+    if (Env::current().entryInfo(journal, info) != 0) return JournalState::None;
+    return info.kind == Env::Kind::Directory ? JournalState::Folder : JournalState::Present;
+}
+
+bool journalExists(const std::filesystem::path& journal) {
+    return journalState(journal) != JournalState::None;
+}
+
+std::string unfinishedDetail(const PageFile& file) {
+    return file.name() + ": a change to it was interrupted, and the journal that would undo it (" +
+           pathText(file.journalPath()) +
+           ") is missing, damaged or was written for another file; the file is opened for "
+           "reading only until that journal is put back or the file is accepted as it is";
+}
+
+std::string blockedDetail(const PageFile& file) {
+    return file.name() + ": a folder named " + pathText(file.journalPath()) +
+           " stands where its journal goes, so nobody can change the file until that folder "
+           "is removed or renamed";
 }
 
 void removeStaleJournal(const std::filesystem::path& database) {
     const std::filesystem::path journal = journalPath(database);
-    int err = Env::current().remove(journal);
-    if (err == 0)
-        warn("removed the journal " + pathText(journal) +
-             " that a database of the same name left behind");
-    else if (err != ENOENT)
-        fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
+    if (journalState(journal) == JournalState::None) return;
+    if (journalState(journal) == JournalState::Folder)
+        fail(ErrorCode::JournalBlocked, pathText(database) + ": a folder named " +
+                                            pathText(journal) +
+                                            " stands where its journal would go");
+    Found f;
+    if (int err = readJournal(journal, f))
+        fail(ErrorCode::IOError, failure("cannot read the stale journal", journal, err), err);
+    if (f.proven || (f.oldVersion && oldJournalProves(f.bytes)) || (f.regular && f.bytes.empty())) {
+        int err = Env::current().remove(journal);
+        if (err == 0)
+            warn("removed the journal " + pathText(journal) +
+                 " that a database of the same name left behind");
+        else if (err != ENOENT)
+            fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
+        return;
+    }
+    const std::filesystem::path aside = setAside(journal);
+    warn(pathText(journal) + " is no journal of this engine; it was set aside as " +
+         pathText(aside) + " before " + pathText(database) + " was made");
 }
 
-void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
+void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
                   const std::map<std::uint32_t, PageImage>& originals) {
     std::vector<std::uint8_t> bytes(kHeaderSize);
     std::memcpy(bytes.data(), kMagic, 8);
     writeU32(bytes.data() + 8, kVersion);
     writeU32(bytes.data() + 12, std::uint32_t(format::kPageSize));
-    writeU32(bytes.data() + 16, id.pagesBefore);
+    writeU32(bytes.data() + 16, h.pagesBefore);
     writeU32(bytes.data() + 20, std::uint32_t(originals.size()));
-    writeU32(bytes.data() + 24, id.pagesAfter);
-    writeU32(bytes.data() + 28, id.page0After ? 1 : 0);
-    bytes.reserve(kHeaderSize + (originals.size() + 2) * (4 + format::kPageSize) + 8);
-    bytes.insert(bytes.end(), id.page0Before.begin(), id.page0Before.end());
-    if (id.page0After) bytes.insert(bytes.end(), id.page0After->begin(), id.page0After->end());
-    for (const auto& [number, image] : originals) {
+    writeU32(bytes.data() + 24, h.pagesAfter);
+    writeU32(bytes.data() + 28, 0);
+    std::memcpy(bytes.data() + 32, h.id.data(), 16);
+    writeU64(bytes.data() + 48, h.device);
+    writeU64(bytes.data() + 56, h.node);
+    writeU64(bytes.data() + 64, fnv1a(bytes.data(), 64));
+    bytes.reserve(kHeaderSize + originals.size() * kEntrySize + 8);
+    for (const auto& [number, image] : originals) {  // in order: page 0 first
         std::uint8_t n[4];
         writeU32(n, number);
         bytes.insert(bytes.end(), n, n + 4);
@@ -189,12 +331,19 @@ void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
 
     Env& env = Env::current();
     Env::Handle file = Env::kNoHandle;
-    if (int err = env.open(path, Env::Open::CreateOrTruncate, file))
+    if (int err = env.open(path, Env::Open::CreateNew, file)) {
+        if (err == EEXIST || err == ELOOP || err == EISDIR)
+            fail(ErrorCode::JournalBlocked,
+                 pathText(path) + " already exists (a link, a folder or a file another writer " +
+                     "left), so the journal of a change cannot be made there; nothing is written",
+                 err);
         fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
              failure("cannot create the journal", path, err), err);
+    }
     auto put = [&](std::size_t from, std::size_t length) {
         if (int err = env.writeAt(file, from, bytes.data() + from, length)) {
             env.close(file);
+            env.remove(path);  // ours: made by this call, never applied
             fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
                  failure("cannot write the journal", path, err), err);
         }
@@ -208,6 +357,7 @@ void writeJournal(const std::filesystem::path& path, const JournalIdentity& id,
     syncPoint("journal-written");
     if (int err = env.sync(file, Env::Sync::All)) {
         env.close(file);
+        env.remove(path);
         fail(ErrorCode::IOError, failure("cannot sync the journal", path, err), err);
     }
     env.close(file);
@@ -226,93 +376,84 @@ void removeJournal(const std::filesystem::path& path) {
 Recovery rollBackJournal(PageFile& file) {
     const std::filesystem::path& path = file.journalPath();
     Env& env = Env::current();
-    Env::Handle journal = Env::kNoHandle;
-    if (env.open(path, Env::Open::Read, journal) != 0) return Recovery::None;
-    std::vector<std::uint8_t> bytes;
-    {
-        Env::Info info;
-        // A journal holds at most every page of a 2 GB file: anything larger is no journal.
-        if (env.info(journal, info) == 0 && info.kind == Env::Kind::Regular &&
-            info.size <= (std::uint64_t(format::kMaxPages) + 2) * (4 + format::kPageSize) +
-                             kHeaderSize + 8) {
-            bytes.resize(std::size_t(info.size));
-            std::size_t done = 0;
-            if (env.readAt(journal, 0, bytes.data(), bytes.size(), done) != 0) done = 0;
-            bytes.resize(done);
+    PageImage now{};
+    const bool hasPage0 = file.readRaw(0, now.data(), now.size()) == now.size();
+    const ChangeMark mark = hasPage0 ? readChangeMark(now.data()) : ChangeMark{};
+    const JournalState state = journalState(path);
+    if (state == JournalState::Folder) return Recovery::Blocked;
+    if (state == JournalState::None) return mark.inProgress ? Recovery::Unfinished : Recovery::None;
+
+    Found f;
+    if (int err = readJournal(path, f)) {
+        if (err == ENOENT) return mark.inProgress ? Recovery::Unfinished : Recovery::None;
+        fail(ErrorCode::IOError, failure("cannot read the journal", path, err), err);
+    }
+    auto asideWith = [&](const std::string& why) {
+        const std::filesystem::path aside = setAside(path);
+        warn(file.name() + ": " + why + "; it was set aside as " + pathText(aside) +
+             (mark.inProgress ? ", and the file, whose change was interrupted, is opened for "
+                                "reading only"
+                              : ", and not applied"));
+        return mark.inProgress ? Recovery::Unfinished : Recovery::SetAside;
+    };
+    if (!f.proven) {
+        if (f.regular && f.bytes.empty()) {  // made and never written: it holds nothing
+            removeOrFail(path);
+            return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
         }
+        if (f.link) return asideWith("the journal's name is a symbolic link, never followed");
+        if (f.oldVersion) return asideWith("a journal of another version stands beside it");
+        return asideWith(
+            "a file that is not a journal (its header does not prove one) stands "
+            "at the journal's name");
     }
-    env.close(journal);
-    const bool ours = bytes.size() >= 12 && std::memcmp(bytes.data(), kMagic, 8) == 0;
-    bool whole = ours && bytes.size() >= kHeaderSize + format::kPageSize + 8 &&
-                 readU32(bytes.data() + 8) == kVersion &&
-                 readU32(bytes.data() + 12) == format::kPageSize;
-    std::uint32_t entries = whole ? readU32(bytes.data() + 20) : 0;
-    const bool hasAfter = whole && readU32(bytes.data() + 28) == 1;
-    const std::size_t identityPages = hasAfter ? 2 : 1;
-    if (whole)
-        whole = bytes.size() == kHeaderSize + identityPages * format::kPageSize +
-                                    std::size_t(entries) * (4 + format::kPageSize) + 8;
-    if (whole)
-        whole = readU64(bytes.data() + bytes.size() - 8) == fnv1a(bytes.data(), bytes.size() - 8);
-    if (ours && !whole && bytes.size() >= 12 && readU32(bytes.data() + 8) != kVersion) {
-        // Whole or not, a journal of another layout cannot be told to belong here.
-        std::filesystem::path aside = setAside(path);
-        warn(file.name() + ": a journal of an unknown version was set aside as " + pathText(aside) +
-             ", not applied");
-        return Recovery::SetAside;
-    }
-    if (!whole) {
-        int err = env.remove(path);
-        if (err != 0 && err != ENOENT)
-            fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
-        syncFolderOf(path);
+    const JournalHeader& h = f.header;
+    if (mark.present && mark.id == h.id && !mark.inProgress) {
+        // The change committed; only the journal's removal was left to do.
+        removeOrFail(path);
         return Recovery::Discarded;
     }
-    JournalIdentity id;
-    id.pagesBefore = readU32(bytes.data() + 16);
-    id.pagesAfter = readU32(bytes.data() + 24);
-    const std::uint8_t* p = bytes.data() + kHeaderSize;
-    std::memcpy(id.page0Before.data(), p, format::kPageSize);
-    p += format::kPageSize;
-    if (hasAfter) {
-        id.page0After.emplace();
-        std::memcpy(id.page0After->data(), p, format::kPageSize);
-        p += format::kPageSize;
+    if (!(mark.present && mark.id == h.id)) {
+        // Its change never wrote to this file. When the journal was written for this very
+        // file, it goes; else it belongs to another file, and is kept.
+        Env::Info info;
+        const bool same =
+            env.info(file.handle(), info) == 0 && info.device == h.device && info.node == h.node &&
+            file.storedPageCount() == h.pagesBefore &&
+            (!f.whole || (hasPage0 && std::memcmp(now.data(), f.bytes.data() + kHeaderSize + 4,
+                                                  format::kPageSize) == 0));
+        if (same) {
+            removeOrFail(path);
+            return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
+        }
+        return asideWith(
+            "the journal beside it was written for another file (another change's "
+            "identity)");
     }
-    // Does it belong to this file? Its page 0 and its length must be what the journal's
-    // database had at some instant of the change.
-    file.refresh();
-    PageImage now{};
-    bool belongs = file.readRaw(0, now.data(), now.size()) == now.size() && samePage0(now, id);
-    const std::uint64_t size = file.fileSize();
-    const std::uint64_t low =
-        std::uint64_t(std::min(id.pagesBefore, id.pagesAfter)) * format::kPageSize;
-    const std::uint64_t high =
-        std::uint64_t(std::max(id.pagesBefore, id.pagesAfter)) * format::kPageSize;
-    belongs = belongs && size >= low && size <= high;
-    if (!belongs) {
-        std::filesystem::path aside = setAside(path);
-        syncFolderOf(path);
-        warn(file.name() +
-             ": the journal beside it was written for another database of that name; it was set "
-             "aside as " +
-             pathText(aside) + " and not applied");
-        return Recovery::SetAside;
-    }
+    // The file is in the middle of the journal's very change.
+    if (!f.whole)
+        return asideWith(
+            "the journal of its interrupted change is damaged (its checksum "
+            "fails), so it cannot be applied");
     if (file.mode() != PageFile::Mode::ReadWrite)
         fail(ErrorCode::ReadOnly,
              file.name() + " has an unfinished change to roll back, but cannot be written");
-    for (std::uint32_t i = 0; i < entries; ++i, p += 4 + format::kPageSize) {
+    const std::uint8_t* p = f.bytes.data() + kHeaderSize;
+    const std::uint8_t* page0 = p + 4;
+    p += kEntrySize;
+    for (std::uint32_t i = 1; i < f.entries; ++i, p += kEntrySize) {
         std::uint32_t number = readU32(p);
-        if (number < id.pagesBefore && number <= file.storedPageCount())
+        if (number != 0 && number < h.pagesBefore && number <= file.storedPageCount())
             file.writeRawPage(number, p + 4);
     }
-    file.truncatePages(id.pagesBefore);
+    file.truncatePages(h.pagesBefore);
     file.sync();
-    int err = env.remove(path);
-    if (err != 0 && err != ENOENT)
-        fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
-    syncFolderOf(path);
+    syncPoint("rollback-pages");
+    // Page 0 last: it clears the mark, so it must not reach the disk before the rest.
+    file.writeRawPage(0, page0);
+    file.sync();
+    syncPoint("rollback-page0");
+    removeOrFail(path);
     file.refresh();
     return Recovery::RolledBack;
 }

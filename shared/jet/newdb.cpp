@@ -11,6 +11,7 @@
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
+#include "jet/journal.h"
 #include "jet/rc4.h"
 #include "jet/rowbuild.h"
 #include "jet/systemtables.h"
@@ -47,6 +48,8 @@ Page headerPage(double creationDate) {
         const std::uint8_t* bytes = slot == 0 ? kHdrCommitFirstSlot : kHdrCommitOtherSlot;
         std::copy(bytes, bytes + 2, p.begin() + kHdrCommitBytesOffset + 2 * slot);
     }
+    // The change mark (see journal.h), with no change yet: the file is this engine's own.
+    putChangeMark(p.data(), false, ChangeId{}, true);
     return p;
 }
 

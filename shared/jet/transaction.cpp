@@ -4,8 +4,16 @@
 #include <map>
 
 #include "jet/error.h"
+#include "jet/journal.h"
 
 namespace jet {
+
+Recovery recoverJournal(PageFile& file) {
+    FileLock lock(file, FileLock::Mode::Exclusive);
+    requireFolderSync(file.journalPath());
+    file.refresh();
+    return rollBackJournal(file);
+}
 
 Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mode::Exclusive) {
     if (file.mode() != PageFile::Mode::ReadWrite)
@@ -14,7 +22,9 @@ Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mo
     requireFolderSync(file.journalPath());
     file_.requireStillNamed();
     file_.refresh();
-    rollBackJournal(file_);
+    const Recovery recovery = rollBackJournal(file_);
+    if (recovery == Recovery::Unfinished) fail(ErrorCode::Unfinished, unfinishedDetail(file_));
+    if (recovery == Recovery::Blocked) fail(ErrorCode::JournalBlocked, blockedDetail(file_));
 }
 
 Transaction::~Transaction() {
@@ -27,53 +37,79 @@ void Transaction::commit() {
     const auto& changed = file_.changedPages();
     if (changed.empty()) return;
     const std::uint32_t stored = file_.storedPageCount();
-    JournalIdentity identity;
-    identity.pagesBefore = stored;
-    identity.pagesAfter = file_.pageCount();
-    if (file_.readRaw(0, identity.page0Before.data(), identity.page0Before.size()) !=
-        format::kPageSize)
-        fail(ErrorCode::Corrupt, file_.name() + ": the header page is cut short");
-    if (auto zero = changed.find(0); zero != changed.end()) {
-        identity.page0After.emplace();
-        std::memcpy(identity.page0After->data(), zero->second.get(), format::kPageSize);
-    }
-    std::map<std::uint32_t, PageImage> originals;
+    JournalHeader header;
+    header.id = newChangeId();
+    header.pagesBefore = stored;
+    header.pagesAfter = file_.pageCount();
     {
-        // The originals come from the file itself, not from the change.
-        auto changes = changed;
-        file_.dropChanges();
+        Env::Info info;
+        if (int err = file_.env().info(file_.handle(), info))
+            fail(ErrorCode::IOError, file_.name() + ": cannot examine the file", err);
+        header.device = info.device;
+        header.node = info.node;
+    }
+    // The originals come from the file itself, not from the change: page 0 always, since the
+    // change mark is written there.
+    auto changes = changed;
+    file_.dropChanges();
+    std::map<std::uint32_t, PageImage> originals;
+    changes.try_emplace(0, nullptr);
+    for (const auto& [number, image] : changes) {
+        (void)image;
+        if (number >= stored) continue;
+        // As the file holds it (still encoded, for an encoded database).
+        PageImage copy;
+        if (file_.readRaw(std::uint64_t(number) * format::kPageSize, copy.data(), copy.size()) !=
+            copy.size())
+            fail(ErrorCode::Corrupt,
+                 file_.name() + ": page " + std::to_string(number) + " is cut short");
+        originals.emplace(number, copy);
+    }
+    // Page 0 as the change leaves it, the mark aside.
+    PageImage page0 = originals.at(0);
+    if (const auto& zero = changes.at(0)) std::memcpy(page0.data(), zero.get(), format::kPageSize);
+    changes.erase(0);
+    PageImage marked = originals.at(0);
+    putChangeMark(marked.data(), true, header.id);
+    bool journalled = false;
+    try {
+        writeJournal(file_.journalPath(), header, originals);
+        journalled = true;
+        file_.writeRawPage(0, marked.data());
+        file_.sync();
+        syncPoint("marked");
+        putChangeMark(page0.data(), true, header.id);
+        if (page0 != marked) file_.writeRawPage(0, page0.data());
+        std::size_t total = changes.size();
+        std::size_t n = 0;
         for (const auto& [number, image] : changes) {
-            (void)image;
-            if (number >= stored) continue;
-            // As the file holds it (still encoded, for an encoded database).
-            PageImage copy;
-            if (file_.readRaw(std::uint64_t(number) * format::kPageSize, copy.data(),
-                              copy.size()) != copy.size())
-                fail(ErrorCode::Corrupt,
-                     file_.name() + ": page " + std::to_string(number) + " is cut short");
-            originals.emplace(number, copy);
+            file_.writePage(number, image.get());
+            if (++n == (total + 1) / 2) syncPoint("pages-half");
         }
+        syncPoint("pages-written");
+        file_.sync();
+        syncPoint("pages-synced");
+        putChangeMark(page0.data(), false, header.id);
+        file_.writeRawPage(0, page0.data());
+        file_.sync();
+        syncPoint("committed");
+    } catch (...) {
+        // Put the file back as it was, from the journal if it was written. The mark is set
+        // again first: a failed sync of the commit may leave it cleared where the system
+        // holds it, and the failure is reported, so the change must not stay.
         try {
-            writeJournal(file_.journalPath(), identity, originals);
-            std::size_t total = changes.size();
-            std::size_t n = 0;
-            for (const auto& [number, image] : changes) {
-                file_.writePage(number, image.get());
-                if (++n == (total + 1) / 2) syncPoint("pages-half");
-            }
-            syncPoint("pages-written");
-            file_.sync();
-            syncPoint("pages-synced");
-            removeJournal(file_.journalPath());
+            if (journalled) file_.writeRawPage(0, marked.data());
+            file_.refresh();
+            rollBackJournal(file_);
         } catch (...) {
-            // Put the file back as it was, from the journal if it was written.
-            try {
-                file_.refresh();
-                rollBackJournal(file_);
-            } catch (...) {
-            }
-            throw;
         }
+        throw;
+    }
+    // Committed: a journal that cannot be removed now is stale, and the next change removes it.
+    try {
+        removeJournal(file_.journalPath());
+    } catch (const Error& e) {
+        warn(file_.name() + ": the change is saved, but its journal stays for now: " + e.detail());
     }
 }
 

@@ -12,11 +12,17 @@
 
 namespace jet {
 
+// Takes the file's lock exclusively for as long as it looks at the journal beside the file and
+// does what it calls for (see rollBackJournal). Throws ReadOnly for a file open for reading only.
+Recovery recoverJournal(PageFile& file);
+
 class Transaction {
   public:
     // Takes the file's lock exclusively (waiting for readers and other writers), rolls back a
     // journal left by a writer that died, and drops every cached page so that the change is
-    // made from the file as it is now. Throws ReadOnly for a file open for reading only.
+    // made from the file as it is now. Throws ReadOnly for a file open for reading only,
+    // Unfinished for a file whose interrupted change has no journal to undo it, and
+    // JournalBlocked where a folder stands at the journal's name.
     explicit Transaction(PageFile& file);
     // Without commit(), the change is dropped and the file stays as it was.
     ~Transaction();
@@ -29,9 +35,10 @@ class Transaction {
     // A new zero-filled page at the end of the file; returns its number.
     std::uint32_t append() { return file_.appendPage(); }
 
-    // Journals, writes and syncs every changed page, then removes the journal. Nothing is
-    // written when no page changed. After a failure the file holds the state before the
-    // change and the change is dropped.
+    // Journals, marks the file, writes and syncs every changed page, clears the mark (the
+    // commit), then removes the journal (see journal.h). Nothing is written when no page
+    // changed. After a failure the file holds the state before the change and the change is
+    // dropped.
     void commit();
 
   private:

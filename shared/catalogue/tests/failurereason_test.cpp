@@ -21,7 +21,7 @@ const ErrorCode kCodes[] = {
     ErrorCode::IOError,         ErrorCode::NoCurrentRecord, ErrorCode::Conflict,
     ErrorCode::Replaced,        ErrorCode::IndexNotKept,    ErrorCode::DuplicateKey,
     ErrorCode::ValueRequired,   ErrorCode::Referenced,      ErrorCode::NoParentRecord,
-    ErrorCode::RuleNotKept};
+    ErrorCode::RuleNotKept,     ErrorCode::Unfinished,      ErrorCode::JournalBlocked};
 const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record,
                                     FailureSubject::DeleteFile};
 

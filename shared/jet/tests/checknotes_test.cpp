@@ -8,6 +8,7 @@
 #include "jet/datapage.h"
 #include "jet/error.h"
 #include "jet/format.h"
+#include "jet/journal.h"
 #include "jet/usagemap.h"
 #include "testsupport/testsupport.h"
 #include "testsupport/writetest.h"
@@ -70,20 +71,27 @@ TEST(CheckNotes, StaleCountsAndLeakedPagesAreNotesAndDamageIsAProblem) {
         ASSERT_GE(pages.size(), 2u);
         lastData = pages.back();
     }
-    const auto original = testsupport::readFile(sound);
-    auto withBytes = [&](auto change) {
-        auto bytes = original;
+    // As Jet would leave the file: without this engine's change mark on page 0.
+    const auto made = testsupport::readFile(sound);
+    auto original = made;
+    std::fill_n(original.begin() + std::ptrdiff_t(jet::kChangeMarkOffset), 32, 0);
+    auto withBytes = [&](auto change, const std::vector<unsigned char>* from = nullptr) {
+        auto bytes = from ? *from : original;
         change(bytes);
         testsupport::writeFile(file, bytes);
         return check(file);
     };
 
-    // The count says 5 rows where the pages hold 30: Jet leaves counts so.
-    jet::CheckReport stale = withBytes([&](auto& b) {
+    // The count says 5 rows where the pages hold 30: Jet leaves counts so. In a file this
+    // engine made, which keeps its counts, it means lost rows.
+    auto staleCount = [&](auto& b) {
         jet::writeU32(b.data() + tdef * format::kPageSize + format::kTdefRowCountOffset, 5);
-    });
+    };
+    jet::CheckReport stale = withBytes(staleCount);
     EXPECT_TRUE(stale.ok());
     EXPECT_TRUE(anyWith(stale.notes, "stale count"));
+    jet::CheckReport lost = withBytes(staleCount, &made);
+    EXPECT_TRUE(anyWith(lost.problems, "counts are kept exact")) << lost.problems.size();
 
     // A page the global map marks in use that nothing refers to: the table's last data page,
     // taken out of its maps (its rows go with it, so the count is stale too).

@@ -16,6 +16,7 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/journal.h"
 #include "jet/rc4.h"
 #include "jet/systemtables.h"
 #include "testsupport/testsupport.h"
@@ -126,9 +127,16 @@ TEST(EmptyDatabase, HeaderMatchesAdoxSampleAndCarriesItsDate) {
         Page a = ours, b = theirs;
         for (auto [offset, length] : {std::pair{kHdrCreationDateOffset, std::size_t(8)},
                                       std::pair{kHdrPasswordOffset, kHdrPasswordLength},
-                                      std::pair{kHdrUnknown6AOffset, std::size_t(4)}})
+                                      std::pair{kHdrUnknown6AOffset, std::size_t(4)},
+                                      std::pair{jet::kChangeMarkOffset, std::size_t(32)}})
             for (std::size_t i = offset; i < offset + length; ++i) a[i] = b[i] = 0;
         EXPECT_TRUE(a == b);
+        // The change mark, in an area the sample leaves zero: this engine's, no change yet.
+        const jet::ChangeMark mark = jet::readChangeMark(ours.data());
+        EXPECT_TRUE(mark.present);
+        EXPECT_FALSE(mark.inProgress);
+        EXPECT_TRUE(mark.createdHere);
+        EXPECT_FALSE(jet::readChangeMark(theirs.data()).present);
     }
 }
 

@@ -27,6 +27,8 @@ enum class ErrorCode {
     Referenced,       // a record that records of another table refer to
     NoParentRecord,   // a value that refers to a record that does not exist
     RuleNotKept,      // a field's or relationship's rule that cannot be applied exactly
+    Unfinished,       // an interrupted change that cannot be undone here: read only
+    JournalBlocked,   // a folder stands at the journal's name: nobody can write the file
 };
 
 // The code's English name, as in an error's what(): "not found", "I/O error", ...

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jet/catalog.h"
+#include "jet/error.h"
 #include "jet/header.h"
 #include "jet/tabledef.h"
 
@@ -42,8 +43,11 @@ class Database {
     std::string name() const;
     bool readOnly() const { return readOnly_; }
     // Why the database is open for reading only (empty when it is not): the file or its
-    // medium cannot be written, it has several names, or its file system has no locks.
+    // medium cannot be written, it has several names, its file system has no locks (all
+    // ReadOnly), a change to it was interrupted and its journal is missing or damaged
+    // (Unfinished), or a folder stands where its journal goes (JournalBlocked).
     const std::string& readOnlyReason() const { return readOnlyReason_; }
+    ErrorCode readOnlyCode() const { return readOnlyCode_; }
     const DbHeader& header() const { return header_; }
     // Whole pages in the file, as of the last read.
     std::uint32_t pageCount() const;
@@ -71,10 +75,12 @@ class Database {
   private:
     // The same with the file's lock already taken shared.
     ReadLock beginRead(bool dropCache, std::unique_ptr<FileLock> lock);
+    void keepFromWriting(ErrorCode code, std::string reason);
     std::unique_ptr<PageFile> file_;
     std::unique_ptr<OpenLock> openLock_;  // held while the database is open
     bool readOnly_ = false;
     std::string readOnlyReason_;
+    ErrorCode readOnlyCode_ = ErrorCode::ReadOnly;
     DbHeader header_;
     TableDef catalogDef_;
     std::optional<std::vector<CatalogEntry>> tables_;
@@ -86,5 +92,11 @@ class Database {
 // goes, not the file it names (whose journal stays with it). Throws NotFound, Locked,
 // ReadOnly, IOError.
 void removeDatabaseFile(const std::filesystem::path& path);
+
+// Accepts, once a person has looked at it, the file of an interrupted change whose journal is
+// missing or damaged as it now is: clears the change mark (see journal.h), so that the file
+// may be written again. A journal beside it is dealt with first, as any open does (rolled
+// back where it belongs to the file). Throws ReadOnly, Locked, JournalBlocked, IOError.
+void acceptUnfinishedChange(const std::filesystem::path& path);
 
 }  // namespace jet

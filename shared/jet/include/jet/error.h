@@ -26,6 +26,8 @@ enum class ErrorCode {
     Referenced,      // a parent record that rows of another table refer to (enforced relationship)
     NoParentRecord,  // a row referring to a parent record that does not exist
     RuleNotKept,     // a column's or relationship's rule the engine cannot apply exactly
+    Unfinished,      // an interrupted change whose journal is missing or damaged: not written
+    JournalBlocked,  // something that is no journal (a folder) stands at the journal's name
 };
 
 std::string_view errorCodeName(ErrorCode code);
