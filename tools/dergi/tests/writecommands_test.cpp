@@ -10,6 +10,7 @@
 #include "dergi/commands.h"
 #include "dergi/tests/dergirun.h"
 #include "jet/format.h"
+#include "jet/journal.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -80,8 +81,10 @@ TEST(WriteCommands, CheckFindsDamageAndNotesJetsHabits) {
     const auto original = testsupport::readFile(file);
     auto bytes = original;
     // The user table's definition (page 19) claims five rows instead of one: Jet leaves
-    // counts stale, so this is a note, and the file checks sound.
+    // counts stale, so in a file Jet made (without this engine's change mark on page 0) this
+    // is a note, and the file checks sound.
     bytes[19 * jet::format::kPageSize + jet::format::kTdefRowCountOffset] = 5;
+    std::fill_n(bytes.begin() + std::ptrdiff_t(jet::kChangeMarkOffset), 32, 0);
     testsupport::writeFile(file, bytes);
     Outcome r = dergiRun({"check", "--verbose", file.string()});
     EXPECT_EQ(r.status, 0) << r.out;
