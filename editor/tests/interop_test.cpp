@@ -99,6 +99,72 @@ class InteropTest : public QObject {
         }
         QVERIFY(!json.contains("Silinecek"));
     }
+
+    // An issue Jackcess made in Access's shape, whose program table is the parent of yorumlar
+    // (enforced, no cascades) and surumler (cascading updates and deletes): the record window
+    // refuses to delete a record yorumlar refers to, naming that table, and changes nothing;
+    // a rename and a delete cascade; Jackcess then finds every row through every index.
+    void relationshipsHoldThroughTheRecordWindow() {
+        if (testsupport::jackcessClassPath().empty())
+            QSKIP("Java or Jackcess (../shared/tools/jackcess) is missing");
+        Messages messages;
+        messages.answerYesNo(ui::AnswerYes);
+        Folder folder;
+        const QString path = folder.file("12.mdb");
+        // Its further columns (a number, a date, a GUID) are checked here, by Jackcess and the
+        // checker, not by the collection's comparison of texts.
+        folder.markDamaged(path);
+        QCOMPARE(testsupport::runJackcess(testsupport::jackcessProgram("RulesMaker.java"),
+                                          {"issue", path.toStdString()}),
+                 0);
+        editor::Form1 form(folder.path());
+        form.setIssueFileName("12.mdb");
+        form.show();
+        tick(&form);
+        auto* list = control<ui::ListBox>(&form, "lstdata");
+        QCOMPARE(entries(list), (QStringList{"Winamp", "Nero", "Opera", "7-Zip"}));
+        const QByteArray before = fileBytes(path);
+        clickEntry(list, 2);
+        click(&form, "cmdDelete");
+        QCOMPARE(messages.texts().size(), 2);  // the question, then the refusal
+        QVERIFY2(messages.texts()[1].startsWith("Kayıt silinemedi. 'yorumlar' tablosundaki"),
+                 qPrintable(messages.texts()[1]));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(entries(list), (QStringList{"Winamp", "Nero", "Opera", "7-Zip"}));
+        messages.clear();
+        clickEntry(list, 0);
+        click(&form, "cmdEdit");
+        setText(&form, "txtProgad", "Winamp 5");
+        click(&form, "cmdsave");
+        clickEntry(list, 1);
+        click(&form, "cmdDelete");
+        QCOMPARE(messages.texts(), QStringList{"Bu kaydı silmek istediğinize eminmisiniz?"});
+        QCOMPARE(
+            readRecords(path),
+            (Records{{"Winamp 5", "MP3 çalar"}, {"Opera", "Tarayıcı"}, {"7-Zip", "Sıkıştırma"}}));
+        for (const char* table : {"tbldata", "surumler", "yorumlar"}) {
+            std::string out;
+            QCOMPARE(testsupport::runJackcess(
+                         testsupport::sharedDir() / "tools" / "jackcess" / "JackIndex.java",
+                         {path.toStdString(), table}, &out),
+                     0);
+        }
+        std::string csv;
+        QCOMPARE(testsupport::runJackcess(
+                     testsupport::sharedDir() / "tools" / "jackcess" / "JackCheck.java",
+                     {"dump", path.toStdString()}, &csv),
+                 0);
+        const std::string tool =
+            QDir::toNativeSeparators(QFileInfo(QStringLiteral(DERGI_TOOL_PATH)).absoluteFilePath())
+                .toStdString();
+        QCOMPARE(testsupport::runCommand(testsupport::shellQuote(tool) + " check " +
+                                         testsupport::shellQuote(path.toStdString()) + " 2>&1"),
+                 0);
+        // Both versions of Winamp follow its new name; Nero's went with it.
+        const QString dump = QString::fromStdString(csv);
+        QCOMPARE(dump.count("Winamp 5"), 3);
+        QVERIFY2(!dump.contains("\"Nero\""), qPrintable(dump));
+    }
 };
 
 QTEST_MAIN(InteropTest)
