@@ -40,6 +40,8 @@ ErrorCode fromEngine(jet::ErrorCode code) {
             return ErrorCode::Unfinished;
         case jet::ErrorCode::JournalBlocked:
             return ErrorCode::JournalBlocked;
+        case jet::ErrorCode::FileFull:
+            return ErrorCode::FileFull;
     }
     return ErrorCode::IOError;
 }

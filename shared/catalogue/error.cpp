@@ -23,7 +23,8 @@ static_assert(int(ErrorCode::NotFound) == int(jet::ErrorCode::NotFound) &&
               int(ErrorCode::NoParentRecord) == int(jet::ErrorCode::NoParentRecord) &&
               int(ErrorCode::RuleNotKept) == int(jet::ErrorCode::RuleNotKept) &&
               int(ErrorCode::Unfinished) == int(jet::ErrorCode::Unfinished) &&
-              int(ErrorCode::JournalBlocked) == int(jet::ErrorCode::JournalBlocked));
+              int(ErrorCode::JournalBlocked) == int(jet::ErrorCode::JournalBlocked) &&
+              int(ErrorCode::FileFull) == int(jet::ErrorCode::FileFull));
 
 std::string_view errorCodeName(ErrorCode code) {
     return jet::errorCodeName(jet::ErrorCode(int(code)));

@@ -110,6 +110,9 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
             return "Dosyanın günlüğünün (dosyanın adı ve \"-journal\") yerinde aynı adlı bir "
                    "klasör ya da başka bir şey duruyor; o kaldırılmadıkça bu dosyaya kimse bir "
                    "şey kaydedemez.";
+        case ErrorCode::FileFull:
+            return "Dosya, Jet veritabanlarının 2 GB sınırına ulaştı; hiçbir şey kaydedilmedi. "
+                   "Yeni kayıtlar için yeni bir dergi veritabanı açın.";
     }
     return "Beklenmeyen bir hata oluştu.";
 }

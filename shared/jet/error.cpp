@@ -40,6 +40,8 @@ std::string_view errorCodeName(ErrorCode code) {
             return "unfinished change";
         case ErrorCode::JournalBlocked:
             return "journal blocked";
+        case ErrorCode::FileFull:
+            return "file full";
     }
     return "error";
 }

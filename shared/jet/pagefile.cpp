@@ -200,7 +200,7 @@ std::uint8_t* PageFile::changePage(std::uint32_t number) {
 
 std::uint32_t PageFile::appendPage() {
     if (pageCount() >= format::kMaxPages)
-        fail(ErrorCode::InvalidArgument, name() + " has reached the 2 GB limit of Jet files");
+        fail(ErrorCode::FileFull, name() + " has reached the 2 GB limit of Jet files");
     std::uint32_t number = pageCount();
     std::shared_ptr<std::uint8_t[]> page(new std::uint8_t[format::kPageSize]());
     changed_.emplace(number, page);

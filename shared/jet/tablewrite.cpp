@@ -519,7 +519,7 @@ void TableWriter::referenceMapSet(std::vector<std::uint8_t>& row, std::uint32_t 
     std::size_t entry = page / format::kMapPagesPerReferencePage;
     std::size_t at = 1 + 4 * entry;
     if (at + 4 > row.size())
-        fail(ErrorCode::Unsupported,
+        fail(ErrorCode::FileFull,
              tx_.file().name() + ": the " + what + " cannot cover page " + std::to_string(page));
     std::uint32_t bitmapPage = readU32(row.data() + at);
     if (bitmapPage == 0) {
@@ -599,7 +599,7 @@ void TableWriter::globalReferenceSet(std::vector<std::uint8_t>& row, std::uint32
     const std::size_t entry = page / format::kMapPagesPerReferencePage;
     const std::size_t at = 1 + 4 * entry;
     if (at + 4 > row.size())
-        fail(ErrorCode::Unsupported,
+        fail(ErrorCode::FileFull,
              file.name() + ": the database's page map cannot cover page " + std::to_string(page));
     std::uint32_t bitmapPage = readU32(row.data() + at);
     if (bitmapPage == 0) {

@@ -289,8 +289,8 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
             limitsKnown);
     } catch (const catalogue::Error& e) {
         // The 2 GB limit of Jet files is met before anything is written: it names the row.
-        if (!refused && e.code() == catalogue::ErrorCode::InvalidArgument && !where.empty())
-            refuse(where, e.detail());
+        if (!refused && e.code() == catalogue::ErrorCode::FileFull && !where.empty())
+            jet::fail(jet::ErrorCode::FileFull, where + ": " + e.detail());
         throw;
     }
     return count;

@@ -21,7 +21,8 @@ const ErrorCode kCodes[] = {
     ErrorCode::IOError,         ErrorCode::NoCurrentRecord, ErrorCode::Conflict,
     ErrorCode::Replaced,        ErrorCode::IndexNotKept,    ErrorCode::DuplicateKey,
     ErrorCode::ValueRequired,   ErrorCode::Referenced,      ErrorCode::NoParentRecord,
-    ErrorCode::RuleNotKept,     ErrorCode::Unfinished,      ErrorCode::JournalBlocked};
+    ErrorCode::RuleNotKept,     ErrorCode::Unfinished,      ErrorCode::JournalBlocked,
+    ErrorCode::FileFull};
 const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record,
                                     FailureSubject::DeleteFile};
 

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "jet/bytes.h"
 #include "jet/check.h"
 #include "jet/convert.h"
 #include "jet/database.h"
+#include "jet/error.h"
 #include "jet/indexpage.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
@@ -283,6 +285,54 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
         while (scan.next()) ++rows;
     }
     expectReadersAgree(file_, u"tbldata", rows);
+}
+
+// At Jet's 2 GB limit the change that needs one more page is refused, FileFull, and drops
+// whole: the file keeps every row added before. The file is grown (sparsely) to two pages
+// short of the limit: a new data page and the bitmap page of the table's map (a reference
+// map, as Jackcess writes it) for its range take them.
+TEST_F(JackcessGrown, GrowsToTheTwoGigabyteLimitAndRefusesPastIt) {
+    NoSync noSync;
+    namespace f = jet::format;
+    fs::resize_file(file_, std::uintmax_t(f::kMaxPages - 2) * f::kPageSize);
+    jet::Database db(file_);
+    std::uint32_t tdef = 0;
+    std::size_t before = 0;
+    {
+        auto lock = db.beginRead();
+        tdef = db.tableDef(u"tbldata").page;
+        jet::TableScan scan(db.file(), db.tableDef(u"tbldata"));
+        while (scan.next()) ++before;
+    }
+    std::size_t added = 0;
+    std::optional<jet::ErrorCode> refused;
+    while (!refused && added < 1000) {
+        try {
+            jet::Transaction tx(db.file());
+            jet::TableWriter w(tx, tdef);
+            w.insert(issueRow(w.def(), u"Sınırda " + jet::utf8ToUtf16(std::to_string(added)),
+                              std::u16string(200, u'ş')));
+            tx.commit();
+            ++added;
+        } catch (const jet::Error& e) {
+            refused = e.code();
+            EXPECT_NE(e.detail().find("2 GB"), std::string::npos) << e.detail();
+        }
+    }
+    ASSERT_TRUE(refused) << "no refusal after " << added << " rows";
+    EXPECT_EQ(*refused, jet::ErrorCode::FileFull);
+    EXPECT_GT(added, 0u) << "the last page of the file was not used";
+    EXPECT_EQ(fs::file_size(file_), std::uintmax_t(f::kMaxPages) * f::kPageSize);
+    {
+        auto lock = db.beginRead();
+        std::size_t now = 0;
+        jet::TableScan scan(db.file(), db.tableDef(u"tbldata"));
+        while (scan.next()) ++now;
+        EXPECT_EQ(now, before + added);
+        EXPECT_EQ(jet::GlobalPageMap(db.file()).state(f::kMaxPages - 1),
+                  jet::GlobalPageMap::State::InUse);
+    }
+    EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
 }
 
 }  // namespace

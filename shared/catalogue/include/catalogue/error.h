@@ -29,6 +29,7 @@ enum class ErrorCode {
     RuleNotKept,      // a field's or relationship's rule that cannot be applied exactly
     Unfinished,       // an interrupted change that cannot be undone here: read only
     JournalBlocked,   // a folder stands at the journal's name: nobody can write the file
+    FileFull,         // the file has reached the 2 GB limit of Jet files
 };
 
 // The code's English name, as in an error's what(): "not found", "I/O error", ...

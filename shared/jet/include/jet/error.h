@@ -28,6 +28,7 @@ enum class ErrorCode {
     RuleNotKept,     // a column's or relationship's rule the engine cannot apply exactly
     Unfinished,      // an interrupted change whose journal is missing or damaged: not written
     JournalBlocked,  // something that is no journal (a folder) stands at the journal's name
+    FileFull,        // the file has reached the 2 GB limit of Jet files
 };
 
 std::string_view errorCodeName(ErrorCode code);
