@@ -169,6 +169,7 @@ void Form1::onUnload() {
 
 void Form1::closeIssue() {
     currentRecordset = {};
+    listedRecords_ = {};
     shownRecord_.reset();
     if (issueDatabase) issueDatabase->close();
     issueDatabase.reset();
@@ -206,6 +207,7 @@ bool Form1::OpenIssue() {
     }
     limitFields(limits);
     FillRecordList();
+    txtSearch->setEnabled(!isEditing());  // the search works whenever the list is shown
     return true;
 }
 
@@ -219,6 +221,7 @@ void Form1::FillRecordList() {
     if (!attempt(FailedAction::Read, [&] { count = records.count(); })) return;
     if (count == 0) {
         lstdata->clear();
+        listedRecords_ = records;
         ui::MessageBox::show(this, QStringLiteral("Kayıt Bulunamadı"), QStringLiteral("Error"));
         const QString text = txtSearch->text();
         if (text.isEmpty()) return;
@@ -230,6 +233,7 @@ void Form1::FillRecordList() {
     std::vector<std::size_t> lengths;
     if (!attempt(FailedAction::Read, [&] { records.namesInto(names, lengths); })) return;
     lstdata->clear();
+    listedRecords_ = records;
     qsizetype at = 0;
     for (std::size_t length : lengths) {
         lstdata->append(QStringView(names.data() + at, qsizetype(length)));
@@ -252,10 +256,25 @@ void Form1::txtSearch_Change(const QString& text) {
 
 void Form1::lstdata_Click(int index) {
     if (!issueDatabase) return;
-    const std::u16string entry = lstdata->entry(index).toStdU16String();
     std::optional<catalogue::ShownRecord> found;
-    const bool read = attempt(FailedAction::Read, [&] { found = issueDatabase->show(entry); });
+    const bool read = attempt(FailedAction::Read, [&] {
+        found = issueDatabase->show(listedRecords_, std::size_t(std::max(index, 0)));
+    });
     if (!read) return;
+    if (hasUnsavedChanges()) {
+        switch (askToSave()) {
+            case Unsaved::Saved:  // the list is filled anew: its entries may stand elsewhere
+            case Unsaved::Kept:
+                return;
+            case Unsaved::Dropped:
+                cmdcancel_Click();
+                break;
+        }
+    }
+    showRecord(std::move(found));
+}
+
+void Form1::showRecord(std::optional<catalogue::ShownRecord> found) {
     if (!found) {
         // The record shown before is not the one picked: nothing may act on it any more.
         shownRecord_.reset();
@@ -278,6 +297,10 @@ void Form1::lstdata_Click(int index) {
 
 void Form1::cmdend_Click() {
     unload();
+}
+
+bool Form1::onQueryUnload() {
+    return !hasUnsavedChanges() || askToSave() != Unsaved::Kept;
 }
 
 void Form1::reopenAndList() {

@@ -6,7 +6,11 @@
 // Every failure of the engine is caught and shown in one message; none ends the editor. A database
 // that cannot be opened sends the user back to the manager; a write that fails leaves the file as
 // it was and keeps the fields and the mode. Düzenle and Kaydı Sil act only on the record shown by
-// the last selection in the list, and every refill of the list disables them until the next one.
+// the last selection in the list (the entry's own record, also among records of one name), and
+// every refill of the list disables them until the next one. The search works whenever the list
+// is shown, not while a record is added or changed. What was typed is never thrown away without
+// a question: a click on the list or the close box while the fields hold unsaved text asks
+// whether to store it (Evet, Hayır, İptal).
 #pragma once
 
 #include <QString>
@@ -45,6 +49,7 @@ class Form1 : public ui::Form {
   protected:
     void onLoad() override;
     void onUnload() override;
+    bool onQueryUnload() override;
 
   private:
     void layOut();
@@ -73,6 +78,16 @@ class Form1 : public ui::Form {
     bool checkFields(const QString& emptyMessage);
     void limitFields(const catalogue::FieldLimits& limits);
     QString storedDescription() const;
+    // While a record is added or changed: whether the fields hold what Kaydet would store and
+    // nothing stores yet (a new record's typed text, or a change of the shown one).
+    bool isEditing() const;
+    bool hasUnsavedChanges() const;
+    // Before what would throw away what was typed: asks whether to store it. Saved (Evet and
+    // Kaydet went through), Dropped (Hayır), or Kept (İptal, or a Kaydet refused: the fields
+    // stay as they are); Dropped also when nothing was typed.
+    enum class Unsaved { Saved, Dropped, Kept };
+    Unsaved askToSave();
+    void showRecord(std::optional<catalogue::ShownRecord> shown);
 
     // Runs body; a failure is shown as one message for `action`. True when body completed.
     bool attempt(FailedAction action, const std::function<void()>& body);
@@ -84,6 +99,9 @@ class Form1 : public ui::Form {
     // The records the list shows: the whole table, a search's or a selection's. A record added
     // joins it.
     catalogue::RecordList currentRecordset;
+    // The records the list box was last filled from, entry i from record i: a click shows the
+    // entry's own record, also among records of one name.
+    catalogue::RecordList listedRecords_;
     // The record shown by the last selection. Düzenle's Kaydet and Kaydı Sil act on that record
     // and no other.
     std::optional<catalogue::ShownRecord> shownRecord_;

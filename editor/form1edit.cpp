@@ -41,7 +41,31 @@ void Form1::limitFields(const catalogue::FieldLimits& limits) {
     txtaciklama->setMaxLength(qsizetype(limits.aciklama));
 }
 
+bool Form1::isEditing() const {
+    return cmdsave->isEnabled();
+}
+
+bool Form1::hasUnsavedChanges() const {
+    if (!isEditing()) return false;
+    if (addingRecord || !shownRecord_)
+        return !txtProgad->text().isEmpty() || !txtaciklama->text().isEmpty();
+    const catalogue::Record& shown = shownRecord_->record();
+    return txtProgad->text() != QString::fromStdU16String(shown.progad) ||
+           storedDescription() != QString::fromStdU16String(shown.aciklama);
+}
+
+Form1::Unsaved Form1::askToSave() {
+    const int answer = ui::MessageBox::show(
+        this, QStringLiteral("Yaptığınız değişiklikler kaydedilmedi. Kaydedilsin mi?"), QString(),
+        ui::Buttons::YesNoCancel, ui::Icon::Question);
+    if (answer == ui::AnswerNo) return Unsaved::Dropped;
+    if (answer != ui::AnswerYes) return Unsaved::Kept;
+    cmdsave_Click();
+    return isEditing() ? Unsaved::Kept : Unsaved::Saved;  // still editing: the save was refused
+}
+
 void Form1::setEditing(bool on) {
+    txtSearch->setEnabled(!on && issueDatabase);
     txtProgad->setEnabled(on);
     txtaciklama->setEnabled(on);
     cmdAdd->setEnabled(!on);
@@ -75,7 +99,6 @@ void Form1::cmdEdit_Click() {
 void Form1::cmdsave_Click() {
     // Before the timer has opened the issue, the open is brought forward.
     if (!issueDatabase && !OpenIssue()) return;
-    if (lstdata->count() < 2) txtSearch->setEnabled(true);
     if (addingRecord) {
         add();
     } else {
@@ -132,6 +155,7 @@ void Form1::returnToRest() {
     txtaciklama->setText(QString());
     txtaciklama->setEnabled(false);
     txtSearch->setText(QString());  // lists the whole table when it held text
+    txtSearch->setEnabled(issueDatabase != nullptr);
     cmdsave->setEnabled(false);
     cmdcancel->setEnabled(false);
     cmdAdd->setEnabled(true);
@@ -158,6 +182,7 @@ void Form1::cmdDelete_Click() {
     txtaciklama->setText(QString());
     txtaciklama->setEnabled(false);
     txtSearch->setText(QString());
+    txtSearch->setEnabled(true);
     cmdsave->setEnabled(false);
     cmdcancel->setEnabled(false);
     cmdAdd->setEnabled(true);

@@ -99,7 +99,8 @@ class EditingTest : public QObject {
     void cleanup() { messages_.reset(); }
 
     // The enabled states, row by row, along one session. Every refill of the list disables
-    // Düzenle and Kaydı Sil: after it no record is shown until the next selection.
+    // Düzenle and Kaydı Sil: after it no record is shown until the next selection. The search
+    // works whenever the list is shown, not while a record is added or changed.
     void enabledStatesRowByRow() {
         Folder folder;
         folder.makeIssue("12.mdb", kRecords);
@@ -110,8 +111,9 @@ class EditingTest : public QObject {
             QString expected;
         } rows[] = {
             {"window loaded", [] {}, state("", "", "00", "100001")},
-            {"issue opened", [&] { w.open(); }, state("", "", "00", "100001")},
-            {"selection", [&] { w.select(1); }, state("Winamp", "müzik çalar", "00", "111001")},
+            {"issue opened", [&] { w.open(); }, state("", "", "00", "100001", {}, '1')},
+            {"selection", [&] { w.select(1); },
+             state("Winamp", "müzik çalar", "00", "111001", {}, '1')},
             {"Yeni Kayıt", [&] { w.press("cmdAdd"); }, state("", "", "11", "000110")},
             {"Kaydet, a field empty",
              [&] {
@@ -124,27 +126,27 @@ class EditingTest : public QObject {
                  w.type("Nero", "yeni");
                  w.press("cmdsave");
              },
-             state("", "", "00", "100001")},
+             state("", "", "00", "100001", {}, '1')},
             // The add went through the selection's row set: the list shows Winamp, then Nero.
             {"selection again", [&] { w.select(0); },
-             state("Winamp", "müzik çalar", "00", "111001")},
+             state("Winamp", "müzik çalar", "00", "111001", {}, '1')},
             {"Düzenle", [&] { w.press("cmdEdit"); },
              state("Winamp", "müzik çalar", "11", "000110")},
-            {"İptal", [&] { w.press("cmdcancel"); }, state("", "", "00", "100001")},
+            {"İptal", [&] { w.press("cmdcancel"); }, state("", "", "00", "100001", {}, '1')},
             {"selection for Kaydı Sil", [&] { w.select(2); },
-             state("Acrobat", "belge okur", "00", "111001")},
+             state("Acrobat", "belge okur", "00", "111001", {}, '1')},
             {"Kaydı Sil, answer No",
              [&] {
                  messages_->answerYesNo(ui::AnswerNo);
                  w.press("cmdDelete");
              },
-             state("Acrobat", "belge okur", "00", "111001")},
+             state("Acrobat", "belge okur", "00", "111001", {}, '1')},
             {"Kaydı Sil, answer Yes",
              [&] {
                  messages_->answerYesNo(ui::AnswerYes);
                  w.press("cmdDelete");
              },
-             state("", "", "00", "100001")},
+             state("", "", "00", "100001", {}, '1')},
             {"Yeni Kayıt, then a selection",
              [&] {
                  w.press("cmdAdd");
@@ -152,13 +154,13 @@ class EditingTest : public QObject {
              },
              state("Nero", "CD yazıcı", "11", "011110")},
             {"Kaydı Sil while adding leaves Kapat disabled", [&] { w.press("cmdDelete"); },
-             state("", "", "00", "100000")},
+             state("", "", "00", "100000", {}, '1')},
             {"Yeni Kayıt, İptal",
              [&] {
                  w.press("cmdAdd");
                  w.press("cmdcancel");
              },
-             state("", "", "00", "100001")},
+             state("", "", "00", "100001", {}, '1')},
         };
         for (const auto& row : rows) {
             row.act();
@@ -445,7 +447,8 @@ class EditingTest : public QObject {
         QVERIFY(!enabled(&w.form, "cmdEdit"));
     }
 
-    // A second record of an existing name is stored; changes act on the first of that name.
+    // A second record of an existing name is stored; each entry shows, changes and deletes its
+    // own record.
     void duplicateNames() {
         Folder folder;
         folder.makeIssue("12.mdb", {{"Nero", "ilk"}, {"Winamp", "x"}});
@@ -456,35 +459,50 @@ class EditingTest : public QObject {
         w.press("cmdsave");
         QCOMPARE(w.list(), (QStringList{"Nero", "Winamp", "NERO"}));
         w.select(2);
-        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("ilk"));
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("ikinci"));
         w.press("cmdEdit");
         w.type("Nero", "değişti");
         w.press("cmdsave");
-        QCOMPARE(w.stored(), (Records{{"Nero", "değişti"}, {"Winamp", "x"}, {"NERO", "ikinci"}}));
+        QCOMPARE(w.stored(), (Records{{"Nero", "ilk"}, {"Winamp", "x"}, {"Nero", "değişti"}}));
+        w.select(2);
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("değişti"));
+        messages_->answerYesNo(ui::AnswerYes);
+        w.press("cmdDelete");
+        QCOMPARE(w.stored(), (Records{{"Nero", "ilk"}, {"Winamp", "x"}}));
+        w.select(0);
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("ilk"));
     }
 
-    // Kaydet enables the search box while the list holds fewer than two entries.
-    void kaydetEnablesTheSearchOnAShortList_data() {
+    // The search box works whenever the list is shown, whatever the list holds, and not while
+    // a record is added or changed.
+    void theSearchWorksWheneverTheListShows_data() {
         QTest::addColumn<int>("records");
         QTest::addColumn<bool>("fieldsFilled");
-        QTest::addColumn<bool>("searchEnabled");
-        QTest::newRow("none, check fails") << 0 << false << true;
-        QTest::newRow("one, stored") << 1 << true << true;
-        QTest::newRow("two, check fails") << 2 << false << false;
-        QTest::newRow("two, stored") << 2 << true << false;
+        QTest::newRow("none, check fails") << 0 << false;
+        QTest::newRow("one, stored") << 1 << true;
+        QTest::newRow("two, check fails") << 2 << false;
+        QTest::newRow("five, stored") << 5 << true;
     }
-    void kaydetEnablesTheSearchOnAShortList() {
+    void theSearchWorksWheneverTheListShows() {
         QFETCH(int, records);
         QFETCH(bool, fieldsFilled);
-        QFETCH(bool, searchEnabled);
         Folder folder;
         folder.makeIssue("12.mdb", Records(kRecords.begin(), kRecords.begin() + records));
         Window w(folder);
         w.open();
+        QVERIFY(enabled(&w.form, "txtSearch"));
         w.press("cmdAdd");
+        QVERIFY(!enabled(&w.form, "txtSearch"));
         w.type("Yeni", fieldsFilled ? "açıklama" : "");
         w.press("cmdsave");
-        QCOMPARE(enabled(&w.form, "txtSearch"), searchEnabled);
+        QCOMPARE(enabled(&w.form, "txtSearch"), fieldsFilled);
+        if (!fieldsFilled) w.press("cmdcancel");
+        QVERIFY(enabled(&w.form, "txtSearch"));
+        QTest::keyClicks(control<QWidget>(&w.form, "txtSearch"), "y");
+        // A miss falls back to the whole table.
+        QCOMPARE(w.list(), fieldsFilled
+                               ? QStringList{"Yeni"}
+                               : names(Records(kRecords.begin(), kRecords.begin() + records)));
     }
 
     // Kaydet in the first second brings the open forward and stores; the tick opens nothing more.
@@ -520,7 +538,6 @@ class EditingTest : public QObject {
         folder.makeIssue("12.mdb", kRecords);
         Window w(folder);
         w.open();
-        control(&w.form, "txtSearch")->setEnabled(true);
         w.select(1);  // Winamp
         setText(&w.form, "txtSearch", "w");
         QCOMPARE(w.list(), (QStringList{"Winamp", "Word"}));
@@ -528,7 +545,9 @@ class EditingTest : public QObject {
         QVERIFY(!enabled(&w.form, "cmdDelete"));
         w.select(1);  // Word
         w.press("cmdEdit");
-        setText(&w.form, "txtSearch", "a");  // a refill while editing
+        // A refill while editing (the search box itself is off meanwhile).
+        control(&w.form, "txtSearch")->setEnabled(true);
+        setText(&w.form, "txtSearch", "a");
         QCOMPARE(w.list(), (QStringList{"Acrobat"}));
         w.type("Word 2000", "kelime işlemci");
         w.press("cmdsave");
@@ -582,7 +601,7 @@ class EditingTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w.form));
         w.open();
         for (int searchOn : {0, 1}) {
-            // The search box is enabled once a Kaydet has seen a short list.
+            // Off while editing, whatever it was before.
             control<QWidget>(&w.form, "txtSearch")->setEnabled(searchOn == 1);
             w.select(1);  // Winamp
             QWidget* edit = control<QWidget>(&w.form, "cmdEdit");
@@ -591,8 +610,7 @@ class EditingTest : public QObject {
             QCOMPARE(w.form.focusWidget(), control<QWidget>(&w.form, "txtProgad"));
             QTest::keyClick(w.form.focusWidget(), Qt::Key_End);
             QTest::keyClicks(w.form.focusWidget(), QStringLiteral(" 5"));
-            QCOMPARE(w.state(),
-                     state("Winamp 5", "müzik çalar", "11", "000110", {}, searchOn ? '1' : '0'));
+            QCOMPARE(w.state(), state("Winamp 5", "müzik çalar", "11", "000110"));
             QCOMPARE(w.list(), names(kRecords));
             w.press("cmdcancel");
         }
@@ -604,6 +622,128 @@ class EditingTest : public QObject {
         Records expected = kRecords;
         expected[1].first = "Winamp 5";
         QCOMPARE(w.stored(), expected);
+    }
+
+    // What was typed during Yeni Kayıt or Düzenle is not thrown away by a click on the list or
+    // the close box without the question; Evet stores it (and stays when Kaydet refuses), Hayır
+    // drops it and goes on, İptal keeps the fields and the mode. Nothing typed, nothing asked.
+    void typedTextIsNotLostWithoutAQuestion_data() {
+        QTest::addColumn<QString>("mode");    // a: Yeni Kayıt; e: Düzenle on entry 1 (Winamp)
+        QTest::addColumn<QString>("progad");  // typed into the fields
+        QTest::addColumn<QString>("aciklama");
+        QTest::addColumn<bool>("closeBox");  // else a click on entry 2 (Acrobat)
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("after");  // the state afterwards ('closed' for none)
+        QTest::addColumn<Records>("stored");
+        Records added = kRecords;
+        added.emplace_back("Yeni", "yeni açıklama");
+        Records changed = kRecords;
+        changed[1] = {"Winamp 5", "müzik çalar"};
+        const QString acrobat = state("Acrobat", "belge okur", "00", "111001", {}, '1');
+        const QString rest = state("", "", "00", "100001", {}, '1');
+        const int yes = ui::AnswerYes, no = ui::AnswerNo, cancel = ui::AnswerCancel;
+        QTest::newRow("add, click, Evet")
+            << "a"
+            << "Yeni"
+            << "yeni açıklama" << false << yes << true << rest << added;
+        QTest::newRow("add, click, Hayır")
+            << "a"
+            << "Yeni"
+            << "yeni açıklama" << false << no << true << acrobat << kRecords;
+        QTest::newRow("add, click, İptal")
+            << "a"
+            << "Yeni"
+            << "yeni açıklama" << false << cancel << true
+            << state("Yeni", "yeni açıklama", "11", "000110") << kRecords;
+        QTest::newRow("add, click, Evet refused")
+            << "a"
+            << "Yeni"
+            << "" << false << yes << true << state("Yeni", "", "11", "000110") << kRecords;
+        QTest::newRow("add, nothing typed, click")
+            << "a"
+            << ""
+            << "" << false << cancel << false << state("Acrobat", "belge okur", "11", "011110")
+            << kRecords;
+        QTest::newRow("edit, click, Evet")
+            << "e"
+            << "Winamp 5"
+            << "müzik çalar" << false << yes << true << rest << changed;
+        QTest::newRow("edit, click, Hayır")
+            << "e"
+            << "Winamp 5"
+            << "müzik çalar" << false << no << true << acrobat << kRecords;
+        QTest::newRow("edit, nothing changed, click")
+            << "e"
+            << "Winamp"
+            << "müzik çalar" << false << cancel << false
+            << state("Acrobat", "belge okur", "11", "011110") << kRecords;
+        QTest::newRow("add, close box, Evet")
+            << "a"
+            << "Yeni"
+            << "yeni açıklama" << true << yes << true << "closed" << added;
+        QTest::newRow("add, close box, Hayır")
+            << "a"
+            << "Yeni"
+            << "yeni açıklama" << true << no << true << "closed" << kRecords;
+        QTest::newRow("edit, close box, İptal")
+            << "e"
+            << "Winamp 5"
+            << "müzik çalar" << true << cancel << true
+            << state("Winamp 5", "müzik çalar", "11", "000110") << kRecords;
+        QTest::newRow("edit, close box, Evet refused")
+            << "e"
+            << ""
+            << "müzik çalar" << true << yes << true << state("", "müzik çalar", "11", "000110")
+            << kRecords;
+        QTest::newRow("edit, nothing changed, close box")
+            << "e"
+            << "Winamp"
+            << "müzik çalar" << true << cancel << false << "closed" << kRecords;
+    }
+    void typedTextIsNotLostWithoutAQuestion() {
+        QFETCH(QString, mode);
+        QFETCH(QString, progad);
+        QFETCH(QString, aciklama);
+        QFETCH(bool, closeBox);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, after);
+        QFETCH(Records, stored);
+        Folder folder;
+        folder.makeIssue("12.mdb", kRecords);
+        Window w(folder);
+        w.open();
+        if (mode == "a") {
+            w.press("cmdAdd");
+        } else {
+            w.select(1);
+            w.press("cmdEdit");
+        }
+        w.type(progad, aciklama);
+        messages_->clear();
+        messages_->answerYesNoCancel(answer);
+        if (closeBox) {
+            w.form.windowHandle()->close();  // as the window manager closes it
+            QCoreApplication::processEvents();
+        } else {
+            w.select(2);
+        }
+        const QString question =
+            QStringLiteral("Yaptığınız değişiklikler kaydedilmedi. Kaydedilsin mi?");
+        const std::vector<ui::MessageBoxCall> calls = messages_->calls();
+        QCOMPARE(!calls.empty() && calls[0].text == question, asked);
+        if (asked) {
+            QCOMPARE(calls[0].buttons, ui::Buttons::YesNoCancel);
+            QCOMPARE(calls[0].icon, ui::Icon::Question);
+        }
+        if (after == "closed") {
+            QVERIFY(!w.form.isLoaded());
+        } else {
+            QVERIFY(w.form.isLoaded());
+            QCOMPARE(w.state(), after);
+        }
+        QCOMPARE(w.stored(), stored);
     }
 
     // A picked entry whose record another program deleted leaves no record shown: the fields
@@ -620,7 +760,7 @@ class EditingTest : public QObject {
         }
         w.select(2);  // Acrobat, gone
         QCOMPARE(messages_->texts().size(), 1);
-        QCOMPARE(w.state(), state("", "", "00", "100001"));
+        QCOMPARE(w.state(), state("", "", "00", "100001", {}, '1'));
         messages_->answerYesNo(ui::AnswerYes);
         w.press("cmdDelete");
         w.press("cmdEdit");
@@ -787,6 +927,7 @@ class EditingTest : public QObject {
             QCOMPARE(text(&form, "txtProgad"), QStringLiteral("Winamp"));
         }
         QVERIFY(form.isIssueOpen());
+        messages_->answerYesNoCancel(ui::AnswerNo);  // what was typed may go
         form.close();
         // The medium goes before the folder: keep its file in the folder, for the check of the
         // written files.

@@ -160,9 +160,21 @@ bool enabled(const QWidget* window, const QString& name) {
 }
 
 Messages::Messages() {
+    respond();
+}
+
+void Messages::respond() {
     ui::MessageBox::reset();
     ui::MessageBox::setResponder([this](const ui::MessageBoxCall& call) {
-        return call.buttons == ui::Buttons::YesNo ? yesNo_ : int(ui::AnswerOk);
+        switch (call.buttons) {
+            case ui::Buttons::YesNo:
+                return yesNo_;
+            case ui::Buttons::YesNoCancel:
+                return yesNoCancel_;
+            case ui::Buttons::Ok:
+                break;
+        }
+        return int(ui::AnswerOk);
     });
 }
 
@@ -177,12 +189,7 @@ QStringList Messages::texts() const {
 }
 
 void Messages::clear() {
-    const int keep = yesNo_;
-    ui::MessageBox::reset();
-    ui::MessageBox::setResponder([this](const ui::MessageBoxCall& call) {
-        return call.buttons == ui::Buttons::YesNo ? yesNo_ : int(ui::AnswerOk);
-    });
-    yesNo_ = keep;
+    respond();  // the answers set are kept
 }
 
 void tick(const QObject* window) {

@@ -83,12 +83,16 @@ class Messages {
     Messages();
     ~Messages();
     void answerYesNo(int answer) { yesNo_ = answer; }
+    // The answer to a question with Evet, Hayır and İptal (İptal unless told).
+    void answerYesNoCancel(int answer) { yesNoCancel_ = answer; }
     std::vector<ui::MessageBoxCall> calls() const { return ui::MessageBox::calls(); }
     QStringList texts() const;
     void clear();
 
   private:
     int yesNo_ = ui::AnswerNo;
+    int yesNoCancel_ = ui::AnswerCancel;
+    void respond();
 };
 
 }  // namespace editortest

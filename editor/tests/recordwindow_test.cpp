@@ -125,7 +125,8 @@ class RecordWindowTest : public QObject {
         QCOMPARE(w.form.palette().color(QPalette::Window), QColor(192, 192, 255));
     }
 
-    // Loaded: the list is empty and the search box disabled until the first tick opens the issue.
+    // Loaded: the list is empty and the search box disabled until the first tick opens the issue;
+    // then it works.
     void opensTheIssueOnTheFirstTick() {
         Folder folder;
         folder.makeIssue("12.mdb", kRecords);
@@ -138,7 +139,7 @@ class RecordWindowTest : public QObject {
         w.open();
         QVERIFY(w.form.isIssueOpen());
         QCOMPARE(w.list(), names(kRecords));  // never sorted: storage order
-        QVERIFY(!enabled(&w.form, "txtSearch"));
+        QVERIFY(enabled(&w.form, "txtSearch"));
         QVERIFY(messages_->calls().empty());
         w.open();  // the timer is off after its first tick: no second open
         QCOMPARE(w.list(), names(kRecords));
@@ -221,8 +222,9 @@ class RecordWindowTest : public QObject {
         QCOMPARE(w.list(), names(kRecords));
     }
 
-    // A selection shows the first record of the trimmed name and enables Düzenle and Kaydı Sil.
-    void selectionShowsTheFirstRecordOfTheName_data() {
+    // A selection shows the entry's own record, also among records of one name, and enables
+    // Düzenle and Kaydı Sil.
+    void selectionShowsTheEntrysOwnRecord_data() {
         QTest::addColumn<Records>("records");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("progad");
@@ -232,8 +234,8 @@ class RecordWindowTest : public QObject {
                                << "belge okur";
         QTest::newRow("duplicate, first entry") << dup << 0 << "Nero"
                                                 << "ilk";
-        QTest::newRow("duplicate, second entry") << dup << 2 << "Nero"
-                                                 << "ilk";
+        QTest::newRow("duplicate, second entry") << dup << 2 << "nero"
+                                                 << "ikinci";
         QTest::newRow("trailing blanks") << Records{{"Nero  ", "yazıcı"}} << 0 << "Nero  "
                                          << "yazıcı";
         QTest::newRow("leading blanks") << Records{{"  Nero", "yazıcı"}} << 0 << "  Nero"
@@ -241,7 +243,7 @@ class RecordWindowTest : public QObject {
         QTest::newRow("line ends") << Records{{"Nero", "a\r\nb"}} << 0 << "Nero"
                                    << "a\nb";
     }
-    void selectionShowsTheFirstRecordOfTheName() {
+    void selectionShowsTheEntrysOwnRecord() {
         QFETCH(Records, records);
         QFETCH(int, entry);
         QFETCH(QString, progad);

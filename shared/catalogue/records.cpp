@@ -91,14 +91,24 @@ std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)
     });
 }
 
-// Stores a record through a row set: a new row (AddNew) or its first row (Edit). A failure
-// drops the pending values, so that the row set is as it was, and is passed on.
-void store(jet::dao::Recordset& rs, bool adding, const Record& record) {
+// Makes the row at `position` (counted as readNamesInto counts) current; false when the row set
+// has no such row.
+bool moveTo(jet::dao::Recordset& rs, std::size_t position) {
+    if (rs.RecordCount() == 0) return false;
+    rs.MoveFirst();
+    for (std::size_t k = 0; k < position && !rs.EOF_(); ++k) rs.MoveNext();
+    return !rs.EOF_();
+}
+
+// Stores a record through a row set: a new row (AddNew) or its row at `position` (Edit). A
+// failure drops the pending values, so that the row set is as it was, and is passed on.
+void store(jet::dao::Recordset& rs, bool adding, const Record& record, std::size_t position = 0) {
     checkLengths(record, limitsOf(rs, "table tbldata"));
     if (adding) {
         rs.AddNew();
     } else {
-        rs.MoveFirst();
+        if (!moveTo(rs, position))
+            jet::fail(jet::ErrorCode::NoCurrentRecord, "the record to change is not in its list");
         rs.Edit();
     }
     try {
@@ -201,17 +211,21 @@ void RecordList::add(const Record& record) {
 
 // --- ShownRecord
 
-ShownRecord::ShownRecord(RecordList list, Record record)
-    : list_(std::move(list)), record_(std::move(record)) {}
+ShownRecord::ShownRecord(RecordList list, Record record, RecordList target, std::size_t position)
+    : list_(std::move(list)),
+      record_(std::move(record)),
+      target_(std::move(target)),
+      position_(position) {}
 
 void ShownRecord::change(const Record& now) {
-    engineCall([&] { store(*list_.rows_->rs, false, now); });
+    engineCall([&] { store(*target_.rows_->rs, false, now, position_); });
 }
 
 void ShownRecord::remove() {
     engineCall([&] {
-        jet::dao::Recordset& rs = *list_.rows_->rs;
-        rs.MoveFirst();
+        jet::dao::Recordset& rs = *target_.rows_->rs;
+        if (!moveTo(rs, position_))
+            jet::fail(jet::ErrorCode::NoCurrentRecord, "the record to delete is not in its list");
         rs.Delete();
     });
 }
@@ -285,7 +299,33 @@ std::optional<ShownRecord> IssueDatabase::show(const std::u16string& entry) {
         Record record = currentRecord(*found);
         auto rows = std::make_shared<RecordList::Rows>();
         rows->rs = std::move(found);
-        return ShownRecord(RecordList(std::move(rows)), std::move(record));
+        RecordList list(std::move(rows));
+        return ShownRecord(list, std::move(record), list, 0);
+    });
+}
+
+std::optional<ShownRecord> IssueDatabase::show(const RecordList& listed, std::size_t position) {
+    if (!listed) return std::nullopt;
+    return engineCall([&]() -> std::optional<ShownRecord> {
+        // The listed row's place and name as the list read them; then the records of that name
+        // as the file holds them now, and among them the one in that place.
+        jet::dao::Recordset& rs = *listed.rows_->rs;
+        if (!moveTo(rs, position)) return std::nullopt;
+        const jet::RowPointer place = rs.currentRow();
+        std::u16string name;
+        rs.Fields(kNameColumn).valueInto(name);
+        auto rows = std::make_shared<RecordList::Rows>();
+        rows->rs = engine_->lookup(name);
+        jet::dao::Recordset& found = *rows->rs;
+        if (found.RecordCount() == 0) return std::nullopt;  // deleted or renamed since
+        std::size_t at = 0;
+        for (found.MoveFirst(); !found.EOF_(); found.MoveNext(), ++at) {
+            if (!(found.currentRow() == place)) continue;
+            Record record = currentRecord(found);
+            RecordList list(std::move(rows));
+            return ShownRecord(list, std::move(record), list, at);
+        }
+        return std::nullopt;
     });
 }
 

@@ -182,6 +182,10 @@ void Form::keyPressEvent(QKeyEvent* event) {
 }
 
 void Form::closeEvent(QCloseEvent* event) {
+    if (isLoaded() && !onQueryUnload()) {
+        event->ignore();
+        return;
+    }
     unload();
     event->accept();
 }

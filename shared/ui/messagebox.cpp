@@ -27,7 +27,15 @@ TestAnswers& testAnswers() {
 }
 
 int harmlessAnswer(Buttons buttons) {
-    return buttons == Buttons::YesNo ? AnswerNo : AnswerOk;
+    switch (buttons) {
+        case Buttons::YesNo:
+            return AnswerNo;
+        case Buttons::YesNoCancel:
+            return AnswerCancel;
+        case Buttons::Ok:
+            break;
+    }
+    return AnswerOk;
 }
 
 QMessageBox::Icon qtIcon(Icon icon) {
@@ -65,8 +73,16 @@ QString fittingText(const QString& text, int lineHeight, int height) {
 int showDialog(QWidget* parent, const MessageBoxCall& call) {
     std::unique_ptr<QMessageBox> box(MessageBox::build(parent, call));
     const int clicked = box->exec();
-    if (call.buttons == Buttons::YesNo) return clicked == QMessageBox::Yes ? AnswerYes : AnswerNo;
-    return AnswerOk;
+    switch (clicked) {
+        case QMessageBox::Yes:
+            return AnswerYes;
+        case QMessageBox::No:
+            return AnswerNo;
+        case QMessageBox::Cancel:
+            return AnswerCancel;
+        default:
+            return harmlessAnswer(call.buttons);  // the close box, or Escape
+    }
 }
 
 }  // namespace
@@ -101,6 +117,13 @@ QMessageBox* MessageBox::build(QWidget* parent, const MessageBoxCall& call) {
         box->button(QMessageBox::No)->setText(noText());
         box->setDefaultButton(QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);
+    } else if (call.buttons == Buttons::YesNoCancel) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->button(QMessageBox::Yes)->setText(yesText());
+        box->button(QMessageBox::No)->setText(noText());
+        box->button(QMessageBox::Cancel)->setText(cancelText());
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::Cancel);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
         box->button(QMessageBox::Ok)->setText(okText());

@@ -257,6 +257,33 @@ TEST_F(Records, ListsAndTheRecordAnEntryShows) {
               catalogue::ErrorCode::NotFound);
 }
 
+// A list's entry stands for its own record, also among records of one name: shown, changed and
+// deleted by its place in the list; one deleted by another program since is none.
+TEST_F(Records, AnEntryByItsPlaceIsItsOwnRecord) {
+    IssueDatabase db(path);
+    for (const Record& r : {Record{u"Winamp", u"ilk"}, Record{u"Nero", u"x"},
+                            Record{u"WINAMP ", u"ikinci"}, Record{u"winamp", u"üçüncü"}})
+        db.add(r);
+    const RecordList listed = db.records();
+    ASSERT_EQ(listed.names().size(), 4u);
+    EXPECT_EQ(db.show(listed, 2)->record(), (Record{u"WINAMP ", u"ikinci"}));
+    EXPECT_EQ(db.show(listed, 3)->record(), (Record{u"winamp", u"üçüncü"}));
+    EXPECT_EQ(db.show(listed, 3)->records().count(), 3);  // every record of the name
+    EXPECT_FALSE(db.show(listed, 4));
+    EXPECT_FALSE(db.show(RecordList(), 0));
+
+    db.show(listed, 2)->change({u"Winamp 5", u"değişti"});
+    db.show(db.records(), 3)->remove();
+    EXPECT_EQ(
+        db.listRecords(),
+        (std::vector<Record>{{u"Winamp", u"ilk"}, {u"Nero", u"x"}, {u"Winamp 5", u"değişti"}}));
+
+    const RecordList before = db.records();
+    IssueDatabase(path).remove(u"winamp");  // another program deletes the first Winamp
+    EXPECT_FALSE(db.show(before, 0));
+    EXPECT_EQ(db.show(before, 2)->record(), (Record{u"Winamp 5", u"değişti"}));
+}
+
 // Records handed over one at a time are appended in one change: all of them, or none when one
 // is refused or the caller fails; a table lacking a column is refused before any is asked for.
 TEST_F(Records, RecordsAppendedInOneChange) {

@@ -95,16 +95,15 @@ class RecordList {
     std::shared_ptr<Rows> rows_;
 };
 
-// The record a selection shows: the first record of its name, as it was read, with what a
-// change or delete of it compares: the place it was read from and its stored bytes then. A
-// change or delete acts on that record and no other, and fails with Conflict, writing
+// The record a selection shows, as it was read, with what a change or delete of it compares:
+// the place it was read from and its stored bytes then. A change or delete acts on that record
+// and no other (also when other records have its name), and fails with Conflict, writing
 // nothing, when another program changed or deleted it since.
 class ShownRecord {
   public:
     // The record as it was shown (NULL fields as empty text).
     const Record& record() const { return record_; }
-    // Every record the lookup of the name found, the shown one first: the list a selection
-    // leaves in the editor.
+    // Every record the lookup of its name finds: the list a selection leaves in the editor.
     const RecordList& records() const { return list_; }
 
     // Stores `now` into the record. Throws InvalidArgument, before anything is written, for a
@@ -115,9 +114,12 @@ class ShownRecord {
 
   private:
     friend class IssueDatabase;
-    ShownRecord(RecordList list, Record record);
+    // The record at `position` of `target`.
+    ShownRecord(RecordList list, Record record, RecordList target, std::size_t position);
     RecordList list_;
     Record record_;
+    RecordList target_;  // the list that holds the record, at position_
+    std::size_t position_ = 0;
 };
 
 class IssueDatabase {
@@ -147,6 +149,11 @@ class IssueDatabase {
     // else, for an entry with blanks before it, the first whose name equals the entry as it
     // stands. Nothing when there is none.
     std::optional<ShownRecord> show(const std::u16string& entry);
+    // The record at `position` of `listed` (counted as listed.names() gives them: the entry at
+    // that place of a list filled from it), as it is in the file now: that record and no other,
+    // also among records of one name. Its records() are those of its stored name. Nothing when
+    // the list has no such position or another program deleted the record since.
+    std::optional<ShownRecord> show(const RecordList& listed, std::size_t position);
 
     // What each column of tbldata holds. Throws NotFound when the table lacks either column,
     // InvalidArgument when one takes no text.

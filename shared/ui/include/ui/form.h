@@ -91,6 +91,9 @@ class Form : public QWidget {
     virtual void onLoad() {}
     virtual void onActivate() {}
     virtual void onUnload() {}
+    // Asked when the window is closed (its close box, Alt+F4, close()), not on unload(); false
+    // keeps it open.
+    virtual bool onQueryUnload() { return true; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

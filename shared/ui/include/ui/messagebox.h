@@ -20,7 +20,7 @@ class QWidget;
 
 namespace ui {
 
-enum class Buttons { Ok, YesNo };
+enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Icon { None, Stop, Question, Exclamation, Information };
 
 // Result codes of a message box.
@@ -46,7 +46,7 @@ class MessageBox {
   public:
     // Shows a modal message box and returns the answer. An empty title shows the application
     // title (ui::applicationTitle()). With Yes and No, Yes is the default button and Escape or
-    // the close box answer No.
+    // the close box answer No; with Yes, No and Cancel, Escape or the close box answer Cancel.
     static int show(QWidget* parent, const QString& text, const QString& title = {},
                     Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
                     const QString& details = {});
