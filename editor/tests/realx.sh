@@ -32,4 +32,4 @@ if [ -n "$wm" ]; then
     wm_pid=$!
     sleep 1
 fi
-QT_QPA_PLATFORM=xcb "$program"
+DERGI_REALX_WM=$wm QT_QPA_PLATFORM=xcb "$program"

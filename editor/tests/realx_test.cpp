@@ -1,8 +1,10 @@
 // On a real X display, with real X input (xdotool moves the pointer and clicks as a user does):
 // Yeni Kayıt clicked after the list is filled starts from empty fields with Düzenle and Kaydı
 // Sil disabled, whatever the focus does, and Kaydet stores exactly one new record, as mdb-export
-// reads it. Run by realx.sh on a private Xvfb display, once without a window manager and once
-// with one; it skips where there is no X display or no xdotool.
+// reads it; of two records of one name each entry shows and deletes its own; what is typed is
+// not lost to a click on the list or the window manager's close. Run by realx.sh on a private Xvfb
+// display, once without a window manager and once with one; it skips where there is no X display or
+// no xdotool.
 #include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +13,7 @@
 #include "editor/form1.h"
 #include "editortest.h"
 #include "ui/listbox.h"
+#include "ui/messagebox.h"
 
 using namespace editortest;
 
@@ -34,6 +37,47 @@ void xKey(const QString& key) {
     QCOMPARE(QProcess::execute("xdotool", {"key", key}), 0);
     QTest::qWait(200);
 }
+
+// Clicks list entry `row` with the X pointer.
+void xClickEntry(ui::ListBox* list, int row) {
+    const QPoint at =
+        list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());
+    QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                           QString::number(at.y()), "click", "1"}),
+             0);
+    QTest::qWait(300);
+}
+
+// The rows of tbldata as mdb-export writes them, less the header.
+QStringList exportedRows(const QString& file) {
+    QProcess exporter;
+    exporter.start("mdb-export", {file, "tbldata"});
+    if (!exporter.waitForFinished(30000) || exporter.exitCode() != 0) return {"mdb-export failed"};
+    QStringList rows =
+        QString::fromUtf8(exporter.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (!rows.isEmpty()) rows.removeFirst();
+    return rows;
+}
+
+// The record window on a fresh issue, shown and filled.
+struct OpenWindow {
+    explicit OpenWindow(const Records& records) {
+        folder.makeIssue("12.mdb", records);
+        form.setIssueFileName("12.mdb");
+        form.show();
+    }
+    bool ready(int count) {
+        if (!QTest::qWaitForWindowExposed(&form)) return false;
+        QTest::qWait(500);  // placed by the window manager, where there is one
+        auto* list = control<ui::ListBox>(&form, "lstdata");
+        if (!QTest::qWaitFor([&] { return list->count() == count; }, 5000)) return false;
+        QTest::qWait(300);
+        return true;
+    }
+    ui::ListBox* list() { return control<ui::ListBox>(&form, "lstdata"); }
+    Folder folder;
+    editor::Form1 form{folder.path()};
+};
 
 }  // namespace
 
@@ -96,6 +140,62 @@ class RealXTest : public QObject {
         QCOMPARE(rows.size(), 1 + 4);  // the header and four records
         QCOMPARE(rows.filter("\"Yeni Program\",\"yeni aciklama\"").size(), 1);
         QCOMPARE(rows.filter("Winamp").size(), 1);
+    }
+
+    // Two records of one name: a click on the second shows the second, and Kaydı Sil on it
+    // deletes it, not the first.
+    void theSecondOfTwoNamesakesWithRealInput() {
+        Messages messages;
+        OpenWindow w({{"Winamp", "ilk"}, {"Nero", "CD yazıcı"}, {"Winamp", "ikinci"}});
+        QVERIFY(w.ready(3));
+        xClickEntry(w.list(), 2);
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("ikinci"));
+        xClickEntry(w.list(), 0);
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("ilk"));
+        xClickEntry(w.list(), 2);
+        messages.answerYesNo(ui::AnswerYes);
+        xClick(control<QWidget>(&w.form, "cmdDelete"));
+        QCOMPARE(messages.texts(), QStringList{"Bu kaydı silmek istediğinize eminmisiniz?"});
+        QCOMPARE(w.list()->count(), 2);
+        w.form.unload();
+        QCOMPARE(exportedRows(w.folder.file("12.mdb")),
+                 (QStringList{"\"Winamp\",\"ilk\"", "\"Nero\",\"CD yazıcı\""}));
+    }
+
+    // What is typed during Yeni Kayıt is not lost to a click on the list: İptal keeps it, Evet
+    // stores it; under a window manager its close box (Alt+F4) asks too.
+    void typedTextKeptWithRealInput() {
+        Messages messages;
+        OpenWindow w({{"Winamp", "MP3 çalar"}, {"Nero", "CD yazıcı"}});
+        QVERIFY(w.ready(2));
+        xClick(control<QWidget>(&w.form, "cmdAdd"));
+        xClick(control<QWidget>(&w.form, "txtProgad"));
+        xType("Yeni");
+        xClick(control<QWidget>(&w.form, "txtaciklama"));
+        xType("yazilan");
+        messages.answerYesNoCancel(ui::AnswerCancel);
+        xClickEntry(w.list(), 1);
+        QCOMPARE(messages.texts(),
+                 QStringList{"Yaptığınız değişiklikler kaydedilmedi. Kaydedilsin mi?"});
+        QCOMPARE(text(&w.form, "txtProgad"), QStringLiteral("Yeni"));
+        QCOMPARE(text(&w.form, "txtaciklama"), QStringLiteral("yazilan"));
+        QVERIFY(enabled(&w.form, "cmdsave"));
+        const bool windowManager = !qEnvironmentVariableIsEmpty("DERGI_REALX_WM");
+        if (windowManager) {
+            w.form.activateWindow();
+            QTest::qWait(300);
+            xKey("alt+F4");  // the window manager's close
+            QCOMPARE(messages.texts().size(), 2);
+            QVERIFY(w.form.isVisible());  // İptal: still open, the text still there
+            QCOMPARE(text(&w.form, "txtProgad"), QStringLiteral("Yeni"));
+        }
+        messages.answerYesNoCancel(ui::AnswerYes);
+        xClickEntry(w.list(), 0);
+        QCOMPARE(messages.texts().size(), windowManager ? 3 : 2);
+        QVERIFY(!enabled(&w.form, "cmdsave"));
+        QCOMPARE(w.list()->count(), 3);
+        w.form.unload();
+        QCOMPARE(exportedRows(w.folder.file("12.mdb")).filter("\"Yeni\",\"yazilan\"").size(), 1);
     }
 };
 
