@@ -15,6 +15,7 @@
 #include "jet/database.h"
 #include "jet/journal.h"
 #include "jet/rows.h"
+#include "jet/testhooks.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
 #include "testsupport/writetest.h"
@@ -214,6 +215,92 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
     std::cout << "hook kill points tried: " << points << ", files damaged: " << damaged << "\n";
     RecordProperty("hook_kill_points", points);
     EXPECT_GE(points, 120);
+    EXPECT_EQ(damaged, 0);
+}
+
+// A child that makes one step (or opens the file, index -2, which rolls back what a killed
+// writer left) and is killed at the `nth` time it reaches the named point.
+TEST_CHILD(stepKilledAtPoint) {
+    const std::string point = args.at(0);
+    const int nth = std::stoi(args.at(1));
+    jet::setSyncPointHook([point, nth, seen = 0](const char* at) mutable {
+        if (point == at && ++seen == nth) testsupport::killThisProcess();
+    });
+    const fs::path path = jet::utf8Path(args.at(2));
+    const int index = std::stoi(args.at(3));
+    if (index == -2) {
+        writetest::names(path);
+    } else {
+        applyToFile(path, steps(index + 1).back());
+    }
+    return 0;
+}
+
+bool killedAtPoint(const std::string& point, const fs::path& path, int index, int nth = 1) {
+    return testsupport::ChildProcess(
+               "stepKilledAtPoint",
+               {point, std::to_string(nth), jet::pathText(path), std::to_string(index)})
+        .wait()
+        .killed;
+}
+
+// The points around the change mark and the journal, by name: after the journal and before the
+// mark, after the mark, with every page written and synced but the mark not yet cleared, after
+// the commit and before the journal goes; and, for each, the opener that rolls back killed at
+// each point of its own work. No kill may leave a damaged file, a file that opens for reading
+// only, or a journal set aside.
+TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter) {
+    testsupport::TempDir dir;
+    const fs::path work = dir / "work.mdb", base = dir / "base.mdb";
+    makeBase(base);
+    const auto baseBytes = testsupport::readFile(base);
+    const std::vector<Step> all = steps(4);  // one of each kind
+    const char* const writerPoints[] = {"journal-synced", "marked", "pages-synced", "committed",
+                                        "journal-removed"};
+    const char* const recoveryPoints[] = {"rollback-pages", "rollback-page0"};
+    int kills = 0, damaged = 0;
+    auto judge = [&](const std::string& what, const Names& before, const Names& after) {
+        std::string why;
+        std::optional<Names> state = stateOf(work, why);
+        bool sound = state && (*state == sorted(before) || *state == sorted(after));
+        if (sound) {
+            jet::Database db(work);
+            if (db.readOnly()) sound = false, why = db.readOnlyReason();
+        }
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (jet::pathText(e.path().filename()).find("-set-aside-") != std::string::npos)
+                sound = false, why = "a journal was set aside", fs::remove(e.path());
+        if (!sound) ++damaged, ADD_FAILURE() << what << ": " << why;
+    };
+    for (int index = 0; index < int(all.size()); ++index) {
+        Names before = baseNames(), after = baseNames();
+        applyToModel(after, all[std::size_t(index)]);
+        for (const char* point : writerPoints) {
+            for (int recoveryKill = -1; recoveryKill < int(std::size(recoveryPoints));
+                 ++recoveryKill) {
+                const std::string what = "step " + std::to_string(index) + ", killed at " + point +
+                                         (recoveryKill < 0 ? std::string()
+                                                           : std::string(", recovery killed at ") +
+                                                                 recoveryPoints[recoveryKill]);
+                std::error_code ec;
+                fs::remove(jet::journalPath(work), ec);
+                testsupport::writeFile(work, baseBytes);
+                if (!killedAtPoint(point, work, index)) {
+                    ++damaged, ADD_FAILURE() << what << ": the point was never reached";
+                    continue;
+                }
+                ++kills;
+                // Only a journal that is applied has recovery points to kill at.
+                if (recoveryKill >= 0 && killedAtPoint(recoveryPoints[recoveryKill], work, -2))
+                    ++kills;
+                judge(what, before, after);
+            }
+        }
+    }
+    std::cout << "kills around the mark and in recovery: " << kills
+              << ", files damaged: " << damaged << "\n";
+    RecordProperty("mark_kills", kills);
+    EXPECT_GE(kills, int(all.size() * std::size(writerPoints)) + 8);
     EXPECT_EQ(damaged, 0);
 }
 

@@ -44,8 +44,15 @@ struct Recorder : writetest::ForwardingEnv {
         }
         return err;
     }
+    // The database is opened this way where the platform allows: its writes are the file's.
+    int openWithoutLinks(const fs::path& p, Open how, Handle& out) override {
+        int err = base.openWithoutLinks(p, how, out);
+        if (err == 0) names[out] = nameOf(p);
+        return err;
+    }
     int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
         const auto* p = static_cast<const unsigned char*>(b);
+        EXPECT_TRUE(names.count(h)) << "a write to a file the recorder did not see opened";
         ops.push_back({Op::Write, names[h], o, Bytes(p, p + n)});
         return base.writeAt(h, o, b, n);
     }
@@ -65,6 +72,19 @@ struct Recorder : writetest::ForwardingEnv {
         ops.push_back({Op::Remove, nameOf(p), 0, {}});
         return base.remove(p);
     }
+};
+
+// Counts the journals set aside. The simulation writes each disk state into new files (new
+// inodes), so a journal whose change never reached the file cannot be shown to be that file's
+// and is set aside rather than removed; on the disk a cut leaves, it would be removed.
+struct SetAsideCount {
+    int count = 0;
+    SetAsideCount() {
+        jet::setWarningSink([this](const std::string& w) {
+            if (w.find("set aside") != std::string::npos) ++count;
+        });
+    }
+    ~SetAsideCount() { jet::setWarningSink({}); }
 };
 
 struct FileState {
@@ -181,6 +201,45 @@ const Change kChanges[] = {
      }},
 };
 
+// What a folder holds opens sound, with the state before or after the change.
+bool opensSound(const fs::path& file, const Names& before, const Names& after, std::string& why) {
+    try {
+        Names state = sortedNames(file);  // opening rolls back an unfinished change
+        jet::Database db(file, jet::Database::Access::ReadOnly);
+        jet::CheckReport report = jet::checkDatabase(db);
+        if (!report.ok()) {
+            why = report.problems.front();
+            return false;
+        }
+        if (state != before && state != after) {
+            why = "a state that is neither before nor after";
+            return false;
+        }
+        return true;
+    } catch (const jet::Error& e) {
+        why = e.what();
+        return false;
+    }
+}
+
+// A change made on a copy of `base` in `work`, with every write, sync and name change it made.
+struct Recorded {
+    Names before, after;
+    std::vector<Op> ops;
+};
+Recorded recordChange(const Change& change, const fs::path& path, const Bytes& base) {
+    Recorded r;
+    testsupport::writeFile(path, base);
+    r.before = sortedNames(path);
+    {
+        Recorder recorder;
+        change.run(path);
+        r.ops = recorder.ops;
+    }
+    r.after = sortedNames(path);
+    return r;
+}
+
 TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
     testsupport::TempDir dir;
     const fs::path base = dir / "base.mdb";
@@ -188,19 +247,11 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
     const Bytes baseBytes = testsupport::readFile(base);
     std::mt19937 random(1322);
     int tried = 0, damaged = 0;
+    SetAsideCount setAside;
     for (const Change& change : kChanges) {
         SCOPED_TRACE(change.name);
         testsupport::TempDir work;
-        const fs::path path = work / "db.mdb";
-        testsupport::writeFile(path, baseBytes);
-        const Names before = sortedNames(path);
-        std::vector<Op> ops;
-        {
-            Recorder recorder;
-            change.run(path);
-            ops = recorder.ops;
-        }
-        const Names after = sortedNames(path);
+        const auto [before, after, ops] = recordChange(change, work / "db.mdb", baseBytes);
         ASSERT_NE(before, after);
         for (std::size_t k = 0; k <= ops.size(); ++k) {
             for (int variant = 0; variant < 6; ++variant) {
@@ -208,29 +259,70 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
                 for (const auto& [name, bytes] : afterCut({{"db.mdb", baseBytes}}, ops, k, random))
                     testsupport::writeFile(cut / name, bytes);
                 ++tried;
-                const fs::path file = cut / "db.mdb";
                 std::string why;
-                bool sound = false;
-                try {
-                    Names state = sortedNames(file);  // opening rolls back an unfinished change
-                    jet::Database db(file, jet::Database::Access::ReadOnly);
-                    jet::CheckReport report = jet::checkDatabase(db);
-                    sound = report.ok() && (state == before || state == after);
-                    if (!report.ok())
-                        why = report.problems.front();
-                    else if (!sound)
-                        why = "a state that is neither before nor after";
-                } catch (const jet::Error& e) {
-                    why = e.what();
-                }
-                if (!sound)
+                if (!opensSound(cut / "db.mdb", before, after, why))
                     ++damaged, ADD_FAILURE() << "cut after " << k << " of " << ops.size()
                                              << " operations: " << why;
             }
         }
     }
-    std::cout << "power-cut states tried: " << tried << ", files damaged: " << damaged << "\n";
+    std::cout << "power-cut states tried: " << tried << ", files damaged: " << damaged
+              << ", journals set aside: " << setAside.count << "\n";
     RecordProperty("power_cut_states", tried);
+    EXPECT_EQ(damaged, 0);
+}
+
+// A cut during the rollback itself: from states a cut of the change left with its journal and
+// the file marked, the opener's writes and syncs are recorded and cut in turn; the next open
+// must still find the state before the change (or after it, where the cut left the change
+// whole).
+TEST(PowerCut, ACutWhileAnUnfinishedChangeIsRolledBackLeavesItBeforeOrAfter) {
+    testsupport::TempDir dir;
+    const fs::path base = dir / "base.mdb";
+    writetest::makeIssue(base, 30);
+    const Bytes baseBytes = testsupport::readFile(base);
+    std::mt19937 random(2027);
+    int tried = 0, damaged = 0, recoveries = 0;
+    SetAsideCount setAside;
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        testsupport::TempDir work;
+        const auto [before, after, ops] = recordChange(change, work / "db.mdb", baseBytes);
+        for (std::size_t k = 1; k < ops.size(); ++k) {
+            // States whose page 0 was marked in progress with the journal present: each of them
+            // needs its rollback.
+            auto cutState = afterCut({{"db.mdb", baseBytes}}, ops, k, random);
+            const auto db = cutState.find("db.mdb");
+            if (db == cutState.end() || !cutState.count("db.mdb-journal") ||
+                db->second.size() < jet::format::kPageSize ||
+                !jet::readChangeMark(db->second.data()).inProgress)
+                continue;
+            ++recoveries;
+            testsupport::TempDir cut;
+            for (const auto& [name, bytes] : cutState) testsupport::writeFile(cut / name, bytes);
+            std::vector<Op> rollback;
+            {
+                Recorder recorder;
+                sortedNames(cut / "db.mdb");
+                rollback = recorder.ops;
+            }
+            for (std::size_t k2 = 0; k2 <= rollback.size(); ++k2) {
+                testsupport::TempDir again;
+                for (const auto& [name, bytes] : afterCut(cutState, rollback, k2, random))
+                    testsupport::writeFile(again / name, bytes);
+                ++tried;
+                std::string why;
+                if (!opensSound(again / "db.mdb", before, after, why))
+                    ++damaged, ADD_FAILURE() << "change cut after " << k << ", rollback cut after "
+                                             << k2 << " of " << rollback.size() << ": " << why;
+            }
+            if (recoveries % 3 == 0) k += ops.size() / 6;  // a spread of states, not all of them
+        }
+    }
+    std::cout << "rollbacks cut: " << recoveries << ", states tried: " << tried
+              << ", files damaged: " << damaged << "\n";
+    RecordProperty("power_cut_rollback_states", tried);
+    EXPECT_GT(recoveries, 0);
     EXPECT_EQ(damaged, 0);
 }
 
