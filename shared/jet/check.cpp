@@ -118,7 +118,10 @@ class Checker {
         }
     }
 
-    void checkDataPage(const TableDef& def, std::uint32_t page, std::size_t& visible) {
+    // `halves`: the moved halves of rows (deleted bit alone), which are rows only where a live
+    // pointer slot names them.
+    void checkDataPage(const TableDef& def, std::uint32_t page, std::size_t& visible,
+                       std::vector<std::uint32_t>& halves) {
         const std::string where =
             "table " + utf16ToUtf8(def.name) + " data page " + std::to_string(page);
         try {
@@ -130,6 +133,7 @@ class Checker {
                 lowest = std::min(lowest, s.start);
                 if (!s.visible()) continue;
                 ++visible;
+                if (s.deleted()) halves.push_back(RowPointer{page, std::uint8_t(i)}.encode());
                 RowView row(p.get() + s.start, std::size_t(s.end - s.start), def, where);
                 for (const ColumnDef& c : def.columns) decodeValue(file_, row, c);
             }
@@ -149,9 +153,20 @@ class Checker {
         std::vector<std::uint32_t> owned = mapPages(def.ownedMap, name + " usage map");
         std::vector<std::uint32_t> free = mapPages(def.freeMap, name + " free-space map");
         std::size_t visible = 0;
+        std::vector<std::uint32_t> halves;
         for (std::uint32_t p : owned) {
             claim(p, name + " data");
-            checkDataPage(def, p, visible);
+            checkDataPage(def, p, visible, halves);
+        }
+        if (!halves.empty()) {
+            // Jet and Jackcess leave the moved half of a deleted or moved-again row as it was.
+            try {
+                const std::map<std::uint32_t, RowPointer> homes = rowHomes(def);
+                for (std::uint32_t half : halves)
+                    if (!homes.count(half)) --visible;
+            } catch (const Error&) {
+                // The pages' damage is reported where they are read.
+            }
         }
         for (std::uint32_t p : free)
             if (!std::binary_search(owned.begin(), owned.end(), p))

@@ -3,11 +3,18 @@
 //   java -cp JACKCESS-CLASS-PATH JackShapes.java create FILE
 //   java -cp JACKCESS-CLASS-PATH JackShapes.java write FILE SEED CHANGES
 //   java -cp JACKCESS-CLASS-PATH JackShapes.java compare FILE
+//   java -cp JACKCESS-CLASS-PATH JackShapes.java issue FILE legacy|general
+//   java -cp JACKCESS-CLASS-PATH JackShapes.java moved FILE
 // create: an Access 2000 file with tables "legacy" (text sorted by the General order of
 // Access 2000-2007, LCID 1033 version 0) and "general" (Access 2010's General, version 1),
 // each with an AutoNumber primary key, a text index, a unique ignore-nulls text index and a
 // two-column index (text, Long).
 // write: CHANGES random adds, changes and deletes in each table, by Jackcess.
+// issue: an issue database whose tbldata (progad, aciklama, both Text(255)) has an index on
+// progad under the named General order and three rows.
+// moved: a table "moved" (id, name Text(255)) of 60 short rows, 40 of them grown so that they
+// move, 20 of those grown again and 10 deleted, and 5 never moved deleted; prints the number of
+// rows left.
 // compare: for every index of every table, the entries stored in the file against the
 // entries Jackcess computes from the rows; one line per index, exit 1 on any difference.
 import com.healthmarketscience.jackcess.Column;
@@ -43,6 +50,8 @@ public class JackShapes {
             case "create": create(file); break;
             case "write": write(file, Long.parseLong(args[2]), Integer.parseInt(args[3])); break;
             case "compare": System.exit(compare(file) ? 0 : 1); break;
+            case "issue": issue(file, args[2]); break;
+            case "moved": moved(file); break;
             default: throw new IllegalArgumentException(args[0]);
         }
     }
@@ -70,6 +79,46 @@ public class JackShapes {
                     .addIndex(new IndexBuilder("bynamen").addColumns("name", "n"))
                     .toTable(db);
             }
+        }
+    }
+
+    static void moved(File file) throws Exception {
+        try (Database db = DatabaseBuilder.create(Database.FileFormat.V2000, file)) {
+            Table t = new TableBuilder("moved")
+                          .addColumn(new ColumnBuilder("id", DataType.LONG))
+                          .addColumn(new ColumnBuilder("name", DataType.TEXT).setLengthInUnits(255))
+                          .toTable(db);
+            for (int i = 0; i < 60; ++i) t.addRow(i, "r" + i);
+            List<Row> rows = new ArrayList<>();
+            for (Row row : t) rows.add(row);
+            for (int i = 0; i < 40; ++i) {
+                rows.get(i).put("name", "grown ".repeat(20) + i);
+                t.updateRow(rows.get(i));
+            }
+            for (int i = 0; i < 20; ++i) {
+                rows.get(i).put("name", "grown again ".repeat(20) + i);
+                t.updateRow(rows.get(i));
+            }
+            for (int i = 10; i < 20; ++i) t.deleteRow(rows.get(i));
+            for (int i = 50; i < 55; ++i) t.deleteRow(rows.get(i));
+            System.out.println(t.getRowCount());
+        }
+    }
+
+    static void issue(File file, String order) throws Exception {
+        try (Database db = DatabaseBuilder.create(Database.FileFormat.V2000, file)) {
+            ColumnBuilder progad = new ColumnBuilder("progad", DataType.TEXT).setLengthInUnits(255);
+            progad.setTextSortOrder(order.equals("legacy") ? ColumnImpl.GENERAL_LEGACY_SORT_ORDER
+                                                           : ColumnImpl.GENERAL_SORT_ORDER);
+            Table t = new TableBuilder("tbldata")
+                          .addColumn(progad)
+                          .addColumn(new ColumnBuilder("aciklama", DataType.TEXT)
+                                         .setLengthInUnits(255))
+                          .addIndex(new IndexBuilder("progad").addColumns("progad"))
+                          .toTable(db);
+            t.addRow("Winamp", "Müzik çalar");
+            t.addRow("Çizim Atölyesi", "Resim");
+            t.addRow("İnternet Gezgini", "Tarayıcı");
         }
     }
 

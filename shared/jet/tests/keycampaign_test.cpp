@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,30 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
             EXPECT_EQ(std::stoul(json.substr(count + 12)), counts[t]) << "mdb-reader, " << table;
         }
     }
+}
+
+// Rows Jackcess moved (grown past their page) and then deleted or moved again leave their
+// old moved halves flagged as they were: they are not rows, for the scans and the check alike.
+TEST(MovedRows, LeftOverHalvesOfDeletedOrMovedAgainRowsAreNotRows) {
+    if (testsupport::jackcessClassPath().empty()) GTEST_SKIP() << testsupport::kNoJackcess;
+    testsupport::TempDir dir;
+    const fs::path file = dir / "moved.mdb";
+    std::string out;
+    ASSERT_EQ(testsupport::runJackcess(kTests / "JackShapes.java", {"moved", file.string()}, &out),
+              0);
+    const std::size_t left = std::stoul(out);
+    EXPECT_EQ(left, 45u);
+    jet::Database db(file, jet::Database::Access::ReadOnly);
+    const Rows rows = rowsOf(db, u"moved");
+    EXPECT_EQ(rows.at.size(), left);
+    std::set<std::int64_t> ids;
+    for (const auto& v : rows.values) ids.insert(v[0].integer);
+    EXPECT_EQ(ids.size(), left);
+    for (std::int64_t gone : {10, 15, 19, 50, 54}) EXPECT_EQ(ids.count(gone), 0u) << gone;
+    const jet::CheckReport report = jet::checkDatabase(db);
+    EXPECT_EQ(report.problems, std::vector<std::string>{});
+    for (const std::string& note : report.notes)
+        EXPECT_EQ(note.find("stale count"), std::string::npos) << note;
 }
 
 }  // namespace
