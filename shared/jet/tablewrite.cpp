@@ -794,7 +794,9 @@ void TableWriter::remove(RowPointer visible) {
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to delete is no longer there");
     const std::vector<std::uint8_t> oldRow = before[visible.row].bytes;
     const std::vector<Value> oldValues = decodeStored(oldRow, visible);
+    removing_.push_back(visible);
     keepChildren(oldValues, nullptr, visible);
+    removing_.pop_back();
     removeIndexEntries(keysOf(oldValues), identityOf(visible), nullptr,
                        keysOf(oldValues, LetterPositions::OlderJet));
     freeLongValues(oldRow, visible);

@@ -162,6 +162,9 @@ class TableWriter : private IndexPageSource {
     std::vector<Link> parents_;         // enforced relationships where this table is the child
     std::vector<Link> children_;        // and where it is the parent
     bool cascading_ = false;            // a change a parent's change cascades into
+    // The rows of this table whose delete is under way, outermost first: a table that refers
+    // to itself cascades through this same writer, and a loop of references must end.
+    std::vector<RowPointer> removing_;
     std::optional<std::vector<std::uint32_t>> owned_;  // the usage map's pages, read once
 };
 

@@ -1,4 +1,5 @@
 // Jet's rules on values and relationships, as TableWriter keeps them (see tablewrite.h).
+#include <algorithm>
 #include <mutex>
 #include <random>
 
@@ -17,6 +18,8 @@ namespace {
 
 // Deep enough for any design Access lets one draw; a deeper chain is a loop.
 constexpr std::size_t kMaxCascadeDepth = 16;
+// Rows of a table that refers to itself, each deleted because the one before refers to it.
+constexpr std::size_t kMaxSelfCascade = 1000;
 
 std::string nameText(std::u16string_view s) {
     return "'" + utf16ToUtf8(s) + "'";
@@ -194,6 +197,9 @@ std::vector<RowPointer> TableWriter::childRows(Link& link, const std::u16string&
     std::vector<Value> values(child.columns.size());
     while (scan.next()) {
         if (except && scan.position() == *except) continue;
+        if (link.self &&
+            std::find(removing_.begin(), removing_.end(), scan.position()) != removing_.end())
+            continue;  // already on its way out
         for (std::size_t c : link.theirs)
             values[c] = decodeValue(tx_.file(), scan.row(), child.columns[c]);
         if (referenceKey(child, values, link.theirs) == key) rows.push_back(scan.position());
@@ -219,6 +225,12 @@ void TableWriter::keepChildren(const std::vector<Value>& old, const std::vector<
                           nameText(link.rel.child) + " refer to this record of " +
                           tableLabel(def_) + " through relationship " + nameText(link.rel.name) +
                           ", which does not cascade " + (now ? "updates" : "deletes"));
+        if (link.self && removing_.size() >= kMaxSelfCascade)
+            failAbout(ErrorCode::RuleNotKept, utf16ToUtf8(link.rel.name),
+                      tx_.file().name() + ": relationship " + nameText(link.rel.name) +
+                          " cascades a delete through more than " +
+                          std::to_string(kMaxSelfCascade) + " rows of " + tableLabel(def_) +
+                          " in a chain; nothing was written");
         cascade(link, rows, now);
     }
 }

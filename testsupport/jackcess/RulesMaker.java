@@ -71,6 +71,26 @@ public class RulesMaker {
     new RelationshipBuilder(dergi, resim).addColumns("no", "dergi").setReferentialIntegrity()
         .toRelationship(db);
     new RelationshipBuilder(dergi, not).addColumns("no", "dergi").toRelationship(db);
+    Table kapak = child(db, "kapak");
+    new RelationshipBuilder(dergi, kapak).addColumns("no", "dergi").setReferentialIntegrity()
+        .setCascadeUpdates().setCascadeNullOnDelete().toRelationship(db);
+    // A table that refers to itself: a person's manager, whose delete takes the people
+    // under them along.
+    Table kisi = new TableBuilder("kisi")
+        .addColumn(new ColumnBuilder("no", DataType.LONG))
+        .addColumn(new ColumnBuilder("yonetici", DataType.LONG))
+        .addIndex(new IndexBuilder(IndexBuilder.PRIMARY_KEY_NAME).addColumns("no").setPrimaryKey())
+        .toTable(db);
+    new RelationshipBuilder(kisi, kisi).addColumns("no", "yonetici").setReferentialIntegrity()
+        .setCascadeDeletes().setName("kisiyonetici").toRelationship(db);
+    // (Jackcess keeps no relationship of a table to itself: the rows go in unchecked.)
+    db.setEnforceForeignKeys(false);
+    kisi.addRow(1, null);
+    kisi.addRow(2, 1);
+    kisi.addRow(3, 2);
+    kisi.addRow(4, null);
+    kisi.addRow(5, 4);
+    db.setEnforceForeignKeys(true);
     for (int i = 1; i <= 3; ++i) dergi.addRow(i, "dergi " + i);
     yazi.addRow(null, 1, "yazı 1a");
     yazi.addRow(null, 1, "yazı 1b");
@@ -78,6 +98,7 @@ public class RulesMaker {
     resim.addRow(null, 2, "resim 2");
     not.addRow(null, 3, "not 3");
     not.addRow(null, 9, "not 9");
+    kapak.addRow(null, 1, "kapak 1");
   }
 
   // The rules' shape, and then rows that refer to no parent, written as a program that does

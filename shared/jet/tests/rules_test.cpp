@@ -385,7 +385,7 @@ TEST(Relationships, ReferencedParentsAreKeptAndCascadesFollowTheFlags) {
     REQUIRE_JACKCESS();
     testsupport::TempDir dir;
     const fs::path file = make(dir, "rules");
-    const std::vector<std::u16string> tables{u"dergi", u"yazi", u"resim", u"notlar"};
+    const std::vector<std::u16string> tables{u"dergi", u"yazi", u"resim", u"notlar", u"kapak"};
     // dergi 2 has a row in resim, whose relationship neither cascades updates nor deletes.
     for (std::int64_t to : {-1, 20}) {
         auto [code, subject] = refused(file, [&] { rekey(file, u"dergi", u"no", 2, to); });
@@ -407,14 +407,45 @@ TEST(Relationships, ReferencedParentsAreKeptAndCascadesFollowTheFlags) {
     // dergi 1 cascades its new key into yazi; then its delete takes its yazi rows along.
     rekey(file, u"dergi", u"no", 1, 10);
     EXPECT_EQ(longs(file, u"yazi", u"dergi"), (std::vector<std::int64_t>{10, 10, 2, -1}));
-    readersAgree(file, tables);
+    EXPECT_EQ(longs(file, u"kapak", u"dergi"), std::vector<std::int64_t>{10});
     rekey(file, u"dergi", u"no", 10, -1);
     EXPECT_EQ(longs(file, u"yazi", u"dergi"), (std::vector<std::int64_t>{2, -1}));
+    // kapak's relationship sets its rows' reference to NULL instead.
+    EXPECT_EQ(longs(file, u"kapak", u"dergi"), std::vector<std::int64_t>{-1});
     EXPECT_EQ(longs(file, u"dergi", u"no"), (std::vector<std::int64_t>{2, 3}));
     // dergi 3 is named only by a relationship that documents the join.
     rekey(file, u"dergi", u"no", 3, -1);
     EXPECT_EQ(longs(file, u"notlar", u"dergi"), (std::vector<std::int64_t>{3, 9, 99}));
     readersAgree(file, tables);
+}
+
+// kisi refers to itself: a person's manager; a delete cascades down the chain of people.
+TEST(Relationships, ATableThatRefersToItself) {
+    REQUIRE_JACKCESS();
+    testsupport::TempDir dir;
+    const fs::path file = make(dir, "rules");
+    auto [code, subject] = refused(file, [&] { rekey(file, u"kisi", u"no", 4, 40); });
+    EXPECT_EQ(code, ErrorCode::Referenced);
+    EXPECT_EQ(subject, "kisi");
+    EXPECT_EQ(refused(file,
+                      [&] {
+                          append(file, u"kisi", {{u"no", number(6)}, {u"yonetici", number(99)}});
+                      })
+                  .first,
+              ErrorCode::NoParentRecord);
+    append(file, u"kisi", {{u"no", number(7)}, {u"yonetici", number(4)}});
+    rekey(file, u"kisi", u"no", 1, -1);
+    EXPECT_EQ(longs(file, u"kisi", u"no"), (std::vector<std::int64_t>{4, 5, 7}));
+    rekey(file, u"kisi", u"no", 5, 50);  // no one refers to 5
+    EXPECT_EQ(longs(file, u"kisi", u"no"), (std::vector<std::int64_t>{4, 50, 7}));
+    // 7 and 8 each the other's manager, and 8 50's too: the delete of 8 takes 50 and 7 along,
+    // and ends.
+    append(file, u"kisi", {{u"no", number(8)}, {u"yonetici", number(7)}});
+    rekey(file, u"kisi", u"yonetici", 4, 8);
+    EXPECT_EQ(longs(file, u"kisi", u"yonetici"), (std::vector<std::int64_t>{-1, 8, 8, 7}));
+    rekey(file, u"kisi", u"no", 8, -1);
+    EXPECT_EQ(longs(file, u"kisi", u"no"), std::vector<std::int64_t>{4});
+    readersAgree(file, {u"kisi"});
 }
 
 TEST(Relationships, TheCheckerReportsOrphansOfEnforcedRelationshipsOnly) {
