@@ -1,5 +1,6 @@
 #include "browser/artwork.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -7,6 +8,8 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/appearance.h"
 
 namespace browser::artwork {
 namespace {
@@ -31,6 +34,17 @@ int leftShade(int fromOuter) {
 int darkShade(int fromOuter) {
     static const int shades[] = {132, 160, 182, 196, 203};
     return fromOuter < 5 ? shades[fromOuter] : 207;
+}
+
+// One line of text, left-aligned and centred in the box's height, filled as the glyphs'
+// outlines (unhinted), so that small accents and dots stay.
+void drawOutlinedText(QPainter& p, const QRectF& box, const QFont& font, const QString& text,
+                      const QColor& color) {
+    const QFontMetricsF metrics(font);
+    const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    QPainterPath path;
+    path.addText(QPointF(box.left(), baseline), font, text);
+    p.fillPath(path, color);
 }
 
 QImage blankPiece() {
@@ -159,7 +173,7 @@ QRectF logoDisc(QSize size) {
     return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
 }
 
-QPixmap logo(QSize size) {
+QPixmap logo(QSize size, const QString& programName) {
     QPixmap pixmap(size);
     const double w = size.width();
     const double h = size.height();
@@ -188,23 +202,23 @@ QPixmap logo(QSize size) {
     p.setBrush(QColor(8, 32, 82));
     p.drawEllipse(centre, r * 0.16, r * 0.16);
 
-    // The magazine's name and the program's.
-    QFont big(QStringLiteral("Liberation Sans"));
+    // The magazine's name and the program's, in a face that has the Turkish letters of its
+    // own (every Windows has Arial and Tahoma; Liberation Sans is Arial's double on Linux), as
+    // outlines: at the small logo's 8 pixels a hinted İ loses its dot.
+    const QString magazine = QStringLiteral("ZARVO");
+    QFont big(ui::familyWithLetters({QStringLiteral("Arial"), QStringLiteral("Tahoma"),
+                                     QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
+                                    magazine + programName));
     big.setBold(true);
     big.setPixelSize(std::max(8, int(std::min(h * 0.24, w * 0.115))));
-    p.setFont(big);
-    p.setPen(QColor(0, 0, 0, 110));
     const QRectF nameBox(w * 0.05, h * 0.14, w * 0.62, h * 0.40);
-    p.drawText(nameBox.translated(h * 0.015, h * 0.015), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("ZARVO"));
-    p.setPen(QColor(255, 255, 255));
-    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZARVO"));
+    drawOutlinedText(p, nameBox.translated(h * 0.015, h * 0.015), big, magazine,
+                     QColor(0, 0, 0, 110));
+    drawOutlinedText(p, nameBox, big, magazine, QColor(255, 255, 255));
     QFont small(big);
     small.setPixelSize(std::max(6, int(std::min(h * 0.12, w * 0.058))));
-    p.setFont(small);
-    p.setPen(QColor(255, 214, 90));
-    p.drawText(QRectF(w * 0.05, h * 0.56, w * 0.65, h * 0.18), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromUtf8("CD GEZGİNİ"));
+    drawOutlinedText(p, QRectF(w * 0.05, h * 0.56, w * 0.65, h * 0.18), small, programName,
+                     QColor(255, 214, 90));
     p.setPen(QPen(QColor(255, 214, 90), std::max(1.0, h / 60)));
     p.drawLine(QPointF(w * 0.05, h * 0.80), QPointF(w * 0.55, h * 0.80));
     return pixmap;

@@ -38,9 +38,11 @@ inline constexpr QSize kTitleButtonSize(13, 13);
 // minus sign or a cross.
 QPixmap titleButton(TitleButton button);
 
+// The program's name as the logo shows it.
+inline constexpr char16_t kLogoProgramName[] = u"CD GEZGİNİ";
 // The magazine's logo at the given size (150 x 93 on the main window; on the splash the size
-// its picture is shown at).
-QPixmap logo(QSize size);
+// its picture is shown at), with the program's name below the magazine's.
+QPixmap logo(QSize size, const QString& programName = QString::fromUtf16(kLogoProgramName));
 // Where the logo of that size draws its disc: a circle, whole inside the picture.
 QRectF logoDisc(QSize size);
 

@@ -113,6 +113,10 @@ if(DERGI_TESTS)
   add_test(NAME packaging.validate
     COMMAND sh ${DERGI_PACKAGING_DIR}/tests/validate.sh ${DERGI_PACKAGING_DIR} ${DERGI_PACKAGING_BINARY_DIR})
   set_tests_properties(packaging.validate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+  # The cover CD's read-me and autorun entry, as scripts/windows.sh copies them onto the CD.
+  add_test(NAME windows.cd_files
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/check-cd-files.sh ${PROJECT_SOURCE_DIR}/scripts/windows)
+  set_tests_properties(windows.cd_files PROPERTIES TIMEOUT 60)
   if(DERGI_GUI)
     add_test(NAME packaging.deb COMMAND sh ${DERGI_PACKAGING_DIR}/tests/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
     set_tests_properties(packaging.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -53,7 +53,7 @@ packages=(
   cmake ninja-build pkg-config g++ dpkg-dev xz-utils zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 xvfb xauth
-  qt6-base-dev qt6-base-dev-tools libgtest-dev libgmock-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev libgmock-dev
   mdbtools
 )
 missing=()
@@ -162,7 +162,16 @@ done
 find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 # Started from the CD, Windows copies each marked image in one read instead of paging it in.
 find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/run-from-swap.sh" mark
-cp "$here/scripts/windows/OKUBENI.txt" "$dist/"
+# Qt's own texts in Turkish (the folder chooser's columns and places), loaded from translations\
+# beside the programs: Debian's translation of the very Qt release built above.
+qm=/usr/share/qt6/translations/qtbase_tr.qm
+[ -f "$qm" ] || { echo "windows.sh: $qm is missing (Debian package qt6-translations-l10n)" >&2; exit 1; }
+mkdir -p "$dist/translations"
+cp "$qm" "$dist/translations/"
+# The disc's own files: the read-me (UTF-8 with a byte-order mark, CR LF) and the autorun entry
+# that offers to start the browser when the disc is inserted.
+cp "$here/scripts/windows/OKUBENI.txt" "$here/scripts/windows/autorun.inf" "$dist/"
+bash "$here/scripts/windows/check-cd-files.sh" --dist "$dist"
 # The catalogue as a web site (katalog/, dergi html), for readers without Windows: made from the
 # catalogue folder DERGI_CD_CATALOGUE when given, else from the demo catalogue, with the tool of a
 # native build: one of its own in build/windows/linux (not scripts/test.sh's build/release), so

@@ -360,6 +360,40 @@ class FrameTest : public QObject {
         QCOMPARE(browser::artwork::logo(QSize(150, 93)).size(), QSize(150, 93));
     }
 
+    // The logo's İ keeps its dot, on the main window's small logo as on the splash's: the
+    // pictures with "GEZGİNİ" and with "GEZGINI" differ clearly, and only above the letters.
+    void theLogosTurkishLettersKeepTheirDots() {
+        for (const QSize size : {QSize(150, 93), QSize(515, 384)}) {
+            const QImage dotted = browser::artwork::logo(size).toImage();
+            const QImage plain =
+                browser::artwork::logo(size, QStringLiteral("CD GEZGINI")).toImage();
+            QCOMPARE(dotted.size(), plain.size());
+            int strongest = 0;
+            int lowest = -1;
+            int highest = size.height();
+            for (int y = 0; y < dotted.height(); ++y)
+                for (int x = 0; x < dotted.width(); ++x) {
+                    const QColor a = dotted.pixelColor(x, y);
+                    const QColor b = plain.pixelColor(x, y);
+                    const int d =
+                        std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+                    if (d == 0) continue;
+                    strongest = std::max(strongest, d);
+                    lowest = std::max(lowest, y);
+                    highest = std::min(highest, y);
+                }
+            QVERIFY2(strongest >= 60, qPrintable(QStringLiteral("the dots are faint or missing "
+                                                                "at %1 x %2: at most %3")
+                                                     .arg(size.width())
+                                                     .arg(size.height())
+                                                     .arg(strongest)));
+            // The name's line lies from 56 % to 74 % of the height; the dots in its upper part.
+            QVERIFY(highest >= int(size.height() * 0.5));
+            QVERIFY(lowest <= int(size.height() * 0.68));
+        }
+    }
+
   private:
     std::unique_ptr<Catalogue> catalogue_;
 };

@@ -1,7 +1,9 @@
 #include "ui/appearance.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QWidget>
 
 namespace ui {
@@ -44,6 +46,21 @@ bool fontCoversTurkish(const QFont& font) {
         if (!metrics.inFont(c)) return false;
     }
     return true;
+}
+
+QString familyWithLetters(const QStringList& faces, const QString& text) {
+    for (const QString& face : faces) {
+        const QString family = fontFamilyFor(face);
+        if (!installed(family)) continue;
+        const QFont font(family);
+        if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0) continue;
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid()) continue;
+        bool all = true;
+        for (const uint c : text.toUcs4()) all = all && (c == ' ' || raw.supportsCharacter(c));
+        if (all) return family;
+    }
+    return faces.isEmpty() ? QString() : fontFamilyFor(faces.first());
 }
 
 QColor designColor(std::uint32_t bgr) {

@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -25,6 +29,56 @@ TestAnswers& testAnswers() {
     static TestAnswers state;
     return state;
 }
+
+// Keeps every button of a box at least as wide as each of its texts needs with the font it
+// has when shown: Qt sizes the details button for its own two labels, and under Windows' fonts
+// ours ("Ayrıntıları Göster...") did not fit and was cut at both ends. The details button's
+// text follows the details themselves as they show and hide (Qt puts its own label on the
+// button after a click).
+class ButtonFitter : public QObject {
+  public:
+    ButtonFitter(QMessageBox* box, QAbstractButton* details, QTextEdit* detailsText)
+        : QObject(box), box_(box), details_(detailsText ? details : nullptr) {
+        box->installEventFilter(this);
+        if (details_) detailsText->installEventFilter(this);
+        fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == box_ &&
+            (type == QEvent::Show || type == QEvent::FontChange || type == QEvent::StyleChange))
+            fit();
+        if (watched != box_ && details_ && (type == QEvent::Show || type == QEvent::Hide))
+            details_->setText(type == QEvent::Show ? hideDetailsText() : showDetailsText());
+        return false;
+    }
+
+  private:
+    void fit() {
+        for (QAbstractButton* b : box_->buttons()) {
+            b->ensurePolished();
+            QStyleOptionButton option;
+            option.initFrom(b);
+            const QFontMetrics metrics = b->fontMetrics();
+            const QStringList texts = b == details_
+                                          ? QStringList{showDetailsText(), hideDetailsText()}
+                                          : QStringList{b->text()};
+            int width = 0;
+            for (const QString& text : texts) {
+                option.text = text;
+                const QSize contents = metrics.size(Qt::TextShowMnemonic, text);
+                width = std::max(width,
+                                 b->style()
+                                     ->sizeFromContents(QStyle::CT_PushButton, &option, contents, b)
+                                     .width());
+            }
+            b->setMinimumWidth(width);
+        }
+    }
+
+    QMessageBox* box_;
+    QAbstractButton* details_;
+};
 
 int harmlessAnswer(Buttons buttons) {
     switch (buttons) {
@@ -140,18 +194,16 @@ QMessageBox* MessageBox::build(QWidget* parent, const MessageBoxCall& call) {
         details = call.text + (details.isEmpty() ? QString() : QStringLiteral("\n\n") + details);
     if (!details.isEmpty()) {
         box->setDetailedText(details);
-        // The details button toggles between its two texts; keep both Turkish.
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->buttonRole(b) != QMessageBox::ActionRole) continue;
-            b->setText(showDetailsText());
-            QObject::connect(b, &QAbstractButton::clicked, box, [box, b] {
-                const auto* edit = box->findChild<QTextEdit*>();
-                b->setText(edit && edit->isVisible() ? hideDetailsText() : showDetailsText());
-            });
-        }
+        // The details button toggles between its two texts, both Turkish (ButtonFitter).
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole) b->setText(showDetailsText());
         // The details section scrolls within the screen.
         if (auto* edit = box->findChild<QTextEdit*>()) edit->setMaximumHeight(screen.height() / 4);
     }
+    QAbstractButton* detailsButton = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole) detailsButton = b;
+    new ButtonFitter(box, detailsButton, box->findChild<QTextEdit*>());
     return box;
 }
 

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -134,6 +136,49 @@ class MessageBoxTest : public QObject {
                 QCOMPARE(texts, (QStringList{"Ayrıntıları Göster...", "Evet", "Hayır"}));
             }
             QCOMPARE(box->detailedText(), QString("detail"));
+        }
+    }
+
+    // Every button shows its whole text with the font in use, the details button both of its
+    // texts, also with a font wider than the style's own.
+    void buttonsShowTheirWholeText() {
+        for (const int points : {0, 14}) {
+            std::unique_ptr<QMessageBox> box(
+                ui::MessageBox::build(nullptr, {"Dosya okunamadı.", "Başlık", ui::Buttons::YesNo,
+                                                ui::Icon::Exclamation, "ayrıntı"}));
+            if (points) {
+                QFont font = box->font();
+                font.setPointSize(points);
+                box->setFont(font);
+            }
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+            const auto wholeTexts = [&box](const char* when) {
+                for (QAbstractButton* b : box->buttons()) {
+                    QStyleOptionButton option;
+                    option.initFrom(b);
+                    const QRect inside =
+                        b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+                    const int needed = b->fontMetrics().horizontalAdvance(b->text());
+                    QVERIFY2(inside.width() >= needed,
+                             qPrintable(QString("%1: '%2' needs %3 px, has %4")
+                                            .arg(when, b->text())
+                                            .arg(needed)
+                                            .arg(inside.width())));
+                }
+            };
+            wholeTexts("shown");
+            QAbstractButton* details = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::ActionRole) details = b;
+            QVERIFY(details);
+            QCOMPARE(details->text(), QString("Ayrıntıları Göster..."));
+            details->click();
+            QCOMPARE(details->text(), QString("Ayrıntıları Gizle..."));
+            wholeTexts("details open");
+            if (!qEnvironmentVariableIsEmpty("DERGI_UI_SHOTS") && points == 0)
+                box->grab().save(qEnvironmentVariable("DERGI_UI_SHOTS") +
+                                 "/messagebox-details.png");
         }
     }
 

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace ui {
@@ -24,6 +25,11 @@ QFont designFont(const QString& designedFace, double points, bool bold = false,
 
 // True when the font has glyphs for every Turkish letter (ç ğ ı İ ö ş ü and their capitals).
 bool fontCoversTurkish(const QFont& font);
+
+// The family of the first of `faces` that is installed (itself or its substitute, as
+// fontFamilyFor) and has a glyph of its own for every character of `text`, so that nothing is
+// drawn from a fallback face or dropped; fontFamilyFor(faces.first()) when none has them all.
+QString familyWithLetters(const QStringList& faces, const QString& text);
 
 // A colour written as the designs write it, &H00BBGGRR& (blue in the high byte):
 // designColor(0xC0FFC0).
