@@ -23,11 +23,17 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Under the same lock file as windows.sh's installs, so that concurrent installs wait.
+  $SUDO flock /tmp/apt.lock apt-get update
+  $SUDO flock /tmp/apt.lock apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 # mdb-reader, the second independent reader the interop tests compare against.
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# One npm at a time in build/node: scripts/test.sh and scripts/windows.sh started together in a
+# fresh clone ran two installs into it at once, and one failed.
+mkdir -p "$here/build"
+exec 9>"$here/build/node.lock"
+flock 9
 if [ ! -f "$here/build/node/node_modules/mdb-reader/package.json" ]; then
   mkdir -p "$here/build/node"
   npm install --silent --no-audit --no-fund --prefix "$here/build/node" mdb-reader@3.2.0
