@@ -150,6 +150,8 @@ class Checker {
     void checkTable(const TableDef& def) {
         const std::string name = "table " + utf16ToUtf8(def.name);
         for (std::uint32_t p : def.pages) claim(p, name + " definition");
+        for (const std::string& why : definitionProblems(def))
+            problem(name + " definition at page " + std::to_string(def.page) + ": " + why);
         std::vector<std::uint32_t> owned = mapPages(def.ownedMap, name + " usage map");
         std::vector<std::uint32_t> free = mapPages(def.freeMap, name + " free-space map");
         std::size_t visible = 0;

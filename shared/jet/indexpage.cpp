@@ -40,6 +40,18 @@ IndexPage readIndexPage(ConstPageSpan page) {
     if (freeSpace > kIdxMaxEntryBytes)
         fail(ErrorCode::Corrupt, "index page free space " + std::to_string(freeSpace));
     std::size_t used = kIdxMaxEntryBytes - freeSpace;
+    // What readers that follow the header rely on: a leaf has no tail page (one that names
+    // a page is read as a child), the bitmap's first bit would end an entry of no bytes, and
+    // bits past the stored bytes would end entries made of free space.
+    if (out.leaf && out.tail != 0)
+        fail(ErrorCode::Corrupt, "leaf index page names tail page " + std::to_string(out.tail));
+    if (page[kIdxBitmapOffset] & 1u)
+        fail(ErrorCode::Corrupt, "index page bitmap marks an entry of no bytes");
+    for (std::size_t pos = used + 1; pos < 8 * (kIdxEntriesOffset - kIdxBitmapOffset); ++pos)
+        if (page[kIdxBitmapOffset + pos / 8] & (1u << (pos % 8)))
+            fail(ErrorCode::Corrupt, "index page bitmap marks an entry end at byte " +
+                                         std::to_string(pos) + ", past the " +
+                                         std::to_string(used) + " stored entry bytes");
     std::size_t prefix = readU16(page.data() + kIdxPrefixLengthOffset);
     std::size_t start = 0;
     const std::size_t minimum = out.leaf ? kIdxRowPointerLength : kIdxRowPointerLength + 4;

@@ -259,4 +259,49 @@ TableDef readTableDef(PageFile& file, std::uint32_t page) {
     return def;
 }
 
+std::vector<std::string> definitionProblems(const TableDef& def) {
+    std::vector<std::string> out;
+    std::size_t variable = 0;
+    std::vector<bool> numbers(def.maxCols), slots(def.numVarCols);
+    for (const ColumnDef& c : def.columns) {
+        const std::string column = "column " + std::to_string(c.number);
+        if (c.number >= def.maxCols)
+            out.push_back(column + " is numbered past the definition's " +
+                          std::to_string(def.maxCols) + " columns");
+        else if (numbers[c.number])
+            out.push_back(column + " is numbered twice");
+        else
+            numbers[c.number] = true;
+        if (c.isFixed()) continue;
+        ++variable;
+        if (c.varIndex >= def.numVarCols)
+            out.push_back(column + " takes variable slot " + std::to_string(c.varIndex) +
+                          ", past the definition's " + std::to_string(def.numVarCols));
+        else if (slots[c.varIndex])
+            out.push_back(column + " takes variable slot " + std::to_string(c.varIndex) +
+                          ", which another column takes too");
+        else
+            slots[c.varIndex] = true;
+    }
+    // Jet counts every variable column the table ever had (a dropped one keeps its slot):
+    // more slots than columns is its habit, fewer is damage, and more than the columns the
+    // table ever had too.
+    if (def.numVarCols < variable || def.numVarCols > def.maxCols)
+        out.push_back("the definition counts " + std::to_string(def.numVarCols) +
+                      " variable columns of " + std::to_string(def.maxCols) +
+                      ", its columns hold " + std::to_string(variable));
+    for (std::size_t i = 0; i < def.realIndexes.size(); ++i)
+        for (const IndexColumn& ic : def.realIndexes[i].columns)
+            if (std::none_of(def.columns.begin(), def.columns.end(),
+                             [&](const ColumnDef& c) { return c.number == ic.column; }))
+                out.push_back("index " + std::to_string(i) + " is on column " +
+                              std::to_string(ic.column) + ", which the table lacks");
+    for (const LogicalIndexDef& l : def.indexes)
+        if (l.realIndex >= def.realIndexes.size())
+            out.push_back("index " + std::to_string(l.number) + " names stored index " +
+                          std::to_string(l.realIndex) + " of " +
+                          std::to_string(def.realIndexes.size()));
+    return out;
+}
+
 }  // namespace jet

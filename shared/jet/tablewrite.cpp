@@ -49,6 +49,10 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage) : TableWriter(
 
 TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<std::uint32_t> chain)
     : tx_(tx), def_(readTableDef(tx.file(), tdefPage)), chain_(std::move(chain)) {
+    // A definition whose columns contradict it would build rows that no reader takes.
+    if (std::vector<std::string> why = definitionProblems(def_); !why.empty())
+        fail(ErrorCode::Corrupt, tx.file().name() + ": the definition of the table at page " +
+                                     std::to_string(tdefPage) + " is damaged: " + why.front());
     cascading_ = !chain_.empty();
     chain_.push_back(tdefPage);
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)

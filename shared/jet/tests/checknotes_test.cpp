@@ -123,6 +123,12 @@ TEST(CheckNotes, StaleCountsAndLeakedPagesAreNotesAndDamageIsAProblem) {
         b[row + format::kMapInlineBitmapOffset + bit / 8] |= std::uint8_t(1u << (bit % 8));
     });
     EXPECT_TRUE(anyWith(pastEnd.problems, "past the end of the file")) << pastEnd.problems.size();
+
+    // Damage: the definition counts fewer variable columns than it holds.
+    jet::CheckReport varCount = withBytes([&](auto& b) {
+        jet::writeU16(b.data() + tdef * format::kPageSize + format::kTdefNumVarColsOffset, 1);
+    });
+    EXPECT_TRUE(anyWith(varCount.problems, "variable columns")) << varCount.problems.size();
 }
 
 }  // namespace

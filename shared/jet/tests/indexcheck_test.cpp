@@ -113,6 +113,34 @@ const Damage damages[] = {
          return true;
      },
      "index"},
+    // Header damage that Jackcess's reader refuses: a leaf naming a tail page (read as a
+    // child), the bitmap's first bit (an entry of no bytes), a bit past the stored bytes.
+    {"a leaf naming a tail page", "issue-shapes/issue-index-many.mdb",
+     [](std::vector<unsigned char>& b) {
+         std::size_t p = tbldataLeaf(b);
+         if (!p) return false;
+         jet::writeU32(b.data() + p * kPage + 0x14, 1);
+         return true;
+     },
+     "tail page"},
+    {"an entry of no bytes", "issue-shapes/issue-index-many.mdb",
+     [](std::vector<unsigned char>& b) {
+         std::size_t p = tbldataLeaf(b);
+         if (!p) return false;
+         b[p * kPage + 0x1B] |= 1;
+         return true;
+     },
+     "no bytes"},
+    {"an entry end past the stored bytes", "issue-shapes/issue-index-many.mdb",
+     [](std::vector<unsigned char>& b) {
+         std::size_t p = tbldataLeaf(b);
+         if (!p) return false;
+         unsigned char* page = b.data() + p * kPage;
+         const std::size_t past = 3616 - jet::readU16(page + 0x02) + 5;
+         page[0x1B + past / 8] |= std::uint8_t(1u << (past % 8));
+         return true;
+     },
+     "past the"},
     {"a long value's chain cut short", "issue-shapes/issue-memo.mdb",
      [](std::vector<unsigned char>& b) {
          // The first chained LVAL row: its next pointer is cleared.

@@ -112,6 +112,12 @@ const Damage kDamages[] = {
     // So does another table's map: the appended page would belong to that table too.
     {"another table's map marks the page past the end",
      [](Bytes& b, const Pages& p) { markInMap(b, p.catalogMapRow, p.pageCount); }},
+    // The definition counts one variable column where tbldata has two (an add failed with
+    // "table ''": the row builder met a column past the count).
+    {"variable-column count too small",
+     [](Bytes& b, const Pages& p) {
+         jet::writeU16(b.data() + at(p.tdef, format::kTdefNumVarColsOffset), 1);
+     }},
     // The usage map's row lives on a page that is no data page.
     {"usage map page is no data page",
      [](Bytes& b, const Pages& p) { b[at(p.mapPage, 0)] = format::kPageUsageMap; }},
