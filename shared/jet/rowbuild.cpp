@@ -165,6 +165,19 @@ std::vector<std::uint8_t> encodeText(std::u16string_view text, bool compressible
         out.push_back(format::kCompressedTextMarker[0]);
         out.push_back(format::kCompressedTextMarker[1]);
         for (char16_t c : text) out.push_back(std::uint8_t(c));
+    } else if (!text.empty() && text[0] == char16_t(0xFEFF)) {
+        // Plain, the text would begin with the bytes FF FE, which readers take for the marker
+        // of the compressed form (the write fuzzer lost a leading U+FEFF so). In the
+        // compressed form a 0x00 switches to two-byte characters, where a character whose
+        // low byte is 0x00 would switch back: such a text has no stored form readers agree on.
+        if (std::any_of(text.begin(), text.end(), [](char16_t c) { return (c & 0xFF) == 0; }))
+            fail(ErrorCode::InvalidArgument,
+                 "a text that begins with U+FEFF cannot hold a character whose low byte is 0");
+        out.reserve(3 + 2 * text.size());
+        out.push_back(format::kCompressedTextMarker[0]);
+        out.push_back(format::kCompressedTextMarker[1]);
+        out.push_back(0);
+        appendUtf16(out, text);
     } else {
         out.reserve(2 * text.size());
         appendUtf16(out, text);

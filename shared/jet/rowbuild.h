@@ -33,7 +33,10 @@ using LongValueStore = std::function<std::array<std::uint8_t, format::kLongValue
 // The stored form of a text value. With `compressible` (the column's compression flag) the
 // value becomes FF FE followed by one byte per character when every character is in
 // U+0001..U+00FF and there are more than 2 and at most 1024 characters; otherwise, and
-// always without the flag, it is plain UTF-16LE.
+// always without the flag, it is plain UTF-16LE, but for a text that begins with U+FEFF
+// (plain, its bytes would begin with the marker): FF FE, a 0x00 switch to two-byte
+// characters, then the text. Throws InvalidArgument for such a text that holds a character
+// whose low byte is 0, which no stored form keeps.
 std::vector<std::uint8_t> encodeText(std::u16string_view text, bool compressible);
 
 // Encodes one row of `table`. `values` holds one value per entry of `table.columns`, in

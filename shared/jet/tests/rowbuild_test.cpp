@@ -11,6 +11,7 @@
 #include "jet/bytes.h"
 #include "jet/error.h"
 #include "jet/pagebuild.h"
+#include "jet/rowdecode.h"
 #include "jet/systemtables.h"
 
 namespace jet {
@@ -198,6 +199,21 @@ TEST(RowBuild, CompressesOnlyWhatQualifies) {
         EXPECT_EQ(marked, c.compressed) << c.text.size() << " chars";
         EXPECT_EQ(out.size(), c.compressed ? 2 + c.text.size() : 2 * c.text.size());
     }
+}
+
+// A text that begins with U+FEFF reads back whole, with or without the compression flag:
+// stored plain, its bytes would begin with the compressed form's marker (a CSV import lost the
+// character so). One that also holds a character whose low byte is 0 has no such form.
+TEST(RowBuild, KeepsALeadingByteOrderMark) {
+    for (const std::u16string text : {u"\uFEFF-abc", u"\uFEFF", u"\uFEFF\u011Fx\uFEFF"}) {
+        for (bool flag : {false, true}) {
+            std::u16string back;
+            const Bytes stored = encodeText(text, flag);
+            jet::decodeText(stored.data(), stored.size(), back);
+            EXPECT_EQ(back, text) << text.size() << " chars, flag " << flag;
+        }
+    }
+    EXPECT_THROW(encodeText(u"\uFEFF\u0100", false), jet::Error);
 }
 
 TEST(RowBuild, HandsLongMemoToTheStoreOrRefusesIt) {
