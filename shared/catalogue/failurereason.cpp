@@ -96,10 +96,10 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
                    " bu değere sahip bir kayıt yok (bilgi tutarlılığı zorunlu bir ilişki); "
                    "hiçbir şey kaydedilmedi.";
         case ErrorCode::RuleNotKept:
-            return (about.empty() ? std::string("Tablonun")
-                                  : quoted + "alanının ya da tablosunun") +
-                   " bir kuralını (varsayılan değer ya da ilişki) bu sürüm tam olarak "
-                   "uygulayamıyor; hiçbir şey kaydedilmedi. Kayıtlar okunur ve aranır.";
+            return (about.empty() ? std::string("Tablonun bir kuralını")
+                                  : quoted + "için tanımlı bir kuralı") +
+                   " (varsayılan değer ya da ilişki) bu sürüm tam olarak uygulayamıyor; hiçbir "
+                   "şey kaydedilmedi. Kayıtlar okunur ve aranır.";
         case ErrorCode::Unfinished:
             return "Dosyada yarıda kalmış bir değişiklik var ve onu geri alacak günlük dosyası "
                    "(dosyanın adı ve \"-journal\") yok, bozuk ya da başka bir dosyaya ait; "
