@@ -67,7 +67,8 @@ TextColumns textColumns(const jet::Database& db, const jet::TableDef& def) {
 // writable and the table hold both columns, of text, before the first record is asked for;
 // every other column is NULL, as a new row of a row set starts.
 std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next,
-                            const std::function<void(const FieldLimits&)>& limitsKnown = {}) {
+                            const std::function<void(const FieldLimits&)>& limitsKnown = {},
+                            std::vector<jet::RowPointer>* placed = nullptr) {
     if (db.readOnly())
         jet::fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());
     const jet::TableDef& def = db.tableDef(kTable);
@@ -76,19 +77,22 @@ std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)
     const std::uint16_t descriptionNumber = columns.description.number;
     if (limitsKnown) limitsKnown(columns.limits);
     Record record;
-    return jet::appendRows(db, kTable, [&](std::vector<jet::Value>& row) {
-        if (!next(record)) return false;
-        checkLengths(record, columns.limits);
-        row.assign(def.columns.size(), jet::Value{});
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const jet::ColumnDef& c = def.columns[i];
-            row[i].type = c.type;
-            if (c.number != nameNumber && c.number != descriptionNumber) continue;
-            row[i].isNull = false;
-            row[i].text = std::move(c.number == nameNumber ? record.progad : record.aciklama);
-        }
-        return true;
-    });
+    return jet::appendRows(
+        db, kTable,
+        [&](std::vector<jet::Value>& row) {
+            if (!next(record)) return false;
+            checkLengths(record, columns.limits);
+            row.assign(def.columns.size(), jet::Value{});
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const jet::ColumnDef& c = def.columns[i];
+                row[i].type = c.type;
+                if (c.number != nameNumber && c.number != descriptionNumber) continue;
+                row[i].isNull = false;
+                row[i].text = std::move(c.number == nameNumber ? record.progad : record.aciklama);
+            }
+            return true;
+        },
+        placed);
 }
 
 // Makes the row at `position` (counted as readNamesInto counts) current; false when the row set
@@ -100,17 +104,28 @@ bool moveTo(jet::dao::Recordset& rs, std::size_t position) {
     return !rs.EOF_();
 }
 
-// Stores a record through a row set: a new row (AddNew) or its row at `position` (Edit). A
-// failure drops the pending values, so that the row set is as it was, and is passed on.
-void store(jet::dao::Recordset& rs, bool adding, const Record& record, std::size_t position = 0) {
+// Appends one record (appendRecordsTo); returns where it was stored.
+jet::RowPointer appendRecordTo(jet::Database& db, const Record& record) {
+    bool given = false;
+    std::vector<jet::RowPointer> placed;
+    appendRecordsTo(
+        db,
+        [&](Record& r) {
+            if (given) return false;
+            r = record;
+            return given = true;
+        },
+        {}, &placed);
+    return placed.at(0);
+}
+
+// Stores a record into the row at `position` of a row set (Edit). A failure drops the pending
+// values, so that the row set is as it was, and is passed on.
+void store(jet::dao::Recordset& rs, const Record& record, std::size_t position) {
     checkLengths(record, limitsOf(rs, "table tbldata"));
-    if (adding) {
-        rs.AddNew();
-    } else {
-        if (!moveTo(rs, position))
-            jet::fail(jet::ErrorCode::NoCurrentRecord, "the record to change is not in its list");
-        rs.Edit();
-    }
+    if (!moveTo(rs, position))
+        jet::fail(jet::ErrorCode::NoCurrentRecord, "the record to change is not in its list");
+    rs.Edit();
     try {
         rs.Fields(kNameColumn).setValue(record.progad);
         rs.Fields(kDescriptionColumn).setValue(record.aciklama);
@@ -179,6 +194,8 @@ void removeIssueDatabase(const std::filesystem::path& path) {
 
 struct RecordList::Rows {
     std::unique_ptr<jet::dao::Recordset> rs;
+    // The database the list was read from, for the records added through it.
+    std::shared_ptr<jet::dao::DatabaseHandle> database;
 };
 
 RecordList::RecordList() = default;
@@ -204,9 +221,17 @@ void RecordList::namesInto(std::u16string& names, std::vector<std::size_t>& leng
     engineCall([&] { readNamesInto(*rows_->rs, names, lengths); });
 }
 
+// Straight onto the table's end, as IssueDatabase::add appends, and then into the list: the row
+// set holds no more than it did for the add.
 void RecordList::add(const Record& record) {
     if (!rows_) fail(ErrorCode::InvalidArgument, "a record is added to no list");
-    engineCall([&] { store(*rows_->rs, true, record); });
+    engineCall([&] {
+        const jet::dao::DatabaseHandle& handle = *rows_->database;
+        if (!handle.db)
+            jet::fail(jet::ErrorCode::InvalidArgument,
+                      jet::pathText(handle.path) + ": the database is closed");
+        rows_->rs->joinAppended(appendRecordTo(*handle.db, record));
+    });
 }
 
 // --- ShownRecord
@@ -218,7 +243,7 @@ ShownRecord::ShownRecord(RecordList list, Record record, RecordList target, std:
       position_(position) {}
 
 void ShownRecord::change(const Record& now) {
-    engineCall([&] { store(*target_.rows_->rs, false, now, position_); });
+    engineCall([&] { store(*target_.rows_->rs, now, position_); });
 }
 
 void ShownRecord::remove() {
@@ -271,6 +296,7 @@ void IssueDatabase::close() {
 RecordList IssueDatabase::records() {
     return engineCall([&] {
         auto rows = std::make_shared<RecordList::Rows>();
+        rows->database = engine_->db->handle();
         rows->rs = engine_->db->OpenRecordset(kTable);
         // Both columns must be there before anything is listed or written.
         rows->rs->Fields(kNameColumn);
@@ -282,6 +308,7 @@ RecordList IssueDatabase::records() {
 RecordList IssueDatabase::recordsWithPrefix(const std::u16string& prefix) {
     return engineCall([&] {
         auto rows = std::make_shared<RecordList::Rows>();
+        rows->database = engine_->db->handle();
         rows->rs = engine_->db->OpenRecordset(Selection::startsWith(kTable, kNameColumn, prefix));
         return RecordList(std::move(rows));
     });
@@ -298,6 +325,7 @@ std::optional<ShownRecord> IssueDatabase::show(const std::u16string& entry) {
         found->MoveFirst();
         Record record = currentRecord(*found);
         auto rows = std::make_shared<RecordList::Rows>();
+        rows->database = engine_->db->handle();
         rows->rs = std::move(found);
         RecordList list(std::move(rows));
         return ShownRecord(list, std::move(record), list, 0);
@@ -315,6 +343,7 @@ std::optional<ShownRecord> IssueDatabase::show(const RecordList& listed, std::si
         std::u16string name;
         rs.Fields(kNameColumn).valueInto(name);
         auto rows = std::make_shared<RecordList::Rows>();
+        rows->database = engine_->db->handle();
         rows->rs = engine_->lookup(name);
         jet::dao::Recordset& found = *rows->rs;
         if (found.RecordCount() == 0) return std::nullopt;  // deleted or renamed since
@@ -364,14 +393,7 @@ std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string&
 }
 
 void IssueDatabase::add(const Record& record) {
-    engineCall([&] {
-        bool given = false;
-        appendRecordsTo(engine_->db->engineDatabase(), [&](Record& r) {
-            if (given) return false;
-            r = record;
-            return given = true;
-        });
-    });
+    engineCall([&] { appendRecordTo(engine_->db->engineDatabase(), record); });
 }
 
 std::size_t appendRecords(const std::filesystem::path& path,

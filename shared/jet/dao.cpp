@@ -381,6 +381,13 @@ void Recordset::Edit() {
     mode_ = EditMode::Editing;
 }
 
+void Recordset::joinAppended(RowPointer at) {
+    requireOpen();
+    rows_.push_back(at);
+    deleted_.push_back(false);
+    refreshPages({at.page});
+}
+
 void Recordset::CancelUpdate() {
     mode_ = EditMode::None;
     pending_.clear();
@@ -416,9 +423,7 @@ void Recordset::Update() {
             at = writer.insert(pending_, &given_);
             tx.commit();
         }
-        rows_.push_back(at);
-        deleted_.push_back(false);
-        refreshPages({at.page});
+        joinAppended(at);
     } else {
         requireCurrent("Update");
         RowPointer old = rows_[position_];

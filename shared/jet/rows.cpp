@@ -39,17 +39,21 @@ void appendRows(Database& db, std::u16string_view table,
 }
 
 std::size_t appendRows(Database& db, std::u16string_view table,
-                       const std::function<bool(std::vector<Value>&)>& next) {
+                       const std::function<bool(std::vector<Value>&)>& next,
+                       std::vector<RowPointer>* placed) {
     const std::uint32_t tdefPage = db.tableDef(table).page;
     Transaction tx(db.file());
     TableWriter writer(tx, tdefPage);
     std::vector<Value> row;
+    std::vector<RowPointer> at;
     std::size_t count = 0;
     while (next(row)) {
-        writer.insert(row);
+        const RowPointer where = writer.insert(row);
+        if (placed) at.push_back(where);
         ++count;
     }
     tx.commit();
+    if (placed) *placed = std::move(at);
     return count;
 }
 

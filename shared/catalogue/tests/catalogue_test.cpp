@@ -284,6 +284,36 @@ TEST_F(Records, AnEntryByItsPlaceIsItsOwnRecord) {
     EXPECT_EQ(db.show(before, 2)->record(), (Record{u"Winamp 5", u"değişti"}));
 }
 
+// Records added through a list of the whole table, over new pages, join it in order and read
+// back through it; the record shown afterwards is the added one; a closed database takes no
+// add.
+TEST_F(Records, RecordsAddedThroughAListJoinItOverNewPages) {
+    IssueDatabase db(path);
+    db.add({u"İlk", u"önce"});
+    RecordList list = db.records();
+    std::vector<std::u16string> want = {u"İlk"};
+    for (int i = 0; i < 200; ++i) {
+        const std::string digits = std::to_string(i);
+        want.push_back(u"Yeni " + std::u16string(digits.begin(), digits.end()));
+        list.add({want.back(), std::u16string(250, u'ş')});
+    }
+    EXPECT_EQ(list.count(), 201);
+    EXPECT_EQ(list.names(), want);
+    EXPECT_EQ(db.listNames(), want);
+    auto shown = db.show(u"yeni 199");
+    ASSERT_TRUE(shown);
+    shown->change({u"Son", u"değişti"});
+    want.back() = u"Son";
+    EXPECT_EQ(db.listNames(), want);
+    jet::Database engine(path, jet::Database::Access::ReadOnly);
+    EXPECT_TRUE(jet::checkDatabase(engine).ok());
+    db.close();
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                  list.add({u"a", u"b"});
+              }),
+              catalogue::ErrorCode::InvalidArgument);
+}
+
 // Records handed over one at a time are appended in one change: all of them, or none when one
 // is refused or the caller fails; a table lacking a column is refused before any is asked for.
 TEST_F(Records, RecordsAppendedInOneChange) {

@@ -228,6 +228,9 @@ class Recordset {
     void Edit();
     void Update();
     void CancelUpdate();
+    // A row added at the table's end by other means on the same database (appendRows, at
+    // `at`) joins the end of this row set, as a row added through AddNew and Update does.
+    void joinAppended(RowPointer at);
     void Delete();
     enum class EditMode { None, Editing, Adding };
     EditMode editMode() const { return mode_; }

@@ -51,8 +51,10 @@ void appendRows(Database& db, std::u16string_view table,
                 const std::vector<std::vector<Value>>& rows);
 // The same for rows made one at a time: `next` fills in the next row and returns true, or
 // returns false after the last, so that rows read from a stream need not all be held at
-// once. An error thrown by `next` drops every row placed so far. Returns the rows added.
+// once. An error thrown by `next` drops every row placed so far. Returns the rows added;
+// `placed`, when given, gets where each of them was stored, once they all are.
 std::size_t appendRows(Database& db, std::u16string_view table,
-                       const std::function<bool(std::vector<Value>&)>& next);
+                       const std::function<bool(std::vector<Value>&)>& next,
+                       std::vector<RowPointer>* placed = nullptr);
 
 }  // namespace jet
