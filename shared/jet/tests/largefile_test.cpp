@@ -31,8 +31,7 @@ TEST(LargeFile, PastTwoHundredMegabytesReadByAllAndChangedAllOver) {
     if (!enabled || std::string(enabled) != "1")
         GTEST_SKIP() << "a file of 200 MB and two minutes: set DERGI_LARGE_TESTS=1 to run it";
     if (jackcessClassPath().empty()) GTEST_SKIP() << kNoJackcess;
-    const fs::path dergi = fs::path(DERGI_BINARY_DIR) / "tools" / "dergi" / "dergi";
-    ASSERT_TRUE(fs::exists(dergi)) << dergi;
+    ASSERT_FALSE(dergiTool().empty()) << "the dergi tool is not built";
     testsupport::TempDir dir;
     const fs::path file = dir / "buyuk.mdb";
     ASSERT_EQ(runJackcess("GrowMaker.java", {file.string(), "12000"}), 0);
@@ -57,12 +56,7 @@ TEST(LargeFile, PastTwoHundredMegabytesReadByAllAndChangedAllOver) {
     }
     while (fs::file_size(file) <= kTarget) {
         std::string out;
-        ASSERT_EQ(testsupport::runCommand(testsupport::shellQuote(dergi.string()) + " import " +
-                                              testsupport::shellQuote(file.string()) + " " +
-                                              testsupport::shellQuote(csv.string()) + " 2>&1",
-                                          &out),
-                  0)
-            << out;
+        ASSERT_EQ(runDergi({"import", file.string(), csv.string()}, &out), 0) << out;
         rows += 100000;
     }
     {

@@ -169,7 +169,18 @@ TEST_F(JackcessGrown, TakesDeletesEditsAndAppendsBelowAndPastTheMapStart) {
         start = jet::GlobalPageMap(db.file()).start();
     }
     // The new rows grow the file past the map's window.
-    const std::size_t rows = changeAllOver(file_, 12000);
+    std::size_t rows = changeAllOver(file_, 12000);
+    // And the record model, through dergi, deletes and renames a record.
+    if (!dergiTool().empty()) {
+        std::string out;
+        EXPECT_EQ(runDergi({"delete", file_.string(), "Yeni program 0"}, &out), 0) << out;
+        EXPECT_EQ(
+            runDergi({"change", file_.string(), "Yeni program 7", "Café Straße Atlası", "değişti"},
+                     &out),
+            0)
+            << out;
+        --rows;
+    }
     jet::Database db(file_, jet::Database::Access::ReadOnly);
     {
         // The index pages the deletes emptied, old ones of Jackcess's, were freed.

@@ -74,6 +74,20 @@ inline std::vector<jet::Value> issueRow(const jet::TableDef& def, const std::u16
     return values;
 }
 
+// The dergi tool of this build, or an empty path when it is not built.
+inline std::filesystem::path dergiTool() {
+    const std::filesystem::path dergi =
+        std::filesystem::path(DERGI_BINARY_DIR) / "tools" / "dergi" / "dergi";
+    return std::filesystem::exists(dergi) ? dergi : std::filesystem::path();
+}
+
+// Runs the dergi tool of this build with `args`; returns its exit status.
+inline int runDergi(const std::vector<std::string>& args, std::string* output = nullptr) {
+    std::string command = testsupport::shellQuote(dergiTool().string());
+    for (const std::string& a : args) command += " " + testsupport::shellQuote(a);
+    return testsupport::runCommand(command + " 2>&1", output);
+}
+
 // Jackcess walks every index of `table` and finds every row through it; mdbtools and
 // mdb-reader read `rows` rows of it; `dergi check` finds the file sound. A reader that is
 // not installed is left out, and said so in the log.
@@ -111,14 +125,9 @@ inline void expectReadersAgree(const std::filesystem::path& file, const std::u16
     } else {
         std::cout << "mdb-reader is not installed\n";
     }
-    const std::filesystem::path dergi =
-        std::filesystem::path(DERGI_BINARY_DIR) / "tools" / "dergi" / "dergi";
-    if (std::filesystem::exists(dergi)) {
+    if (!dergiTool().empty()) {
         std::string out;
-        EXPECT_EQ(testsupport::runCommand(
-                      testsupport::shellQuote(dergi.string()) + " check " + quoted + " 2>&1", &out),
-                  0)
-            << out;
+        EXPECT_EQ(runDergi({"check", file.string()}, &out), 0) << out;
     }
 }
 
