@@ -105,7 +105,7 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
                    "(dosyanın adı ve \"-journal\") yok, bozuk ya da başka bir dosyaya ait; "
                    "dosya yalnızca okunmak üzere açıldı, hiçbir şey kaydedilmedi. Günlük dosyası "
                    "taşındıysa yerine koyun; yoksa dosyanın bir yedeğini alıp olduğu gibi kabul "
-                   "edin.";
+                   "edin (dergi accept DOSYA).";
         case ErrorCode::JournalBlocked:
             return "Dosyanın günlüğünün (dosyanın adı ve \"-journal\") yerinde aynı adlı bir "
                    "klasör ya da başka bir şey duruyor; o kaldırılmadıkça bu dosyaya kimse bir "

@@ -189,8 +189,9 @@ ChangeId newChangeId() {
     return id;
 }
 
-void setWarningSink(std::function<void(const std::string&)> s) {
-    sink() = std::move(s);
+std::function<void(const std::string&)> setWarningSink(std::function<void(const std::string&)> s) {
+    std::swap(sink(), s);
+    return s;
 }
 
 void warn(const std::string& text) {

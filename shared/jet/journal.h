@@ -69,6 +69,7 @@
 
 #include "jet/env.h"
 #include "jet/format.h"
+#include "jet/warnings.h"
 
 namespace jet {
 
@@ -153,10 +154,5 @@ void syncFolderOf(const std::filesystem::path& file);
 // Throws IOError when the folder of `file` could not be synced (see syncFolderOf): checked
 // before a change writes anything.
 void requireFolderSync(const std::filesystem::path& file);
-
-// Where the engine's warnings go (a journal set aside, for one): one line each. The default
-// writes them to the standard error.
-void setWarningSink(std::function<void(const std::string&)> sink);
-void warn(const std::string& text);
 
 }  // namespace jet

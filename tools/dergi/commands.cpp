@@ -15,6 +15,7 @@
 #include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/warnings.h"
 
 namespace dergi {
 
@@ -56,6 +57,14 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
         return 2;
     };
     const CatalogueOutput catalogueOutput{out, err, progress};
+    // The engine's warnings (a journal set aside, say) go to the command's standard error.
+    struct WarningsTo {
+        std::function<void(const std::string&)> before;
+        explicit WarningsTo(std::ostream& err)
+            : before(jet::setWarningSink(
+                  [&err](const std::string& w) { err << "dergi: warning: " << w << "\n"; })) {}
+        ~WarningsTo() { jet::setWarningSink(std::move(before)); }
+    } warnings(err);
     try {
         if (cmd == "tables") {
             return tables(args[1], line.options.count("--all") > 0, out);
@@ -146,6 +155,11 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
                               });
             }
             out << n << (n == 1 ? " record" : " records") << " imported\n";
+            return 0;
+        }
+        if (cmd == "accept") {
+            jet::acceptUnfinishedChange(jet::utf8Path(args[1]));
+            out << args[1] << ": may be written again\n";
             return 0;
         }
         if (cmd == "check") {

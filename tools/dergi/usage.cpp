@@ -88,6 +88,17 @@ const std::vector<CommandInfo>& commands() {
          {"--verbose"},
          1,
          1},
+        {"accept",
+         "FILE",
+         "lets a file whose interrupted change cannot be undone be written again",
+         "  When a change to FILE was interrupted and the journal that would undo it is missing,\n"
+         "  damaged or another file's, FILE opens for reading only and check reports it. Put\n"
+         "  back a journal that was moved (FILE's name and \"-journal\", beside it); else look\n"
+         "  at the file, keep a copy, and accept it: it is then written as it now is. A journal\n"
+         "  that was set aside stays where it is.\n",
+         {},
+         1,
+         1},
         {"list",
          "[--csv | --json] KATALOG",
          "every entry of every issue in the folder KATALOG",

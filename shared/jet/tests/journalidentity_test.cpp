@@ -369,6 +369,7 @@ TEST(JournalIdentity, EveryChangeLeavesANewIdentityThatOtherReadersIgnore) {
     }
     EXPECT_NE(first.id, second.id);
     EXPECT_NE(second.id, third.id);
+#ifndef _WIN32  // the oracles run on Linux only
     if (testsupport::haveMdbTools()) {
         std::string csv;
         EXPECT_EQ(
@@ -382,7 +383,6 @@ TEST(JournalIdentity, EveryChangeLeavesANewIdentityThatOtherReadersIgnore) {
         EXPECT_NE(json.find("Ödev"), std::string::npos) << json.substr(0, 300);
     }
     const fs::path jackcess = testsupport::sharedDir() / "tools" / "jackcess";
-#ifndef _WIN32
     if (fs::exists(jackcess / "jackcess.jar") &&
         testsupport::runCommand("java -version >/dev/null 2>&1") == 0) {
         std::string dump;

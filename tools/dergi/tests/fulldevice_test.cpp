@@ -56,6 +56,7 @@ TEST(FullDevice, EveryCommandReportsTheLostOutput) {
         {"delete", {{{"delete", issue, "Program 599"}, false}}},
         {"import", {{{"import", fresh, (dir / "one.csv").string()}, true}}},
         {"check", {{{"check", issue}, true}, {{"check", "--verbose", issue}, true}}},
+        {"accept", {{{"accept", issue}, true}}},
         {"list",
          {{{"list", k}, true}, {{"list", "--csv", k}, true}, {{"list", "--json", k}, true}}},
         {"search", {{{"search", k, "program"}, true}, {{"search", "--json", k, "1"}, true}}},

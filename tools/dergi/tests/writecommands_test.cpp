@@ -221,3 +221,54 @@ TEST(Input, AnEndlessInputIsRefusedAtOnceWithBoundedMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal's name and an interrupted change, as the tool shows them: a line on standard
+// error for a journal set aside, a refusal and a problem for a change that cannot be undone,
+// and accept to write such a file again.
+TEST(WriteCommands, JournalsSetAsideAndInterruptedChanges) {
+    testsupport::TempDir dir;
+    const std::string z = (dir / "z.mdb").string(), y = (dir / "y.mdb").string();
+    ASSERT_EQ(dergiRun({"create", z}).status, 0);
+    ASSERT_EQ(dergiRun({"create", y}).status, 0);
+    ASSERT_EQ(dergiRun({"add", z, "Zeta", "z"}).status, 0);
+    Outcome refused = dergiRun({"create", y + "-journal"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("-journal"), std::string::npos) << refused.err;
+
+    // A database someone named z.mdb-journal: an export of z.mdb keeps it, set aside, and says so.
+    fs::copy_file(y, z + "-journal");
+    const auto kept = testsupport::readFile(z + "-journal");
+    Outcome exported = dergiRun({"export", z, "tbldata"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("Zeta"), std::string::npos);
+    EXPECT_NE(exported.err.find("dergi: warning: "), std::string::npos) << exported.err;
+    EXPECT_NE(exported.err.find("set aside"), std::string::npos) << exported.err;
+    EXPECT_FALSE(fs::exists(z + "-journal"));
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().find("z.mdb-journal-set-aside-") == 0) {
+            ++aside;
+            EXPECT_EQ(testsupport::readFile(e.path()), kept);
+        }
+    EXPECT_EQ(aside, 1);
+
+    // z marked as in the middle of a change whose journal is gone.
+    auto bytes = testsupport::readFile(z);
+    const jet::ChangeMark mark = jet::readChangeMark(bytes.data());
+    jet::putChangeMark(bytes.data(), true, mark.id);
+    testsupport::writeFile(z, bytes);
+    Outcome check = dergiRun({"check", z});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("interrupted"), std::string::npos) << check.out;
+    Outcome add = dergiRun({"add", z, "Eta", "e"});
+    EXPECT_EQ(add.status, 1);
+    EXPECT_NE(add.err.find("unfinished change"), std::string::npos) << add.err;
+    EXPECT_EQ(testsupport::readFile(z), bytes);
+    EXPECT_EQ(dergiRun({"accept", z}).status, 0);
+    EXPECT_EQ(dergiRun({"add", z, "Eta", "e"}).status, 0);
+    EXPECT_EQ(dergiRun({"check", z}).status, 0);
+}
+
+}  // namespace
