@@ -530,10 +530,10 @@ std::vector<std::string> referenceProblems(PageFile& file,
             }
         }
         if (orphans)
-            problems.push_back(label + ": " + std::to_string(orphans) + " rows of table " +
-                               utf16ToUtf8(r.child) + " refer to no record of table " +
-                               utf16ToUtf8(r.parent) + " (" + first + (orphans > 3 ? ", ..." : "") +
-                               ")");
+            problems.push_back(
+                label + ": " + std::to_string(orphans) + (orphans == 1 ? " row" : " rows") +
+                " of table " + utf16ToUtf8(r.child) + " refer to no record of table " +
+                utf16ToUtf8(r.parent) + " (" + first + (orphans > 3 ? ", ..." : "") + ")");
     }
     return problems;
 }

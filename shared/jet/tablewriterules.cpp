@@ -221,7 +221,8 @@ void TableWriter::keepChildren(const std::vector<Value>& old, const std::vector<
             now ? relation::kCascadeUpdates : relation::kCascadeDeletes | relation::kCascadeNull;
         if (!(link.rel.flags & cascades))
             failAbout(ErrorCode::Referenced, utf16ToUtf8(link.rel.child),
-                      tx_.file().name() + ": " + std::to_string(rows.size()) + " rows of table " +
+                      tx_.file().name() + ": " + std::to_string(rows.size()) +
+                          (rows.size() == 1 ? " row" : " rows") + " of table " +
                           nameText(link.rel.child) + " refer to this record of " +
                           tableLabel(def_) + " through relationship " + nameText(link.rel.name) +
                           ", which does not cascade " + (now ? "updates" : "deletes"));
