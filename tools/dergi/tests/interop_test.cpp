@@ -517,6 +517,15 @@ void expectReadersReadOurs(const fs::path& file, const Rows& want) {
             description = want[i].second;  // cut where mdb-export cuts, and the same so far
     }
     expectSameRows(exported, want, "mdb-export against the expected rows");
+    // Jackcess walks every index of the table and finds every row through each.
+    if (!testsupport::jackcessClassPath().empty()) {
+        std::string out;
+        EXPECT_EQ(testsupport::runJackcess(
+                      testsupport::sharedDir() / "tools" / "jackcess" / "JackIndex.java",
+                      {file.string(), "tbldata"}, &out),
+                  0)
+            << out;
+    }
     const ToolRun check = dergiRun({"check", file.string()});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
