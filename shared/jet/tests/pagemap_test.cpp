@@ -169,7 +169,7 @@ TEST_F(JackcessGrown, TakesDeletesEditsAndAppendsBelowAndPastTheMapStart) {
         start = jet::GlobalPageMap(db.file()).start();
     }
     // The new rows grow the file past the map's window.
-    std::size_t rows = changeAllOver(file_, 12000);
+    std::size_t rows = changeAllOver(file_, 2500);
     // And the record model, through dergi, deletes and renames a record.
     if (!dergiTool().empty()) {
         std::string out;
@@ -229,7 +229,7 @@ TEST_F(JackcessGrown, ReferencePageMapIsReadFreedAndGrown) {
         jet::Database db(file_, jet::Database::Access::ReadOnly);
         EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
     }
-    const std::size_t rows = changeAllOver(file_, 12000);
+    const std::size_t rows = changeAllOver(file_, 500);
     jet::Database db(file_, jet::Database::Access::ReadOnly);
     {
         auto lock = db.beginRead();
@@ -242,8 +242,8 @@ TEST_F(JackcessGrown, ReferencePageMapIsReadFreedAndGrown) {
 }
 
 // Past a few thousand pages the map's row fills its page and its start moves forward. Here
-// the page's second row (an empty map) is made to take nearly all the room, so that the row
-// of the map fills the page after a few hundred new pages.
+// the page's second row (an empty map) is made to take all the room that is left, so that
+// the map's row cannot grow and its start moves after a few hundred new pages.
 TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
     NoSync noSync;
     namespace f = jet::format;
@@ -253,7 +253,7 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
     const std::size_t mapEnd = f::kPageSize;  // row 0 is the page's first, at its end
     ASSERT_EQ(jet::readU16(page + f::kDataRowCountOffset), 2);
     const std::vector<unsigned char> map(page + mapStart, page + mapEnd);
-    const std::size_t secondLength = f::kPageSize - f::kDataRowTableOffset - 4 - map.size() - 16;
+    const std::size_t secondLength = f::kPageSize - f::kDataRowTableOffset - 4 - map.size();
     std::fill(page + f::kDataRowTableOffset + 4, page + f::kPageSize, 0);
     std::copy(map.begin(), map.end(), page + f::kPageSize - map.size());
     const std::size_t second = f::kPageSize - map.size() - secondLength;  // all zero: empty
@@ -273,9 +273,10 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
         ASSERT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
         jet::Transaction tx(db.file());
         jet::TableWriter w(tx, db.tableDef(u"tbldata").page);
-        for (int i = 0; i < 10000; ++i)
+        // Long descriptions of letters stored two bytes each fill pages with few rows.
+        for (int i = 0; i < 2500; ++i)
             w.insert(issueRow(w.def(), u"Yeni " + jet::utf8ToUtf16(std::to_string(i)),
-                              std::u16string(200, u'a' + char16_t(i % 26))));
+                              std::u16string(250, u'ğ' + char16_t(i % 2))));
         tx.commit();
         auto lock = db.beginRead();
         pages = db.file().pageCount();
@@ -285,7 +286,7 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
         EXPECT_EQ(after.state(pages), jet::GlobalPageMap::State::Free);
         EXPECT_EQ(after.state(after.start() - 1), jet::GlobalPageMap::State::BeforeStart);
     }
-    EXPECT_GT(pages, before + 8 * (map.size() - f::kMapInlineBitmapOffset + 16))
+    EXPECT_GT(pages, before + 8 * (map.size() - f::kMapInlineBitmapOffset))
         << "the file did not outgrow what the row could reach";
     jet::Database db(file_, jet::Database::Access::ReadOnly);
     EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});

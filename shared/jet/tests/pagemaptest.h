@@ -168,10 +168,11 @@ inline std::size_t changeTable(const std::filesystem::path& file, const Changes&
     }
     jet::Transaction tx(db.file());
     jet::TableWriter w(tx, tdef);
+    // Long descriptions of letters stored two bytes each: few rows fill many pages.
     for (std::size_t i = 0; i < c.added; ++i)
         w.insert(issueRow(w.def(),
                           u"Yeni program " + jet::utf8ToUtf16(std::to_string(i * 7 % c.added)),
-                          u"eklendi"));
+                          std::u16string(250, u'ş')));
     tx.commit();
     return rows.size() - c.deleted + c.added;
 }
