@@ -76,8 +76,8 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
         case ErrorCode::IndexNotKept:
             return "Bu dergi veritabanının program tablosundaki bir dizini (indeks) bu sürüm tam "
                    "olarak güncel "
-                   "tutamıyor (başka bir sıralama düzeni ya da sıralama kodunu bilmediği bir "
-                   "harf); hiçbir şey "
+                   "tutamıyor (başka bir dilin sıralama düzeni ya da anahtarını kuramadığı bir "
+                   "sütun türü); hiçbir şey "
                    "kaydedilmedi. Kayıtlar okunur ve aranır.";
         case ErrorCode::DuplicateKey:
             return "Bu değer dosyada zaten var: tablonun tekrarsız dizini (birincil anahtar ya da "

@@ -287,7 +287,6 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
                     return label + " sorts by collation " + std::to_string(column->collation) +
                            " version " + std::to_string(column->sortVersion) +
                            ", not one of the General sort orders (1033 version 0 or 1)";
-                if (!ic.ascending) return label + " is a descending text key";
                 break;
             case format::kTypeBoolean:
             case format::kTypeByte:
@@ -368,11 +367,11 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
         }
     }
     if (!ascending) {
-        if (column.type == kTypeText && !value.isNull)
-            fail(ErrorCode::Unsupported, "descending text index keys are not built by this engine");
-        // Descending: the flag becomes 0x80 (0xFF for null) and the value bytes are inverted.
+        // Descending: the flag becomes 0x80 (0xFF for null) and the value bytes are inverted;
+        // an inverted text key (whose own end, 0x00, is now 0xFF) gets a 0x00 after it.
         for (std::size_t i = start; i < out.size(); ++i)
             out[i] = static_cast<std::uint8_t>(~out[i]);
+        if (column.type == kTypeText && !value.isNull) out.push_back(0x00);
     }
 }
 

@@ -48,9 +48,8 @@ void appendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text,
 std::optional<TextSortOrder> textSortOrderOf(const ColumnDef& column);
 
 // Why the engine cannot build this index's keys exactly (a column type without a known key
-// form, a text column under another order than the two General ones, a descending text
-// column),
-// or nothing when it can.
+// form, a text column under another order than the two General ones), or nothing when it
+// can.
 std::optional<std::string> unkeyableReason(const TableDef& table, const RealIndexDef& index);
 
 // The piece of one column: Boolean (never null: 0x7F then 0x00 for true, 0xFF for false),

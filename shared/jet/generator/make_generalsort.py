@@ -256,8 +256,8 @@ def main():
 // step (each LEB128), then one entry per unit of the period: a byte (bits 0-4: inline
 // length, 5-7: extra length), a byte (bits 0-1: unprintable length, 2-3: kana flag, bit 4:
 // a modifier byte follows, 5-6: width - 1), the inline, extra and unprintable bytes, the
-// modifier. Unit k of
-// a run is entry k % period with its inline code advanced by step * (k / period).
+// modifier. Unit k of a run is entry k % period with its inline code advanced by
+// step * (k / period).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // The text index keys Jackcess computes, for the key tests: reads one text a line (UTF-16
 // code units as four hex digits each; an empty line is the empty text) and prints the key
 // Jackcess writes for it under the General sort order named by the argument ("legacy":
-// LCID 1033 version 0; "general": version 1), in hex, without the leading 0x7F flag.
-//   java -cp JACKCESS-CLASS-PATH JackKeys.java legacy|general < texts
+// LCID 1033 version 0; "general": version 1), in hex, without the leading flag byte; with a
+// second argument "descending", the key of a descending index column.
+//   java -cp JACKCESS-CLASS-PATH JackKeys.java legacy|general [descending] < texts
 // Jackcess's key writer is not public; it is reached by reflection.
 import java.io.BufferedOutputStream;
 import java.io.BufferedReader;
@@ -36,7 +37,7 @@ public class JackKeys {
             for (int i = 0; i + 4 <= line.length(); i += 4)
                 text.append((char) Integer.parseInt(line.substring(i, i + 4), 16));
             Object key = newStream.newInstance();
-            write.invoke(codes, text.toString(), key, true);
+            write.invoke(codes, text.toString(), key, args.length < 2);
             StringBuilder hex = new StringBuilder();
             for (byte b : (byte[]) bytes.invoke(key)) hex.append(String.format("%02X", b));
             out.println(hex);

@@ -7,8 +7,8 @@
 //   java -cp JACKCESS-CLASS-PATH JackShapes.java moved FILE
 // create: an Access 2000 file with tables "legacy" (text sorted by the General order of
 // Access 2000-2007, LCID 1033 version 0) and "general" (Access 2010's General, version 1),
-// each with an AutoNumber primary key, a text index, a unique ignore-nulls text index and a
-// two-column index (text, Long).
+// each with an AutoNumber primary key, a text index, a unique ignore-nulls text index and
+// two two-column indexes (text, Long), one with the text descending.
 // write: CHANGES random adds, changes and deletes in each table, by Jackcess.
 // issue: an issue database whose tbldata (progad, aciklama, both Text(255)) has an index on
 // progad under the named General order and three rows.
@@ -77,6 +77,8 @@ public class JackShapes {
                     .addIndex(new IndexBuilder("bycode").addColumns("code").setUnique()
                                   .setIgnoreNulls())
                     .addIndex(new IndexBuilder("bynamen").addColumns("name", "n"))
+                    .addIndex(new IndexBuilder("bynamedesc").addColumns(false, "name")
+                                  .addColumns("n"))
                     .toTable(db);
             }
         }

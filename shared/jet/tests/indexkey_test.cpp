@@ -340,10 +340,10 @@ TEST(IndexKey, IndexesTheEngineCannotKeyAreNamed) {
     };
     EXPECT_FALSE(reason({{0, true}}));
     EXPECT_FALSE(reason({{0, true}, {2, false}}));
-    EXPECT_TRUE(reason({{1, true}}));   // Memo
-    EXPECT_TRUE(reason({{0, false}}));  // descending text
-    EXPECT_TRUE(reason({{7, true}}));   // no such column
-    table.columns[0].sortVersion = 1;   // Access 2010's General order
+    EXPECT_TRUE(reason({{1, true}}));    // Memo
+    EXPECT_FALSE(reason({{0, false}}));  // descending text
+    EXPECT_TRUE(reason({{7, true}}));    // no such column
+    table.columns[0].sortVersion = 1;    // Access 2010's General order
     EXPECT_FALSE(reason({{0, true}}));
     table.columns[0].sortVersion = 2;
     EXPECT_TRUE(reason({{0, true}}));

@@ -192,7 +192,8 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
         const std::string counted =
             "rowCount=" + std::to_string(counts[t]) + " scanned=" + std::to_string(counts[t]);
         EXPECT_NE(out.find(counted), std::string::npos) << out;
-        for (const char* index : {"PrimaryKey [id] unique", "byname [name]", "bynamen [name, n]"})
+        for (const char* index : {"PrimaryKey [id] unique", "byname [name]", "bynamen [name, n]",
+                                  "bynamedesc [name, n]"})
             EXPECT_NE(out.find(std::string(index) + ": walked=" + std::to_string(counts[t]) +
                                " found=" + std::to_string(counts[t]) + " missing=0 OK"),
                       std::string::npos)

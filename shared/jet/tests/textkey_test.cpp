@@ -68,14 +68,18 @@ std::u16string spelledOut(const std::u16string& text) {
 }
 
 // Jackcess's keys of `texts` (without the 0x7F flag), one per text.
-std::vector<std::string> jackcessKeys(TextSortOrder order,
-                                      const std::vector<std::u16string>& texts) {
+std::vector<std::string> jackcessKeys(TextSortOrder order, const std::vector<std::u16string>& texts,
+                                      bool descending = false) {
     std::string input;
     for (const std::u16string& t : texts) input += unitsOf(t) + "\n";
     std::string output;
     const int status = testsupport::runJackcess(
         std::filesystem::path(DERGI_SOURCE_DIR) / "shared" / "jet" / "tests" / "JackKeys.java",
-        {order == TextSortOrder::General ? "general" : "legacy"}, &output, input);
+        descending
+            ? std::vector<std::string>{order == TextSortOrder::General ? "general" : "legacy",
+                                       "descending"}
+            : std::vector<std::string>{order == TextSortOrder::General ? "general" : "legacy"},
+        &output, input);
     EXPECT_EQ(status, 0) << "JackKeys.java failed";
     std::vector<std::string> keys;
     std::istringstream lines(output);
@@ -174,6 +178,39 @@ TEST(TextKeyOlderJet, LettersThatSortAsSeveralTakeAPositionEach) {
     // Without such letters the two counts agree.
     expectJackcessKeys(TextSortOrder::GeneralLegacy, {u"Caf\u00E9-Bar", u"\u00D1and\u00FA'"},
                        jet::LetterPositions::OlderJet);
+}
+
+// Descending text columns: the key inverted, then 0x00.
+TEST_P(TextKeyAgainstJackcess, DescendingColumns) {
+    std::mt19937 random(7);
+    std::vector<std::u16string> texts = {u"", u"a", u"Caf\u00E9-Bar", u"\u3041\u0001x"};
+    for (int i = 0; i < 1500; ++i) {
+        std::u16string t;
+        for (std::size_t k = 0, n = random() % 20; k < n; ++k)
+            t += static_cast<char16_t>(random() % 3 ? random() % 0x3100 : random() % 0x10000);
+        texts.push_back(t);
+    }
+    const std::vector<std::string> theirs = jackcessKeys(GetParam(), texts, true);
+    ASSERT_EQ(theirs.size(), texts.size());
+    jet::ColumnDef column;
+    column.type = jet::format::kTypeText;
+    column.collation = jet::format::kGeneralSortOrder;
+    column.sortVersion = GetParam() == TextSortOrder::General ? 1 : 0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        jet::Value v;
+        v.type = jet::format::kTypeText;
+        v.isNull = false;
+        v.text = texts[i];
+        std::vector<std::uint8_t> ours;
+        jet::appendColumnKey(ours, column, v, false);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(ours[0], 0x80);
+        if (hexOf(ours, 1) != theirs[i] && differ++ < 8)
+            ADD_FAILURE() << "text " << unitsOf(texts[i]) << ": ours " << hexOf(ours, 1)
+                          << ", Jackcess " << theirs[i];
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, TextKeyAgainstJackcess,
