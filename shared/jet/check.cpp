@@ -14,6 +14,7 @@
 #include "jet/indexkey.h"
 #include "jet/indexpage.h"
 #include "jet/journal.h"
+#include "jet/longvaluecheck.h"
 #include "jet/pagebuild.h"
 #include "jet/pagefile.h"
 #include "jet/rowdecode.h"
@@ -22,6 +23,98 @@
 #include "jet/usagemap.h"
 
 namespace jet {
+
+// Every long value stored outside its row: its LVAL rows exist, lie on LVAL pages of the
+// table's long-value maps (`mapped`), hold the value's length, and belong to that value alone.
+std::vector<std::string> longValueProblems(PageFile& file, const TableDef& def,
+                                           const std::set<std::uint32_t>& mapped,
+                                           std::size_t limit) {
+    std::vector<std::string> out;
+    const std::string name = "table " + utf16ToUtf8(def.name);
+    std::vector<const ColumnDef*> longColumns;
+    for (const ColumnDef& c : def.columns)
+        if (c.isLongValue()) longColumns.push_back(&c);
+    if (longColumns.empty()) return out;
+    std::set<std::uint32_t> used;
+    std::size_t reported = 0;
+    auto bad = [&](const std::string& text) {
+        if (reported++ < limit) out.push_back(text);
+    };
+    try {
+        TableScan scan(file, def);
+        while (scan.next()) {
+            for (const ColumnDef* c : longColumns) {
+                const std::uint8_t* p;
+                std::size_t n;
+                if (!scan.row().bytes(*c, &p, &n)) continue;
+                const std::string where =
+                    name + " row at page " + std::to_string(scan.position().page) + " slot " +
+                    std::to_string(scan.position().row) + " column " + utf16ToUtf8(c->name);
+                if (n < format::kLongValueHeader) {
+                    bad(where + ": a long-value header of " + std::to_string(n) + " bytes");
+                    continue;
+                }
+                std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
+                if (kind == format::kLongValueInline) continue;
+                std::size_t total = readU32(p) & format::kLongValueLengthMask;
+                RowPointer at = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
+                std::size_t have = 0;
+                for (std::size_t hop = 0;; ++hop) {
+                    if (hop > file.pageCount()) {
+                        bad(where + ": its chain loops");
+                        break;
+                    }
+                    if (!mapped.count(at.page))
+                        bad(where + ": names page " + std::to_string(at.page) +
+                            ", which no long-value map of the table lists");
+                    if (at.page >= file.pageCount()) break;
+                    PageRef page = file.page(at.page);
+                    if (page[0] != format::kPageData ||
+                        readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner) {
+                        bad(where + ": page " + std::to_string(at.page) +
+                            " is not a long-value page");
+                        break;
+                    }
+                    const std::string pw = "long-value page " + std::to_string(at.page);
+                    if (at.row >= slotCount(page.get(), pw)) {
+                        bad(where + ": page " + std::to_string(at.page) + " has no row " +
+                            std::to_string(at.row));
+                        break;
+                    }
+                    RowSlot s = readSlot(page.get(), at.row, pw);
+                    if (s.deleted()) {
+                        bad(where + ": its row " + std::to_string(at.row) + " on page " +
+                            std::to_string(at.page) + " is deleted");
+                        break;
+                    }
+                    if (!used.insert(at.encode()).second)
+                        bad(where + ": shares a long-value row with another value");
+                    std::size_t length = s.end - s.start;
+                    if (kind == format::kLongValueSingle) {
+                        have = length;
+                        break;
+                    }
+                    if (length < 4) {
+                        bad(where + ": a chain row of " + std::to_string(length) + " bytes");
+                        break;
+                    }
+                    have += length - 4;
+                    std::uint32_t next = readU32(page.get() + s.start);
+                    if (next == 0) break;
+                    at = RowPointer::decode(next);
+                }
+                if (have < total)
+                    bad(where + ": holds " + std::to_string(have) + " of its " +
+                        std::to_string(total) + " bytes");
+            }
+        }
+    } catch (const Error& err) {
+        out.push_back(name + ": " + err.detail());
+    }
+    if (reported > limit)
+        out.push_back(name + ": " + std::to_string(reported - limit) + " more long-value problems");
+    return out;
+}
 
 namespace {
 
@@ -210,93 +303,9 @@ class Checker {
         }
     }
 
-    // Every long value stored outside its row: its LVAL rows exist, lie on LVAL pages of the
-    // table's long-value maps, hold the value's length, and belong to that value alone.
     void checkLongValues(const TableDef& def, const std::set<std::uint32_t>& mapped) {
-        const std::string name = "table " + utf16ToUtf8(def.name);
-        std::vector<const ColumnDef*> longColumns;
-        for (const ColumnDef& c : def.columns)
-            if (c.isLongValue()) longColumns.push_back(&c);
-        if (longColumns.empty()) return;
-        std::set<std::uint32_t> used;
-        std::size_t reported = 0;
-        auto bad = [&](const std::string& text) {
-            if (reported++ < 20) problem(text);
-        };
-        try {
-            TableScan scan(file_, def);
-            while (scan.next()) {
-                for (const ColumnDef* c : longColumns) {
-                    const std::uint8_t* p;
-                    std::size_t n;
-                    if (!scan.row().bytes(*c, &p, &n)) continue;
-                    const std::string where =
-                        name + " row at page " + std::to_string(scan.position().page) + " slot " +
-                        std::to_string(scan.position().row) + " column " + utf16ToUtf8(c->name);
-                    if (n < format::kLongValueHeader) {
-                        bad(where + ": a long-value header of " + std::to_string(n) + " bytes");
-                        continue;
-                    }
-                    std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
-                    if (kind == format::kLongValueInline) continue;
-                    std::size_t total = readU32(p) & format::kLongValueLengthMask;
-                    RowPointer at =
-                        RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
-                    std::size_t have = 0;
-                    for (std::size_t hop = 0;; ++hop) {
-                        if (hop > file_.pageCount()) {
-                            bad(where + ": its chain loops");
-                            break;
-                        }
-                        if (!mapped.count(at.page))
-                            bad(where + ": names page " + std::to_string(at.page) +
-                                ", which no long-value map of the table lists");
-                        if (at.page >= pageCount_) break;
-                        PageRef page = file_.page(at.page);
-                        if (page[0] != format::kPageData ||
-                            readU32(page.get() + format::kDataOwnerOffset) != format::kLvalOwner) {
-                            bad(where + ": page " + std::to_string(at.page) +
-                                " is not a long-value page");
-                            break;
-                        }
-                        const std::string pw = "long-value page " + std::to_string(at.page);
-                        if (at.row >= slotCount(page.get(), pw)) {
-                            bad(where + ": page " + std::to_string(at.page) + " has no row " +
-                                std::to_string(at.row));
-                            break;
-                        }
-                        RowSlot s = readSlot(page.get(), at.row, pw);
-                        if (s.deleted()) {
-                            bad(where + ": its row " + std::to_string(at.row) + " on page " +
-                                std::to_string(at.page) + " is deleted");
-                            break;
-                        }
-                        if (!used.insert(at.encode()).second)
-                            bad(where + ": shares a long-value row with another value");
-                        std::size_t length = s.end - s.start;
-                        if (kind == format::kLongValueSingle) {
-                            have = length;
-                            break;
-                        }
-                        if (length < 4) {
-                            bad(where + ": a chain row of " + std::to_string(length) + " bytes");
-                            break;
-                        }
-                        have += length - 4;
-                        std::uint32_t next = readU32(page.get() + s.start);
-                        if (next == 0) break;
-                        at = RowPointer::decode(next);
-                    }
-                    if (have < total)
-                        bad(where + ": holds " + std::to_string(have) + " of its " +
-                            std::to_string(total) + " bytes");
-                }
-            }
-        } catch (const Error& err) {
-            problem(name + ": " + err.detail());
-        }
-        if (reported > 20)
-            problem(name + ": " + std::to_string(reported - 20) + " more long-value problems");
+        for (std::string& text : longValueProblems(file_, def, mapped, 20))
+            problem(std::move(text));
     }
 
     // Where an index entry points for each visible row: the row's first slot, which a row

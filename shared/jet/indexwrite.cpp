@@ -7,6 +7,7 @@
 
 #include "jet/error.h"
 #include "jet/transaction.h"
+#include "jet/usagemap.h"
 
 namespace jet {
 
@@ -45,7 +46,30 @@ IndexPage IndexWriter::load(std::uint32_t page) {
     }
     if (data.owner != table_.page)
         corrupt("page " + std::to_string(page) + " belongs to another table");
+    // A page of the tree that its usage map lacks would be taken again by another owner (a
+    // page allocated by this change joins the map as it is allocated: the map is read again).
+    auto listed = [&] { return std::binary_search(mapped_.begin(), mapped_.end(), page); };
+    if (!listed()) {
+        mapped_ = readUsageMap(tx_.file(), index_.usageMap, "index usage map");
+        if (!listed())
+            corrupt("page " + std::to_string(page) + " is in the tree but not in its usage map");
+    }
     return data;
+}
+
+void IndexWriter::requireWithin(std::uint32_t page, const IndexPage& data, const IndexEntry* low,
+                                const IndexEntry* high) {
+    IndexEntry previous;
+    for (std::size_t i = 0; i < data.entries.size(); ++i) {
+        IndexEntry bound = boundOf(data, i);
+        if (i == 0 ? low && !(*low < bound) : !(previous < bound))
+            corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
+                    (i == 0 ? " lies below its parent's bound" : " is out of order"));
+        if (high && *high < bound)
+            corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
+                    " lies past its parent's bound");
+        previous = std::move(bound);
+    }
 }
 
 void IndexWriter::write(std::uint32_t page, const IndexPage& data) {
@@ -57,24 +81,35 @@ IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
     Path path;
     std::set<std::uint32_t> seen;
     std::uint32_t page = index_.rootPage;
+    // The bounds the parents set for the page being read: above `low`, at most `high`.
+    std::optional<IndexEntry> low, high;
     while (true) {
         if (path.size() > kMaxDepth || !seen.insert(page).second)
             corrupt("the tree loops or is too deep");
         Step step{page, load(page), 0};
         const IndexPage& d = step.data;
+        // Every page on the path is verified before the change relies on it: a bound out of
+        // place would send the entry where the tree's readers never look.
+        requireWithin(page, d, low ? &*low : nullptr, high ? &*high : nullptr);
         std::size_t i = 0;
         while (i < d.entries.size() && boundOf(d, i) < target) ++i;
         step.child = i;
         const bool leaf = d.leaf;
         // A node page without a tail (Jackcess writes them) names its last child in its
         // last entry: a target past every bound goes there.
+        bool pastLast = false;
         if (!leaf && i == d.entries.size() && d.tail == 0) {
             if (d.entries.empty()) corrupt("a node page has no children");
             step.child = --i;
+            pastLast = true;
         }
         const std::uint32_t next = leaf                   ? 0
                                    : i < d.entries.size() ? nodeEntryChild(d.entries[i])
                                                           : d.tail;
+        if (!leaf) {
+            if (i > 0) low = boundOf(d, i - 1);
+            if (i < d.entries.size() && !pastLast) high = boundOf(d, i);
+        }
         path.push_back(std::move(step));
         if (leaf) return path;
         page = next;

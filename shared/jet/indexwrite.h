@@ -51,7 +51,12 @@ class IndexWriter {
     };
     using Path = std::vector<Step>;
 
+    // The page, which must be an index page of this table that the index's usage map lists.
     IndexPage load(std::uint32_t page);
+    // Throws Corrupt unless the page's bounds (entries, in order) lie above `low` and at or
+    // below `high` (where given), as its parent's entries set them.
+    void requireWithin(std::uint32_t page, const IndexPage& data, const IndexEntry* low,
+                       const IndexEntry* high);
     void write(std::uint32_t page, const IndexPage& data);
     Path descend(const IndexEntry& target);
     std::optional<IndexPage> neighbourLeaf(const Path& path, bool next);
@@ -71,6 +76,7 @@ class IndexWriter {
     const RealIndexDef& index_;
     IndexPageSource& pages_;
     std::string name_;
+    std::vector<std::uint32_t> mapped_;  // the index's usage map, read when first needed
 };
 
 }  // namespace jet

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "jet/bytes.h"
 #include "jet/catalog.h"
@@ -11,6 +13,7 @@
 #include "jet/datapage.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
+#include "jet/longvaluecheck.h"
 #include "jet/pagebuild.h"
 #include "jet/rowbuild.h"
 #include "jet/rowdecode.h"
@@ -79,6 +82,7 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
     for (const CatalogEntry& e : tables)
         if (e.kind != TableKind::Linked) others.push_back(e.tdefPage());
     requireMapsInsideFile(def_);
+    requireMapsApart();
     for (std::uint32_t other : others) {
         if (other == def_.page) continue;
         const TableDef d =
@@ -120,6 +124,54 @@ void TableWriter::requireMapsInsideFile(const TableDef& def) {
                                          " names page " + std::to_string(past.first) +
                                          " past the end of the file");
     }
+}
+
+void TableWriter::requireMapsApart() {
+    const std::vector<std::uint32_t>& owned = ownedPages();
+    for (std::uint32_t page : readUsageMap(tx_.file(), def_.freeMap, "free-space map"))
+        if (!std::binary_search(owned.begin(), owned.end(), page))
+            fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) +
+                                         ": its free-space map lists page " + std::to_string(page) +
+                                         ", which the table does not own");
+    // Each page of the table has one use: rows, long values or one index.
+    std::map<std::uint32_t, std::string> uses;
+    auto claim = [&](const std::vector<std::uint32_t>& pages, const std::string& what) {
+        for (std::uint32_t page : pages) {
+            auto [it, fresh] = uses.emplace(page, what);
+            if (!fresh && it->second != what)
+                fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) + ": page " +
+                                             std::to_string(page) + " is in its " + it->second +
+                                             " map and in its " + what + " map");
+        }
+    };
+    claim(owned, "usage");
+    for (const LongValueMaps& lv : def_.longValueMaps)
+        if (lv.owned.page != 0)
+            claim(readUsageMap(tx_.file(), lv.owned, "long-value usage map"), "long-value");
+    for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
+        claim(readUsageMap(tx_.file(), def_.realIndexes[i].usageMap, "index usage map"),
+              indexLabel(def_, i));
+}
+
+void TableWriter::requireOwned(std::uint32_t page) {
+    const std::vector<std::uint32_t>& owned = ownedPages();
+    if (!std::binary_search(owned.begin(), owned.end(), page))
+        fail(ErrorCode::Corrupt, pageWhere(tx_.file(), page) + " holds a row of " +
+                                     tableLabel(def_) + " but is not in its usage map");
+}
+
+void TableWriter::requireSoundLongValues() {
+    if (longValuesVerified_) return;
+    longValuesVerified_ = true;
+    std::set<std::uint32_t> mapped;
+    for (const LongValueMaps& lv : def_.longValueMaps)
+        if (lv.owned.page != 0)
+            for (std::uint32_t p : readUsageMap(tx_.file(), lv.owned, "long-value usage map"))
+                mapped.insert(p);
+    const std::vector<std::string> why = longValueProblems(tx_.file(), def_, mapped, 1);
+    if (!why.empty())
+        fail(ErrorCode::Corrupt, tx_.file().name() + ": the long values of " + tableLabel(def_) +
+                                     " are damaged, so none is freed or added: " + why.front());
 }
 
 std::uint32_t TableWriter::allocatePage(RowPointer map) {
@@ -264,6 +316,7 @@ RowPointer TableWriter::placeLongValueRow(const LongValueMaps& maps,
         PageRef p = tx_.file().page(page);
         if (p[0] == format::kPageData &&
             readU32(p.get() + format::kDataOwnerOffset) == format::kLvalOwner) {
+            requireSoundLongValues();
             std::vector<Slot> slots = loadSlots(page, PageUse::LongValues);
             // A freed row's slot is taken again (see freeLongValues). A page whose last slot
             // carries flags takes no new row after it: a reader that does not mask the flags
@@ -304,6 +357,7 @@ std::array<std::uint8_t, format::kLongValueHeader> TableWriter::storeLongValue(
         fail(ErrorCode::Unsupported, tx_.file().name() + ": column '" + utf16ToUtf8(column.name) +
                                          "' of table '" + utf16ToUtf8(def_.name) +
                                          "' has no long-value pages of its own");
+    requireSoundLongValues();
     std::array<std::uint8_t, format::kLongValueHeader> header{};
     if (data.size() <= kLongValueRowMax) {
         RowPointer at =
@@ -341,6 +395,7 @@ void TableWriter::freeLongValues(const std::vector<std::uint8_t>& row, RowPointe
         if (!view.bytes(c, &p, &n) || n < format::kLongValueHeader) continue;
         const std::uint8_t kind = p[format::kLongValueTypeByte] & format::kLongValueTypeMask;
         if (kind == format::kLongValueInline) continue;
+        requireSoundLongValues();
         RowPointer lv = RowPointer::decode(readU32(p + format::kLongValuePointerOffset));
         for (std::uint32_t hop = 0; hop <= tx_.file().pageCount(); ++hop) {
             PageRef page = tx_.file().page(lv.page);
@@ -730,6 +785,7 @@ RowPointer TableWriter::update(RowPointer visible, std::span<const Value> given)
         fail(ErrorCode::InvalidArgument, std::to_string(given.size()) + " values given for the " +
                                              std::to_string(def_.columns.size()) +
                                              " columns of a row");
+    requireOwned(visible.page);
     std::vector<Slot> before = loadSlots(visible.page);
     if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to change is no longer there");
@@ -793,6 +849,7 @@ RowPointer TableWriter::replaceRow(
 }
 
 void TableWriter::remove(RowPointer visible) {
+    requireOwned(visible.page);
     std::vector<Slot> before = loadSlots(visible.page);
     if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to delete is no longer there");

@@ -105,6 +105,14 @@ class TableWriter : private IndexPageSource {
 
     // Throws Corrupt when a map of `def` marks a page at or past the end of the file.
     void requireMapsInsideFile(const TableDef& def);
+    // Throws Corrupt when the table's maps disagree: its free-space map lists a page it does
+    // not own, or one page is in two of its data, long-value and index maps.
+    void requireMapsApart();
+    // Throws Corrupt when a row the change is about to rewrite is on no page the table owns.
+    void requireOwned(std::uint32_t page);
+    // Before the change stores or frees a long value outside its row, once per change: every
+    // long value of the table must be sound (see longvaluecheck.h). Throws Corrupt.
+    void requireSoundLongValues();
     std::uint32_t allocatePage(RowPointer map) override;
     void freePage(std::uint32_t page, RowPointer map) override;
     std::vector<Value> decodeStored(const std::vector<std::uint8_t>& row, RowPointer at);
@@ -166,6 +174,7 @@ class TableWriter : private IndexPageSource {
     // to itself cascades through this same writer, and a loop of references must end.
     std::vector<RowPointer> removing_;
     std::optional<std::vector<std::uint32_t>> owned_;  // the usage map's pages, read once
+    bool longValuesVerified_ = false;
 };
 
 }  // namespace jet

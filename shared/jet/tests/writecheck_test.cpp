@@ -2,10 +2,17 @@
 // writes one, and refuses the change, with nothing written, when they are not sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "jet/bytes.h"
+#include "jet/check.h"
+#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
+#include "jet/indexpage.h"
+#include "jet/rows.h"
 #include "jet/usagemap.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
@@ -181,6 +188,143 @@ TEST(WriteChecks, EveryWritePathRefusesADamagedPageAndWritesNothing) {
     // And the sound file takes every change.
     for (const Operation& op : kOperations) op.run(sound);
     EXPECT_TRUE(writetest::checksClean(sound));
+}
+
+}  // namespace
+
+namespace {
+
+// The damage a change would walk into on files the check calls damaged: an index leaf whose
+// entries lie past its parent's bound, a long-value chain that loops, an issue file cut short.
+// Each write is refused and the file stays byte for byte as it was.
+struct Walked {
+    const char* name;
+    const char* file;
+    bool (*apply)(Bytes&);  // false when the fixture lacks what it damages
+    const char* problem;    // a word of what the check reports
+    // Whether deleting the last row walks into the damage too (an index path elsewhere in
+    // the tree does not).
+    bool deleteWalks;
+};
+
+constexpr std::size_t kPage = format::kPageSize;
+
+const Walked kWalked[] = {
+    // The root's first bound becomes its leaf's first entry: the leaf's later entries lie past
+    // it (an import of 500 rows went through such a file, leaving rows without entries).
+    {"leaf past its parent's bound", "issue-shapes/issue-index-many.mdb",
+     [](Bytes& b) {
+         for (std::size_t p = 1; p < b.size() / kPage; ++p) {
+             if (b[p * kPage] != format::kPageIndexNode || jet::readU32(&b[p * kPage + 4]) != 24)
+                 continue;
+             jet::IndexPage root = jet::readIndexPage(jet::ConstPageSpan(&b[p * kPage], kPage));
+             const std::uint32_t child = jet::nodeEntryChild(root.entries.at(0));
+             jet::IndexPage leaf =
+                 jet::readIndexPage(jet::ConstPageSpan(&b[std::size_t(child) * kPage], kPage));
+             if (!leaf.leaf || leaf.entries.size() < 2) return false;
+             root.entries[0] = jet::makeNodeEntry(leaf.entries[0], child);
+             jet::Page built = jet::buildIndexPage(root);
+             std::copy(built.begin(), built.end(), b.begin() + std::ptrdiff_t(p * kPage));
+             return true;
+         }
+         return false;
+     },
+     "past its parent's bound", false},
+    // A chained long value whose first row names itself as the next one.
+    {"long-value chain loops", "issue-shapes/issue-memo.mdb",
+     [](Bytes& b) {
+         for (std::size_t p = 1; p < b.size() / kPage; ++p) {
+             unsigned char* page = b.data() + p * kPage;
+             if (page[0] != format::kPageData || jet::readU32(page + 4) != format::kLvalOwner)
+                 continue;
+             const std::uint16_t rows = jet::readU16(page + format::kDataRowCountOffset);
+             for (std::uint16_t r = 0; r < rows; ++r) {
+                 const std::uint16_t start = jet::readU16(page + 0x0E + 2 * r) & 0x1FFF;
+                 const std::uint32_t next = jet::readU32(page + start) >> 8;
+                 if (next == 0 || next >= b.size() / kPage ||
+                     b[next * kPage] != format::kPageData ||
+                     jet::readU32(&b[next * kPage + 4]) != format::kLvalOwner)
+                     continue;
+                 jet::writeU32(page + start, (std::uint32_t(p) << 8) | r);
+                 return true;
+             }
+         }
+         return false;
+     },
+     "loops", true},
+    // The file cut to 40 of its pages: its long-value map names pages past its end.
+    {"issue-memo cut short", "issue-shapes/issue-memo.mdb",
+     [](Bytes& b) {
+         if (b.size() < 60 * kPage) return false;
+         b.resize(40 * kPage);
+         return true;
+     },
+     "past the end", true},
+};
+
+TEST(WriteChecks, AWriteThatWouldWalkIntoDamageIsRefused) {
+    REQUIRE_CORPUS();
+    testsupport::TempDir dir;
+    const fs::path path = dir / "damaged.mdb";
+    for (const Walked& w : kWalked) {
+        SCOPED_TRACE(w.name);
+        Bytes bytes = testsupport::readFile(testsupport::corpusFile(w.file));
+        ASSERT_TRUE(w.apply(bytes));
+        testsupport::writeFile(path, bytes);
+        {
+            jet::Database db(path, jet::Database::Access::ReadOnly);
+            const jet::CheckReport report = jet::checkDatabase(db);
+            EXPECT_TRUE(std::any_of(
+                report.problems.begin(), report.problems.end(),
+                [&](const std::string& p) { return p.find(w.problem) != std::string::npos; }))
+                << testing::PrintToString(report.problems);
+        }
+        // An import of 500 rows that sort first, an add with a long description, a delete.
+        auto import = [&] {
+            jet::Database db(path);
+            const jet::TableDef& def = db.tableDef(u"tbldata");
+            int n = 0;
+            jet::appendRows(db, u"tbldata", [&](std::vector<jet::Value>& row) {
+                if (n == 500) return false;
+                row.assign(def.columns.size(), jet::Value{});
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    row[c].type = def.columns[c].type;
+                    if (def.columns[c].type != format::kTypeText &&
+                        def.columns[c].type != format::kTypeMemo)
+                        continue;
+                    row[c].isNull = false;
+                    const bool memo = def.columns[c].type == format::kTypeMemo;
+                    row[c].text = u"0 Program " + jet::utf8ToUtf16(std::to_string(n)) +
+                                  std::u16string(memo ? 2500 : 0, u'ş');
+                }
+                ++n;
+                return true;
+            });
+        };
+        auto add = [&] {
+            jet::Database db(path, jet::Database::Access::ReadOnly);
+            const bool memo =
+                db.tableDef(u"tbldata").findColumn(u"aciklama")->type == format::kTypeMemo;
+            writetest::addRow(path, u"0 yeni", std::u16string(memo ? 3000 : 20, u'ğ'));
+        };
+        auto remove = [&] {
+            jet::dao::Database db(path);
+            auto rs = db.OpenRecordset(u"tbldata");
+            rs->MoveLast();
+            rs->Delete();
+        };
+        std::vector<std::function<void()>> writes{import, add};
+        if (w.deleteWalks) writes.push_back(remove);
+        for (const auto& write : writes) {
+            try {
+                write();
+                ADD_FAILURE() << "the write went through";
+            } catch (const jet::Error& e) {
+                EXPECT_EQ(e.code(), ErrorCode::Corrupt) << e.what();
+            }
+            EXPECT_EQ(testsupport::readFile(path), bytes);
+        }
+    }
 }
 
 }  // namespace

@@ -224,6 +224,22 @@ class Recordset {
     // written then, and the values set are kept for another try. Once the change is stored,
     // Update and Delete report it done; a failure to read the changed pages again then shows
     // on the row set's next read.
+    //
+    // No write into damage: before a change writes anything, it verifies what it will touch
+    // and refuses with Corrupt, the file left byte for byte as it was, where any of it is
+    // damaged. What it verifies, "the table being written": the table's definition (its
+    // columns agree with their counts, see definitionProblems); its usage maps (readable, no
+    // page marked past the end of the file, the free-space map within the owned pages, no
+    // page in two of its data, long-value and index maps); every data page whose rows it
+    // rewrites (of this table, in its usage map, slots and free space in step); every index
+    // page on the paths its entries take (an index page of this table in the index's usage
+    // map, entries in order and within the bounds its parents give, header fields as readers
+    // expect); and, once per change, when it stores or frees a long value outside its row,
+    // every long value of the table (each chain whole, on the table's long-value pages, no
+    // row shared, none looping). Of the rest of the file it verifies that no map of another
+    // table shares a map row with this table or marks a page past the end (the change's new
+    // pages would belong to two owners). Damage anywhere else (another table's rows, index
+    // pages off the change's paths) does not stop the change: dergi check reports it.
     void AddNew();
     void Edit();
     void Update();

@@ -43,7 +43,9 @@ class RowReader {
 };
 
 // Adds `rows` (values in the table's column order) at the end of `table`, as every insert
-// places them, in one atomic change: all of them or, on an error, none. A NULL value counts
+// places them, in one atomic change: all of them or, on an error, none. Before it writes, the
+// change verifies the table being written as dao.h's Update says, and refuses damage there
+// with Corrupt, nothing written. A NULL value counts
 // as not set: its column takes its Default Value. Throws NotFound, ReadOnly, InvalidArgument
 // for values the columns cannot hold, and the errors of Jet's rules (ValueRequired,
 // NoParentRecord, RuleNotKept, DuplicateKey; see jet/error.h).
