@@ -23,10 +23,12 @@ int main(int argc, char** argv) {
     ui::startProbeFromEnvironment();
     ui::setApplicationTitle(browser::browserTitle());
     ui::setErrorTranslator(browser::translateError);
-    const ui::CatalogueFolder chosen =
-        ui::chooseCatalogueFolderAtStart(QStringLiteral("dergigez"), [](const QString& folder) {
+    const ui::CatalogueFolder chosen = ui::chooseCatalogueFolderAtStart(
+        QStringLiteral("dergigez"),
+        [](const QString& folder) {
             return catalogue::holdsIssuesOrCopier(catalogue::toPath(folder.toStdU16String()));
-        });
+        },
+        browser::catalogueProblem);
     if (chosen.folder.isEmpty()) return chosen.exitStatus;
     int status = 0;
     ui::runReported([&] {

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "catalogue/failurereason.h"
+#include "catalogue/issuefolder.h"
 #include "ui/messagebox.h"
 
 namespace browser {
@@ -82,6 +83,15 @@ ui::RunTimeError translateError(std::exception_ptr error) {
         return ui::runTimeError(QStringLiteral("Beklenmeyen bir hata oluştu; program kapanacak."),
                                 e.what());
     }
+}
+
+std::optional<QString> catalogueProblem(const QString& folder) {
+    if (!catalogue::findIssueDatabases(catalogue::toPath(folder.toStdU16String())).empty())
+        return std::nullopt;
+    return QStringLiteral(
+               "“%1” klasöründe hiç sayı veritabanı (.mdb dosyası) yok. Lütfen sayı "
+               "veritabanlarının bulunduğu katalog klasörünü seçin.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 }  // namespace browser

@@ -40,6 +40,10 @@ void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFail
 // system's own (English) words, result.error, go into the message's details.
 QString copierFailureText(const QString& path, const ui::TaskResult& result);
 
+// Why a folder cannot be the browser's catalogue although it can be read: it holds no issue
+// database (a Turkish sentence); nothing when it holds one.
+std::optional<QString> catalogueProblem(const QString& folder);
+
 // The run-time error report's translation of an escaped exception: an error of the record
 // model by its code.
 ui::RunTimeError translateError(std::exception_ptr error);

@@ -4,6 +4,8 @@
 #include "browser/messages.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <stdexcept>
@@ -36,6 +38,27 @@ std::vector<LoadFailure> unreadable(int count) {
 class MessagesTest : public QObject {
     Q_OBJECT
   private slots:
+    // The browser takes only a folder that holds an issue database: a file whose name ends in
+    // ".mdb" in any case; "abcmdb" or a folder named so is none.
+    void aCatalogueFolderHoldsAnIssueDatabase() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto touch = [&](const char* name) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        const std::optional<QString> empty = browser::catalogueProblem(dir.path());
+        QVERIFY(empty);
+        QVERIFY(empty->contains(QDir::toNativeSeparators(dir.path())));
+        QVERIFY(empty->contains(QStringLiteral("sayı veritabanı")));
+        touch("abcmdb");
+        touch("notlar.txt");
+        QDir(dir.path()).mkdir(QStringLiteral("eski.mdb"));
+        QVERIFY(browser::catalogueProblem(dir.path()));
+        touch("Sayı 9.MDB");
+        QVERIFY(!browser::catalogueProblem(dir.path()));
+    }
+
     // The message says what the failure took away: the list, one issue's list, the details.
     void theUnreadableMessageFitsTheAction() {
         const std::vector<LoadFailure> one = {

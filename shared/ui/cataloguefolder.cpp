@@ -63,13 +63,20 @@ QString helpText(const QString& usageLine) {
         .arg(usageLine);
 }
 
+// Why a folder cannot be this program's catalogue: it cannot be read, or the program's own check.
+std::optional<QString> problemFor(const StartInfo& start, const QString& folder) {
+    if (std::optional<QString> problem = folderProblem(folder)) return problem;
+    if (start.catalogueProblem) return start.catalogueProblem(folder);
+    return std::nullopt;
+}
+
 // Asks until the user chooses a folder that can be the catalogue, or cancels.
-std::optional<QString> askForFolder(QWidget* parent, QString startFolder) {
+std::optional<QString> askForFolder(const StartInfo& start, QWidget* parent, QString startFolder) {
     for (;;) {
         const std::optional<QString> chosen =
             FolderChooser::choose(parent, kChooserTitle, startFolder);
         if (!chosen) return std::nullopt;
-        const std::optional<QString> problem = folderProblem(*chosen);
+        const std::optional<QString> problem = problemFor(start, *chosen);
         if (!problem) return QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
         MessageBox::show(parent, *problem, {}, Buttons::Ok, Icon::Exclamation);
         startFolder = *chosen;
@@ -151,24 +158,33 @@ CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& setting
         settings.sync();
     };
 
+    QString startFolder = QDir::homePath();
     if (words.size() == 1) {
-        if (const std::optional<QString> problem = folderProblem(words[0])) {
+        QString given = words[0];
+        // An issue database given (a file dropped on the program): the folder that holds it.
+        const QFileInfo file(given);
+        if (file.isFile() && given.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
+            given = file.absolutePath();
+        if (const std::optional<QString> problem = folderProblem(given)) {
             print(stderr, start.program + QStringLiteral(": ") + *problem + QLatin1Char('\n'));
             MessageBox::show(parent, *problem, {}, Buttons::Ok, Icon::Stop);
             return {{}, FolderSource::Argument, 1};
         }
-        const QString folder = QDir::cleanPath(QFileInfo(words[0]).absoluteFilePath());
-        remember(folder);
-        return {folder, FolderSource::Argument, 0};
+        const QString folder = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+        const std::optional<QString> problem = problemFor(start, folder);
+        if (!problem) {
+            remember(folder);
+            return {folder, FolderSource::Argument, 0};
+        }
+        MessageBox::show(parent, *problem, {}, Buttons::Ok, Icon::Exclamation);
+        startFolder = folder;
+    } else if (start.holdsCatalogue && start.holdsCatalogue(start.applicationFolder)) {
+        return {start.applicationFolder, FolderSource::ApplicationFolder, 0};
     }
 
-    if (start.holdsCatalogue && start.holdsCatalogue(start.applicationFolder))
-        return {start.applicationFolder, FolderSource::ApplicationFolder, 0};
-
     const QString kept = settings.value(QLatin1String(kCatalogueFolderKey)).toString();
-    QString startFolder = QDir::homePath();
-    if (!kept.isEmpty()) {
-        const std::optional<QString> problem = folderProblem(kept);
+    if (words.isEmpty() && !kept.isEmpty()) {
+        const std::optional<QString> problem = problemFor(start, kept);
         if (!problem) return {kept, FolderSource::Settings, 0};
         MessageBox::show(parent,
                          QStringLiteral("En son kullanılan katalog klasörü açılamıyor.\n%1\nLütfen "
@@ -178,14 +194,15 @@ CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& setting
         const QString parentFolder = QFileInfo(kept).absolutePath();
         if (QFileInfo(parentFolder).isDir()) startFolder = parentFolder;
     }
-    const std::optional<QString> chosen = askForFolder(parent, startFolder);
+    const std::optional<QString> chosen = askForFolder(start, parent, startFolder);
     if (!chosen) return {{}, FolderSource::Chooser, 0};  // cancelled: end quietly
     remember(*chosen);
     return {*chosen, FolderSource::Chooser, 0};
 }
 
 CatalogueFolder chooseCatalogueFolderAtStart(
-    const QString& program, std::function<bool(const QString& folder)> holdsCatalogue) {
+    const QString& program, std::function<bool(const QString& folder)> holdsCatalogue,
+    std::function<std::optional<QString>(const QString& folder)> catalogueProblem) {
     QSettings settings{QString::fromLatin1(kSettingsOrganization),
                        QString::fromLatin1(kSettingsApplication)};
     StartInfo start;
@@ -193,6 +210,7 @@ CatalogueFolder chooseCatalogueFolderAtStart(
     start.arguments = QCoreApplication::arguments().mid(1);
     start.applicationFolder = QCoreApplication::applicationDirPath();
     start.holdsCatalogue = std::move(holdsCatalogue);
+    start.catalogueProblem = std::move(catalogueProblem);
     return chooseCatalogueFolder(start, settings);
 }
 

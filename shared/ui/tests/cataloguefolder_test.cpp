@@ -84,13 +84,13 @@ class CatalogueFolderTest : public QObject {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("missing") << QStringLiteral("yok") << QStringLiteral("bulunamadı");
-        QTest::newRow("a file") << QStringLiteral("dosya.mdb")
-                                << QStringLiteral("bir klasör değil");
+        QTest::newRow("a file, no issue database")
+            << QStringLiteral("dosya.txt") << QStringLiteral("bir klasör değil");
     }
     void aBadArgumentGetsAMessageAndEnds() {
         QFETCH(QString, argument);
         QFETCH(QString, sentence);
-        QFile file(dir_.filePath(QStringLiteral("dosya.mdb")));
+        QFile file(dir_.filePath(QStringLiteral("dosya.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         keep(catalog_);
@@ -197,6 +197,63 @@ class CatalogueFolderTest : public QObject {
         QVERIFY(ui::MessageBox::calls()[0].text.contains(QDir::toNativeSeparators(gone)));
         QVERIFY(ui::MessageBox::calls()[1].text.contains(QDir::toNativeSeparators(missing)));
         QCOMPARE(ui::FolderChooser::calls(), (QStringList{QDir::homePath(), missing}));
+    }
+
+    // A program that needs issue databases (the browser) takes no folder without one: not as
+    // its argument, not kept from an earlier start (the editor may have chosen an empty one),
+    // not from the chooser, which then asks again; a folder with one is taken and kept.
+    void aFolderWithoutIssuesBringsTheChooserBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("kept") << "kept";
+        QTest::newRow("argument") << "argument";
+        QTest::newRow("chosen") << "chosen";
+    }
+    void aFolderWithoutIssuesBringsTheChooserBack() {
+        QFETCH(QString, how);
+        const QString issues = dir_.filePath(QStringLiteral("Sayılar"));
+        QDir().mkpath(issues);
+        QFile file(issues + QStringLiteral("/12.mdb"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        ui::StartInfo s = start(how == "argument" ? QStringList{catalog_} : QStringList{});
+        s.catalogueProblem = [](const QString& folder) -> std::optional<QString> {
+            if (!QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty())
+                return std::nullopt;
+            return QStringLiteral("“%1” klasöründe sayı yok").arg(QDir::toNativeSeparators(folder));
+        };
+        if (how == "kept") keep(catalog_);
+        ui::FolderChooser::reset();
+        ui::FolderChooser::answer(how == "chosen" ? QStringList{catalog_, issues}
+                                                  : QStringList{issues});
+        const auto chosen = choose(s);
+        QCOMPARE(chosen.folder, issues);
+        QCOMPARE(int(chosen.source), int(ui::FolderSource::Chooser));
+        QCOMPARE(kept(), issues);
+        QCOMPARE(ui::MessageBox::calls().size(), std::size_t(1));
+        QVERIFY(ui::MessageBox::calls()[0].text.contains(QDir::toNativeSeparators(catalog_)));
+        QCOMPARE(ui::FolderChooser::calls().size(), how == "chosen" ? 2 : 1);
+        // The next start takes the kept folder without asking.
+        ui::FolderChooser::reset();
+        ui::FolderChooser::answer({});
+        QCOMPARE(choose(start({})).folder, issues);
+        QVERIFY(ui::FolderChooser::calls().isEmpty());
+    }
+
+    // A .mdb file given (dropped on the program's icon) stands for its folder; any other file
+    // is no folder.
+    void aGivenIssueFileStandsForItsFolder() {
+        QFile file(catalog_ + QStringLiteral("/Sayı 9.MDB"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const auto chosen = choose(start({file.fileName()}));
+        QCOMPARE(chosen.folder, catalog_);
+        QCOMPARE(int(chosen.source), int(ui::FolderSource::Argument));
+        QFile other(catalog_ + QStringLiteral("/notlar.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const auto refused = choose(start({other.fileName()}));
+        QVERIFY(refused.folder.isEmpty());
+        QCOMPARE(refused.exitStatus, 1);
+        QVERIFY(ui::MessageBox::calls().back().text.contains(QStringLiteral("bir klasör değil")));
     }
 
     void wrongUseAndHelpEndAtOnce_data() {

@@ -5,7 +5,11 @@
 //   3. else the folder used last, kept in the user's settings;
 //   4. else a folder chooser asks for it (cancelling ends the program quietly).
 // A folder that does not exist or cannot be read gets a Turkish message: for the argument the
-// program then ends, for the remembered folder and the chooser the chooser asks (again).
+// program then ends, for the remembered folder and the chooser the chooser asks (again). A
+// program may ask more of its folder (the browser: at least one issue database); a folder that
+// has not that gets the program's own Turkish message and the chooser, whether it was the
+// argument, the remembered folder or a choice. An argument that names an issue database file
+// (a .mdb file dropped on the program) stands for the folder that holds it.
 // The folder given or chosen is remembered for the next start; the application folder is not,
 // so a cover CD that is later taken out leaves nothing behind.
 //
@@ -46,6 +50,9 @@ struct StartInfo {
     QString applicationFolder;
     // True when a folder is the cover-CD kind: holds an issue database or the copier.
     std::function<bool(const QString& folder)> holdsCatalogue;
+    // Why a readable folder cannot serve this program (a Turkish sentence), or nothing when it
+    // can; none given: every readable folder can.
+    std::function<std::optional<QString>(const QString& folder)> catalogueProblem;
 };
 
 // Answers --help, --version and wrong use on standard output / error and returns the exit
@@ -63,7 +70,8 @@ CatalogueFolder chooseCatalogueFolder(const StartInfo& start, QSettings& setting
 // As chooseCatalogueFolder for the running program: its command line and folder, the version
 // of this build and the settings file above.
 CatalogueFolder chooseCatalogueFolderAtStart(
-    const QString& program, std::function<bool(const QString& folder)> holdsCatalogue);
+    const QString& program, std::function<bool(const QString& folder)> holdsCatalogue,
+    std::function<std::optional<QString>(const QString& folder)> catalogueProblem = {});
 
 // Why a folder cannot be the catalogue: a Turkish sentence, or nothing when it can.
 std::optional<QString> folderProblem(const QString& folder);
