@@ -51,6 +51,18 @@ void form1::wireEvents() {
     connect(Command3, &QPushButton::clicked, this, &form1::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &form1::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &form1::Command5_Click);
+    // Enter in the issue box lists the issue named there, as Listele does.
+    connect(Combo1, &ui::ComboBox::entered, this, [this] {
+        const QString typed = Combo1->text();
+        for (int i = 0; i < Combo1->count(); ++i) {
+            const QString entry = Combo1->entry(i);
+            if (entry.size() == typed.size() && ui::startsWithText(entry, typed)) {
+                Combo1->setSelectedIndex(i);
+                break;
+            }
+        }
+        Command5_Click();
+    });
     connect(lstdata, &ui::ListBox::clicked, this, &form1::lstdata_Click);
     connect(control<ui::Image>(QStringLiteral("imgTitleClose")), &ui::Image::clicked, this,
             &form1::imgTitleClose_Click);

@@ -1,5 +1,6 @@
 #include "browser/form2.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "browser/artwork.h"
@@ -45,6 +46,7 @@ Form2::Form2(QWidget* parent)
     image->setPicture(logoPicture());
     ui::placeTwips(image, 0, -120, 7815, 5895);
     connect(image, &ui::Image::clicked, this, &Form2::Image1_Click);
+    setFocusPolicy(Qt::StrongFocus);  // Enter, Escape and Space end it as a click does
 
     auto* caption = new ui::Label(QStringLiteral("Label1"), splashCaption(), this);
     caption->setFont(ui::designFont(QStringLiteral("Arial"), 9.75, true));
@@ -106,6 +108,20 @@ void Form2::onActivate() {
 // The click that ends the splash; the modal show at start-up returns.
 void Form2::Image1_Click() {
     unload();
+}
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Space:
+            event->accept();
+            Image1_Click();
+            return;
+        default:
+            ui::Form::keyPressEvent(event);
+    }
 }
 
 }  // namespace browser

@@ -1,6 +1,6 @@
 // The splash window: the magazine's logo with a one-line caption, borderless, shown modally at
-// start-up until the user clicks the picture. On every activation it clips itself to the union
-// of the rectangles of the controls that lie directly on it.
+// start-up until the user clicks the picture or presses Enter, Escape or Space. On every activation
+// it clips itself to the union of the rectangles of the controls that lie directly on it.
 #pragma once
 
 #include <QPixmap>
@@ -27,6 +27,7 @@ class Form2 : public ui::Form {
     void onLoad() override;
     void onActivate() override;
     void onUnload() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     static QPixmap logoPicture();

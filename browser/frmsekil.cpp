@@ -91,6 +91,8 @@ frmSekil::frmSekil(QWidget* parent)
     close->setCursor(Qt::PointingHandCursor);
     ui::placeTwips(close, 4920, -240, 615, 615);
     connect(close, &ui::Label::clicked, this, &frmSekil::Label1_Click);
+    setFocusPolicy(Qt::StrongFocus);
+    setEscapeAction([this] { Label1_Click(); });
 }
 
 void frmSekil::onLoad() {

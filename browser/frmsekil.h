@@ -1,6 +1,6 @@
 // The about window: a borderless window on a metal-framed background whose dark panel shows
 // the credits scrolling upward without end. A click on the credits pauses or resumes them; a
-// click on the two round buttons at the top right closes the window.
+// click on the two round buttons at the top right, or Escape, closes the window.
 #pragma once
 
 #include <QPixmap>

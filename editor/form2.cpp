@@ -48,7 +48,9 @@ Form2::Form2(const QString& applicationFolder, ui::FileListBox* managerFiles, QW
     styleGreenBox(txtDs, ui::designFont(QStringLiteral("Arial"), 20.25, true));
     place(Command1, 2760, 480, 1455, 495);
     styleGreenButton(Command1);
-    Command1->setAutoDefault(false);  // not the window's default button
+    Command1->setAutoDefault(false);
+    setDefaultButton(Command1);  // Enter in the name box creates the issue
+    setEscapeAction([this] { unload(); });
 
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 }

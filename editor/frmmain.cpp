@@ -63,6 +63,7 @@ frmMain::frmMain(const QString& applicationFolder, std::function<void()> endEdit
     connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
     connect(cmdsave, &QPushButton::clicked, this, &frmMain::cmdsave_Click);
     connect(File1, &ui::FileListBox::doubleClicked, this, [this](int) { cmdsave_Click(); });
+    connect(File1, &ui::FileListBox::entered, this, [this](int) { cmdsave_Click(); });
     connect(cmdSil, &QPushButton::clicked, this, [this] { cmdSil_Click(1); });
     connect(cmdend, &QPushButton::clicked, this, [this] { cmdend_Click(0); });
 }

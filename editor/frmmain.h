@@ -36,7 +36,7 @@ class frmMain : public ui::Form {
   private:
     void layOut();
     void cmdAdd_Click();
-    void cmdsave_Click();  // also the double-click of File1
+    void cmdsave_Click();  // also the double-click of File1 and Enter on it
     void cmdSil_Click(int index);
     void cmdend_Click(int index);
 

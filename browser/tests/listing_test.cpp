@@ -1,4 +1,5 @@
 // The list of one issue (Command5) and the search in the list (Command3, Enter).
+#include <QLineEdit>
 #include <QTest>
 
 #include "browsertesting.h"
@@ -74,6 +75,29 @@ class ListingTest : public QObject {
         QTest::newRow("a typed name of no issue") << QStringLiteral("99");
         QTest::newRow("a text typed over a choice") << QStringLiteral("1");
     }
+    // Enter in the issue box lists the issue typed or chosen there, as Listele does, and runs no
+    // search; a name that is no issue lists nothing.
+    void enterInTheIssueBoxListsTheIssue() {
+        Catalogue c;
+        makeCatalogue(c);
+        Browser b(c.path());
+        b.search(QStringLiteral("ses"));
+        const QStringList searched = b.entries();
+        auto* combo = b.get<ui::ComboBox>("Combo1");
+        QLineEdit* edit = combo->lineEdit();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, "13");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(b.entries(), QStringList({"winamp", "Sesli Kitap"}));
+        edit->clear();
+        QTest::keyClicks(edit, "99");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(b.entries(), QStringList({"winamp", "Sesli Kitap"}));
+        QVERIFY(searched != b.entries());
+        QVERIFY(browsertesting::messages().isEmpty());
+    }
+
     void withoutAChosenIssueListeDoesNothing() {
         QFETCH(QString, typed);
         Catalogue c;

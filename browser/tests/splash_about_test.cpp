@@ -103,6 +103,19 @@ class SplashAboutTest : public QObject {
         QVERIFY(!splash.isLoaded());
     }
 
+    // Enter, Escape and Space end the splash as the click does; other keys do not.
+    void theSplashEndsOnEnterEscapeOrSpace() {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+            browser::Form2 splash;
+            splash.showModeless();
+            QTest::keyClick(&splash, Qt::Key_A);
+            QVERIFY(splash.isVisible());
+            QTest::keyClick(&splash, key);
+            QVERIFY(!splash.isVisible());
+            QVERIFY(!splash.isLoaded());
+        }
+    }
+
     void theCreditsText() {
         using namespace browser::buildtexts;
         const QString expected =
@@ -168,6 +181,9 @@ class SplashAboutTest : public QObject {
         QTest::mouseClick(credits, Qt::LeftButton);
         auto* close = about.findChild<ui::Label*>(QStringLiteral("Label1"));
         QCOMPARE(close->toolTip(), QStringLiteral("Close"));
+        QTest::keyClick(&about, Qt::Key_Escape);  // Escape closes it as the buttons do
+        QVERIFY(!about.isVisible());
+        b.click("imgTitleHelp");
         QCOMPARE(close->geometry(), QRect(328, -16, 41, 41));
         QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(20, 30));
         QVERIFY(!about.isVisible());

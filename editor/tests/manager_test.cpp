@@ -175,12 +175,13 @@ class ManagerTest : public QObject {
 
     // The button and a double-click open the record window on the selected file.
     void opensTheRecordWindow_data() {
-        QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("Seçili Dergi Veritabanını Düzenle") << false;
-        QTest::newRow("double-click") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Seçili Dergi Veritabanını Düzenle") << "button";
+        QTest::newRow("double-click") << "double-click";
+        QTest::newRow("Enter on the file") << "Enter";
     }
     void opensTheRecordWindow() {
-        QFETCH(bool, doubleClick);
+        QFETCH(QString, how);
         Folder folder;
         folder.makeIssue("11.mdb", {{"Winamp", "x"}});
         folder.makeIssue("12.mdb", {{"Nero", "yazıcı"}, {"Word", "kelime"}});
@@ -198,9 +199,12 @@ class ManagerTest : public QObject {
             click(records, "cmdend");
         };
         m.select(1);
-        if (doubleClick) {
+        if (how == "double-click") {
             QTimer::singleShot(0, &m.form, inside);
             doubleClickEntry(m.files(), 1);
+        } else if (how == "Enter") {
+            QTimer::singleShot(0, &m.form, inside);
+            QTest::keyClick(m.files(), Qt::Key_Return);
         } else {
             m.pressModal("cmdsave", inside);
         }
@@ -288,12 +292,15 @@ class ManagerTest : public QObject {
 
     void theWizardCreatesAnIssue_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("number") << "12";
-        QTest::newRow("blanks kept") << " 12 ";
-        QTest::newRow("Turkish letters") << "Ağustos Özel";
+        QTest::addColumn<bool>("enter");  // else a click on Veritabanı Yarat
+        QTest::newRow("number") << "12" << false;
+        QTest::newRow("blanks kept") << " 12 " << false;
+        QTest::newRow("Turkish letters") << "Ağustos Özel" << false;
+        QTest::newRow("Enter in the name box") << "13" << true;
     }
     void theWizardCreatesAnIssue() {
         QFETCH(QString, name);
+        QFETCH(bool, enter);
         Folder folder;
         folder.makeIssue("11.mdb");
         Manager m(folder);
@@ -304,7 +311,11 @@ class ManagerTest : public QObject {
             startText = text(wizard, "txtDs");
             title = wizard->windowTitle();
             setText(wizard, "txtDs", name);
-            click(wizard, "Command1");
+            if (enter) {
+                QTest::keyClick(control<QWidget>(wizard, "txtDs"), Qt::Key_Return);
+            } else {
+                click(wizard, "Command1");
+            }
         });
         QCOMPARE(startText, QString());
         QCOMPARE(title, QStringLiteral("Yeni Dergi Veritabanı Yaratma Sihirbazı"));
@@ -382,13 +393,25 @@ class ManagerTest : public QObject {
                  QStringList{"app"});
     }
 
+    // Its close box and Escape close it alike.
+    void closingTheWizardCreatesNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Escape") << true;
+    }
     void closingTheWizardCreatesNothing() {
+        QFETCH(bool, escape);
         Folder folder;
         Manager m(folder);
         m.pressModal("cmdAdd", [&] {
             setText(m.form.wizard(), "txtDs", "12");
-            m.form.wizard()->close();
+            if (escape) {
+                QTest::keyClick(control<QWidget>(m.form.wizard(), "txtDs"), Qt::Key_Escape);
+            } else {
+                m.form.wizard()->close();
+            }
         });
+        QVERIFY(!m.form.wizard()->isVisible());
         QVERIFY(folder.entries().isEmpty());
         QVERIFY(messages_->calls().empty());
     }

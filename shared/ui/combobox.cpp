@@ -1,7 +1,9 @@
 #include "ui/combobox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaMethod>
 
 #include "ui/collation.h"
 
@@ -41,6 +43,17 @@ ComboBox::ComboBox(const QString& name, bool editable, bool sorted, QWidget* par
         connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::complete);
     }
     setMaxVisibleItems(8);
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        !view()->isVisible() && isSignalConnected(QMetaMethod::fromSignal(&ComboBox::entered))) {
+        event->accept();
+        emit entered();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void ComboBox::complete(const QString& typed) {

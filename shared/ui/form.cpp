@@ -178,6 +178,11 @@ void Form::keyPressEvent(QKeyEvent* event) {
         defaultButton_->click();
         return;
     }
+    if (event->key() == Qt::Key_Escape && plain && escapeAction_) {
+        event->accept();
+        escapeAction_();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -485,6 +486,13 @@ void ListBox::keyboardSearch(const QString& search) {
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
     model_->publish();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        selectedIndex() >= 0 && isSignalConnected(QMetaMethod::fromSignal(&ListBox::entered))) {
+        event->accept();
+        emit entered(selectedIndex());
+        return;
+    }
     reportChoice([&] {
         QAbstractItemView::keyPressEvent(event);
         // A key that moves the caret picks the entry it stands on, also when the caret did not

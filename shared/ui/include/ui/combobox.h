@@ -29,6 +29,14 @@ class ComboBox : public QComboBox {
     QString text() const { return currentText(); }
     void setText(const QString& text);
 
+  signals:
+    // Enter in the box, its list closed; where nothing takes this signal, Enter goes on to the
+    // form (its default button).
+    void entered();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void complete(const QString& typed);
     bool sorted_;

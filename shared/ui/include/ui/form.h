@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
+#include <functional>
 
 class QAbstractButton;
 
@@ -80,6 +81,9 @@ class Form : public QWidget {
 
     QAbstractButton* defaultButton() const { return defaultButton_; }
     void setDefaultButton(QAbstractButton* button);
+    // What Escape pressed anywhere in the form does (a control that uses Escape keeps it);
+    // nothing when none is set.
+    void setEscapeAction(std::function<void()> action) { escapeAction_ = std::move(action); }
 
   signals:
     void loaded();
@@ -104,6 +108,7 @@ class Form : public QWidget {
     bool loaded_ = false;
     ScaleMode scaleMode_ = ScaleMode::Twips;
     QPointer<QAbstractButton> defaultButton_;
+    std::function<void()> escapeAction_;
     QEventLoop* modalLoop_ = nullptr;
 };
 

@@ -222,6 +222,9 @@ class ListBox : public QAbstractItemView {
   signals:
     void clicked(int index);
     void doubleClicked(int index);
+    // Enter on the picked entry; where nothing takes this signal, Enter goes on to the form (its
+    // default button).
+    void entered(int index);
 
   protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
