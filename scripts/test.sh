@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the engine and tool under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded fuzzing run, then the whole suite (CTest's summary
-# is the last thing printed).
+# Builds everything and runs every test: every suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the catalogue's reader threads under ThreadSanitizer, a bounded
+# fuzzing run, the Wine stage, then the whole suite (CTest's summary is the last thing printed).
 # Environment: DERGI_JOBS (parallel jobs of the builds and the tests, default: all cores),
 # DERGI_FUZZ_SECONDS (default 60), DERGI_XVFB_DISPLAY (the X tests' Xvfb display, default: a
 # free one). The Wine stage has its own folder and Wine prefix, build/test-windows, so that
@@ -21,12 +21,21 @@ export QT_QPA_PLATFORM=offscreen
 echo "== formatting (every C++ file as .clang-format says)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
-echo "== engine and tool under ASan/UBSan"
+echo "== every suite under ASan/UBSan (the engine, the record model, the tool, the toolkit, the windows)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DDERGI_SANITIZE=ON -DDERGI_GUI=OFF -DDERGI_WERROR=ON -DDERGI_TESTS=ON >/dev/null
+  -DDERGI_SANITIZE=ON -DDERGI_GUI=ON -DDERGI_WERROR=ON -DDERGI_TESTS=ON >/dev/null
 ninja -C build/sanitize -j "$jobs"
+# The package's tests check a release build's hardening and belong to the full build below.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+  LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0" \
+  ctest --test-dir build/sanitize -j "$jobs" --output-on-failure -E '^packaging\.'
+
+
+echo "== the catalogue's reader threads under ThreadSanitizer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DDERGI_SANITIZE_THREAD=ON -DDERGI_GUI=OFF -DDERGI_TESTS=ON >/dev/null
+ninja -C build/tsan -j "$jobs" dergi_catalogue_browse_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/shared/catalogue/dergi_catalogue_browse_tests
 
 if [ -f fuzz/run.sh ]; then
   echo "== fuzzing (bounded)"

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 namespace testsupport {
 
@@ -23,6 +24,10 @@ std::filesystem::path corpusDir() {
 }
 bool haveCorpus() {
     return std::filesystem::exists(corpusDir() / "MANIFEST.md");
+}
+bool corpusRequired() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
 }
 std::filesystem::path corpusFile(const std::string& name) {
     return corpusDir() / name;

@@ -12,6 +12,9 @@ std::filesystem::path sharedDir();
 std::filesystem::path corpusDir();
 // True when the corpus is present; tests that need it call GTEST_SKIP otherwise.
 bool haveCorpus();
+// True under CI=true: the continuous integration's runs always have the corpus beside the
+// project, so there a lost corpus fails the tests that need it instead of skipping them.
+bool corpusRequired();
 std::filesystem::path corpusFile(const std::string& name);
 
 // A fresh temporary folder, removed with everything in it when the object goes.
@@ -72,8 +75,14 @@ const char* nullDevice();
 
 }  // namespace testsupport
 
+// Skips a test that needs the corpus where it is absent; under CI=true its absence is a
+// failure (corpusRequired).
 #define REQUIRE_CORPUS()                                                                   \
     do {                                                                                   \
-        if (!::testsupport::haveCorpus())                                                  \
+        if (!::testsupport::haveCorpus()) {                                                \
+            if (::testsupport::corpusRequired())                                           \
+                FAIL() << "corpus not found at " << ::testsupport::corpusDir().string()    \
+                       << " (CI=true: the corpus must be there)";                          \
             GTEST_SKIP() << "corpus not found at " << ::testsupport::corpusDir().string(); \
+        }                                                                                  \
     } while (0)
