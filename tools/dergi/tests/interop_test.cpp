@@ -141,14 +141,14 @@ void expectAllReadersAgree(const fs::path& file, const Rows& model) {
     EXPECT_EQ(dergi::runCommand({"check", file.string()}, out, err), 0) << out.str() << err.str();
 }
 
+#ifdef _WIN32
+#define REQUIRE_READERS() GTEST_SKIP() << testsupport::kNoReadersOnWindows
+#else
 bool haveReaders() {
     return testsupport::haveMdbTools() && !testsupport::mdbReaderModules().empty() &&
            fs::exists(testsupport::sharedDir() / "tools" / "mdbreader-dump.cjs");
 }
 
-#ifdef _WIN32
-#define REQUIRE_READERS() GTEST_SKIP() << testsupport::kNoReadersOnWindows
-#else
 #define REQUIRE_READERS()                                                                        \
     do {                                                                                         \
         if (!haveReaders())                                                                      \
