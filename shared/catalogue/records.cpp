@@ -65,7 +65,8 @@ TextColumns textColumns(const jet::Database& db, const jet::TableDef& def) {
 // Appends the records `next` hands over to tbldata of `db` in one atomic change, straight onto
 // the table's end: no row set, so the cost does not grow with the table. The database must be
 // writable and the table hold both columns, of text, before the first record is asked for;
-// every other column is NULL, as a new row of a row set starts.
+// every other column is left unset (NULL), so that it takes its default as a new row of a row
+// set does. `placed`, when given, gets where each record was stored.
 std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next,
                             const std::function<void(const FieldLimits&)>& limitsKnown = {},
                             std::vector<jet::RowPointer>* placed = nullptr) {
