@@ -3,7 +3,8 @@
 # it loads them, a line each: the size in bytes, a tab, the path relative to DIST. The order:
 # dergigez.exe, then the DLLs it imports from DIST as the loader maps them (a DLL, then the DLLs
 # it imports that are not mapped yet, then the next import), then the Qt plugins the browser loads
-# (platforms/, styles/) with their imports, then the translations it loads. DLLs not in DIST
+# (platforms/, styles/: only for a browser on the shared Qt) with their imports, then the
+# translations it loads. DLLs not in DIST
 # (the system's) are not on the disc and are left out.
 #
 # Usage: bench/cd_program_files.sh DIST [PROGRAM=dergigez.exe]
@@ -36,7 +37,11 @@ visit() {
   done < <("$objdump" -p "$dist/$rel" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p')
 }
 visit "$program"
+# A browser linked with a static Qt carries its plugins inside and loads none of the folder's.
+dynamic_qt=0
+if [ -n "${seen[qt6core.dll]:-}" ]; then dynamic_qt=1; fi
 for sub in platforms styles; do
+  [ "$dynamic_qt" = 1 ] || continue
   [ -d "$dist/$sub" ] || continue
   for f in "$dist/$sub"/*.dll; do
     if [ -f "$f" ]; then visit "$sub/${f##*/}"; fi

@@ -142,11 +142,49 @@ cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_
 nice cmake --build "$out/build" --parallel "$jobs" --target dergigez dergiduzen dergi
 step_end
 
+# The browser that goes onto the CD is one program: linked with a Qt built statically for size
+# (the same features, made with -Os, and fewer image formats), the MinGW runtime and libstdc++ in
+# it. Started from the disc it is one read of about 14 MB instead of nine files of 27 MB. The
+# editor and the tests use the shared Qt above. DERGI_QT_STATIC_PREFIX: such a Qt built before.
+qt_static="${DERGI_QT_STATIC_PREFIX:-$out/qt-static}"
+if [ ! -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
+  step "Qt for Windows, static and for size (the CD's browser)"
+  [ -n "${src:-}" ] || src="$out/src"
+  [ -d "$src/qt6-base" ] || { echo "windows.sh: $src/qt6-base is missing: remove $qt to fetch the source again" >&2; exit 1; }
+  cmake -S "$src/qt6-base" -B "$out/qt-static-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$qt_static" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=OFF \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF \
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_opengl=ON -DFEATURE_opengl_desktop=ON -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+    -DFEATURE_system_doubleconversion=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_pdf=OFF \
+    -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
+    -DFEATURE_testlib=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF \
+    >"$out/qt-static-configure.log" 2>&1 || { tail -n 40 "$out/qt-static-configure.log"; exit 1; }
+  nice cmake --build "$out/qt-static-build" --parallel "$jobs" >"$out/qt-static-build.log" 2>&1 ||
+    { tail -n 40 "$out/qt-static-build.log"; exit 1; }
+  cmake --install "$out/qt-static-build" >/dev/null
+  step_end
+fi
+step "the CD's browser, one program"
+DERGI_WINDOWS_ROOTS="$qt_static" cmake -S . -B "$out/build-cd" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_PREFIX_PATH="$qt_static" -DDERGI_GUI=ON -DDERGI_TESTS=OFF \
+  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections" "-DCMAKE_EXE_LINKER_FLAGS=-static -Wl,--gc-sections" >/dev/null
+DERGI_WINDOWS_ROOTS="$qt_static" nice cmake --build "$out/build-cd" --parallel "$jobs" --target dergigez
+step_end
+
 step "dist (the cover CD's folder) and zip"
 dist="$out/dist"
 rm -rf "$dist" "$out/dergi-windows.zip"
 mkdir -p "$dist/platforms" "$dist/styles"
-cp "$out/build/browser/dergigez.exe" "$out/build/editor/dergiduzen.exe" "$out/build/tools/dergi/dergi.exe" "$dist/"
+cp "$out/build-cd/browser/dergigez.exe" "$out/build/editor/dergiduzen.exe" "$out/build/tools/dergi/dergi.exe" "$dist/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$dist/"
 cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
 if [ -f "$qt/plugins/styles/qwindowsvistastyle.dll" ]; then
@@ -225,6 +263,13 @@ if [ "$run_tests" -eq 1 ]; then
     full list .
     echo "dergi.exe: a failed write of its output is reported ($(head -n1 full.err))"
   )
+  step_end
+  step "the CD's browser is one program"
+  if x86_64-w64-mingw32-objdump -p "$dist/dergigez.exe" | grep -iE "DLL Name: (Qt6|libstdc|libgcc|libwinpthread)"; then
+    echo "windows.sh: dist/dergigez.exe needs the DLLs above" >&2
+    exit 1
+  fi
+  echo "dergigez.exe: $(stat -c %s "$dist/dergigez.exe") bytes, no DLL of its own"
   step_end
   step "every image of the CD marked to run from the swap file"
   find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/run-from-swap.sh" check
