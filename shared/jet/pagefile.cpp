@@ -208,6 +208,22 @@ std::uint32_t PageFile::appendPage() {
     return number;
 }
 
+void PageFile::spillAppended() {
+    if (appended_ == 0) return;
+    if (spillBase_ == 0) spillBase_ = pageCount_;
+    // In order, each page the one just past the end: the file grows without a gap.
+    while (appended_ > 0) {
+        const std::uint32_t number = pageCount_;
+        auto it = changed_.find(number);
+        if (it == changed_.end())
+            fail(ErrorCode::InvalidArgument,
+                 name() + ": appended page " + std::to_string(number) + " is not held");
+        writePage(number, it->second.get());
+        changed_.erase(it);
+        --appended_;
+    }
+}
+
 void PageFile::dropChanges() {
     changed_.clear();
     appended_ = 0;

@@ -82,8 +82,19 @@ class PageFile {
     const std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>>& changedPages() const {
         return changed_;
     }
-    std::uint32_t storedPageCount() const { return pageCount_; }
+    // The file's page count before the change in progress (pages it spilled aside).
+    std::uint32_t storedPageCount() const { return spillBase_ ? spillBase_ : pageCount_; }
     void dropChanges();
+    // Writes the pages the change in progress has appended to the file, past its end as it
+    // was before the change, and drops them from memory, so that a large change holds only the
+    // pages it changes of those the file had (reads take the spilled ones from the file, and
+    // a spilled page changed again is changed in memory again). No page the file held before
+    // the change is written: until the journal is written, the file as it was is intact and
+    // what lies past its old end belongs to nothing. Changing code must cut the file back to
+    // storedPageCount() when the change is dropped, and call endSpill() when it is over.
+    void spillAppended();
+    bool spilled() const { return spillBase_ != 0; }
+    void endSpill() { spillBase_ = 0; }
 
     // Reads bytes at an absolute offset without caching (for the header page before the
     // file is known to be Jet). Returns the count read.
@@ -113,6 +124,7 @@ class PageFile {
     std::size_t cachedCount_ = 0;
     std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
     std::size_t appended_ = 0;
+    std::uint32_t spillBase_ = 0;  // the page count before a change that spilled (0: none)
     // The block that pages read one at a time are placed in (see page()); a block lives while
     // any of its pages is held. Six places: what an open and one table's first read take.
     static constexpr std::size_t kSlabPages = 6;

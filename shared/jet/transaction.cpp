@@ -5,6 +5,7 @@
 
 #include "jet/error.h"
 #include "jet/journal.h"
+#include "jet/testhooks.h"
 
 namespace jet {
 
@@ -28,14 +29,65 @@ Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mo
 }
 
 Transaction::~Transaction() {
-    if (!done_) file_.refresh();
+    if (done_) return;
+    try {
+        dropSpill();
+    } catch (...) {
+        // What lies past the old end belongs to nothing: the next change cuts it or writes
+        // over it.
+    }
+    file_.refresh();
+}
+
+namespace {
+
+std::size_t& spillPages() {
+    static std::size_t pages = 0;
+    return pages;
+}
+
+}  // namespace
+
+void setSpillPages(std::size_t pages) {
+    spillPages() = pages;
+}
+
+std::uint32_t Transaction::append() {
+    const std::size_t limit = spillPages() ? spillPages() : kSpillPages;
+    if (file_.changedPages().size() >= limit) {
+        file_.spillAppended();
+        syncPoint("spilled");
+    }
+    return file_.appendPage();
+}
+
+void Transaction::dropSpill() {
+    if (!file_.spilled()) return;
+    const std::uint32_t base = file_.storedPageCount();
+    file_.endSpill();
+    file_.truncatePages(base);
 }
 
 void Transaction::commit() {
     if (done_) return;
     done_ = true;
     const auto& changed = file_.changedPages();
-    if (changed.empty()) return;
+    if (changed.empty()) {
+        dropSpill();
+        return;
+    }
+    // Should the change fail before it commits, pages it spilled past the old end go.
+    struct SpillGuard {
+        Transaction& tx;
+        bool armed = true;
+        ~SpillGuard() {
+            if (!armed) return;
+            try {
+                tx.dropSpill();
+            } catch (...) {
+            }
+        }
+    } spillGuard{*this};
     const std::uint32_t stored = file_.storedPageCount();
     JournalHeader header;
     header.id = newChangeId();
@@ -93,6 +145,8 @@ void Transaction::commit() {
         file_.writeRawPage(0, page0.data());
         file_.sync();
         syncPoint("committed");
+        spillGuard.armed = false;
+        file_.endSpill();
     } catch (...) {
         // Put the file back as it was, from the journal if it was written. The mark is set
         // again first: a failed sync of the commit may leave it cleared where the system

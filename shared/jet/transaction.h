@@ -32,8 +32,12 @@ class Transaction {
     PageFile& file() { return file_; }
     // A writable copy of an existing page, kept until commit.
     std::uint8_t* modify(std::uint32_t page) { return file_.changePage(page); }
-    // A new zero-filled page at the end of the file; returns its number.
-    std::uint32_t append() { return file_.appendPage(); }
+    // A new zero-filled page at the end of the file; returns its number. A change that has
+    // appended many pages writes them to the file past its old end as it goes (see
+    // PageFile::spillAppended), so that its memory stays bounded however many rows it adds.
+    std::uint32_t append();
+    // Pages a change holds before it spills what it appended: 32 MiB (see setSpillPages).
+    static constexpr std::size_t kSpillPages = 8192;
 
     // Journals, marks the file, writes and syncs every changed page, clears the mark (the
     // commit), then removes the journal (see journal.h). Nothing is written when no page
@@ -42,6 +46,8 @@ class Transaction {
     void commit();
 
   private:
+    // Cuts the file back to its length before a change that spilled pages, and ends the spill.
+    void dropSpill();
     PageFile& file_;
     FileLock lock_;
     bool done_ = false;

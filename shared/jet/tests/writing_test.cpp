@@ -15,7 +15,9 @@
 #include "jet/filelock.h"
 #include "jet/journal.h"
 #include "jet/rowdecode.h"
+#include "jet/rows.h"
 #include "jet/tablescan.h"
+#include "jet/testhooks.h"
 #include "jet/transaction.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
@@ -323,6 +325,27 @@ const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> table = {
         {"create", [](const fs::path&) {}, [](const fs::path& p) { makeIssue(p); }},
         {"add", base, [](const fs::path& p) { addRow(p, u"Yeni", u"kayıt"); }},
+        // An import that writes the pages it appends past the file's old end as it goes
+        // (every few pages here, as a large import does every 32 MiB).
+        {"import that spills", base,
+         [](const fs::path& p) {
+             jet::setSpillPages(3);
+             jet::Database db(p);
+             const jet::TableDef& def = db.tableDef(u"tbldata");
+             int n = 0;
+             jet::appendRows(db, u"tbldata", [&](std::vector<jet::Value>& row) {
+                 if (n == 60) return false;
+                 row.assign(def.columns.size(), jet::Value{});
+                 for (std::size_t c = 0; c < row.size(); ++c) {
+                     row[c].type = def.columns[c].type;
+                     row[c].isNull = false;
+                     row[c].text = c == 0 ? u"Toplu " + num(n) : std::u16string(250, u'ş');
+                 }
+                 ++n;
+                 return true;
+             });
+             jet::setSpillPages(0);
+         }},
         {"grow", base,
          [](const fs::path& p) {
              changeRow(p, u"Program 3", u"Program 3", std::u16string(255, u'Ş'));
@@ -518,3 +541,45 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     jet::removeDatabaseFile(path);
     EXPECT_FALSE(fs::exists(path));
 }
+
+namespace {
+
+// A change that spills the pages it appends to the file as it goes: dropped midway, the file is
+// byte for byte as it was; committed, it holds every row and checks sound.
+TEST(Spill, ALargeChangeDroppedMidwayLeavesTheFileAsItWasAndOneCommittedHoldsEveryRow) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "7.mdb";
+    makeIssue(path, 12);
+    const auto before = testsupport::readFile(path);
+    struct Restore {
+        ~Restore() { jet::setSpillPages(0); }
+    } restore;
+    jet::setSpillPages(3);
+    auto append = [&](int rows, bool failAtEnd) {
+        jet::Database db(path);
+        const jet::TableDef& def = db.tableDef(u"tbldata");
+        int n = 0;
+        return jet::appendRows(db, u"tbldata", [&](std::vector<jet::Value>& row) {
+            if (n == rows) {
+                if (failAtEnd) jet::fail(ErrorCode::InvalidArgument, "the input ends badly");
+                return false;
+            }
+            row.assign(def.columns.size(), jet::Value{});
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                row[c].type = def.columns[c].type;
+                row[c].isNull = false;
+                row[c].text = c == 0 ? u"Toplu " + num(n) : std::u16string(250, u'ç');
+            }
+            ++n;
+            return true;
+        });
+    };
+    EXPECT_EQ(testsupport::errorCodeOf([&] { append(300, true); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_FALSE(fs::exists(jet::journalPath(path)));
+    EXPECT_EQ(append(300, false), 300u);
+    EXPECT_EQ(writetest::names(path).size(), 312u);
+    EXPECT_TRUE(writetest::checksClean(path));
+}
+
+}  // namespace

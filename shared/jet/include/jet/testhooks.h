@@ -1,6 +1,7 @@
 // Hooks for the engine's crash tests. Empty (the default) in the programs.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,10 @@ namespace jet {
 using SyncPointHook = std::function<void(const char* point)>;
 void setSyncPointHook(SyncPointHook hook);
 void syncPoint(const char* point);
+
+// The pages a change holds before it writes those it appended past the file's old end (see
+// Transaction::append); 0 gives back the default. For tests of large changes on small files.
+void setSpillPages(std::size_t pages);
 
 // While it lives, changes are made without waiting for the disk: no file or folder is synced.
 // For benchmarks that measure a change's own work; never in the programs.
