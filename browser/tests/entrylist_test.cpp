@@ -46,7 +46,9 @@ class EntryListTest : public QObject {
     // Each entry knows its record's stored name and its issue; the box shows the same texts.
     void entriesKnowWhatTheyStandFor() {
         list_->appendIssue(issueNames({u"Ağ İzleyici", u"WinZip", u"WinZip"}), u"13", 0);
-        list_->append(catalogue::plainEntry(u"Sözlük", u"Özel"), 2);
+        catalogue::ListEntry plain;
+        catalogue::assignPlainEntry(u"Sözlük", u"Özel", plain);
+        list_->append(plain, 2);
         list_->append({u"  Nero-12", u"12", u"  Nero "}, 1);  // a text that does not start with it
         list_->appendNote(QStringLiteral("Bulunamadı."));
         QCOMPARE(texts(*list_), (QStringList{"Ağ İzleyici-13", "WinZip-13", "WinZip-13", "Sözlük",

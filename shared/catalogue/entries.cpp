@@ -20,18 +20,6 @@ ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issu
     return entry;
 }
 
-ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue) {
-    ListEntry entry;
-    assignPlainEntry(progad, issue, entry);
-    return entry;
-}
-
-SplitEntry splitEntryText(const std::u16string& text) {
-    std::size_t dash = text.find(u'-');
-    if (dash == std::u16string::npos) return {text, {}, false};
-    return {text.substr(0, dash), text.substr(dash + 1), true};
-}
-
 std::u16string trimSpaces(const std::u16string& s) {
     std::size_t a = 0, b = s.size();
     while (a < b && s[a] == u' ') ++a;

@@ -149,13 +149,4 @@ bool TextMatcher::matches(const unsigned char* bytes, std::size_t length,
     return matches(foldedEnding);
 }
 
-std::vector<std::size_t> matchingEntries(const std::vector<std::u16string>& foldedEntries,
-                                         std::u16string_view text) {
-    const TextMatcher matcher(text);
-    std::vector<std::size_t> hits;
-    for (std::size_t i = 0; i < foldedEntries.size(); ++i)
-        if (matcher.matches(foldedEntries[i])) hits.push_back(i);
-    return hits;
-}
-
 }  // namespace catalogue

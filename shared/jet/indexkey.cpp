@@ -166,10 +166,6 @@ void appendGroupedBytes(std::vector<std::uint8_t>& out, const std::vector<std::u
 
 }  // namespace
 
-void appendNullKey(std::vector<std::uint8_t>& out) {
-    out.push_back(0x00);
-}
-
 void appendLongKey(std::vector<std::uint8_t>& out, std::int32_t value) {
     std::uint32_t bits = static_cast<std::uint32_t>(value) ^ 0x80000000u;
     out.push_back(0x7F);

@@ -16,9 +16,6 @@
 
 namespace jet {
 
-// The piece of a null value in an ascending column: 0x00.
-void appendNullKey(std::vector<std::uint8_t>& out);
-
 // A Long (32-bit integer) value: 0x7F, then the value big-endian with its top bit flipped,
 // so negative numbers sort before positive ones.
 void appendLongKey(std::vector<std::uint8_t>& out, std::int32_t value);

@@ -140,8 +140,4 @@ bool LikePattern::matches(std::u16string_view text) const {
     return tokenPos == tokens_.size();
 }
 
-bool likeMatches(std::u16string_view text, std::u16string_view pattern) {
-    return LikePattern(pattern).matches(text);
-}
-
 }  // namespace jet

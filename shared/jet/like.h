@@ -41,7 +41,4 @@ class LikePattern {
     bool valid_ = true;
 };
 
-// One-off convenience: LikePattern(pattern).matches(text).
-bool likeMatches(std::u16string_view text, std::u16string_view pattern);
-
 }  // namespace jet

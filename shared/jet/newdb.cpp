@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "jet/bytes.h"
@@ -202,14 +201,6 @@ std::vector<Page> buildEmptyDatabase(double creationDate) {
     pages[kObjectsData] = buildDataPage(kObjectsTdef, objectRows);
     pages[kAcesData] = buildDataPage(kAcesTdef, aceRows);
     return pages;
-}
-
-void writePages(const std::filesystem::path& path, const std::vector<Page>& pages) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const Page& page : pages)
-        out.write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size()));
-    out.close();
-    if (!out) fail(ErrorCode::IOError, "cannot write database file " + pathText(path));
 }
 
 }  // namespace jet

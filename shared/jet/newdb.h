@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -39,8 +38,5 @@ std::vector<Page> buildEmptyDatabase(double creationDate);
 // On error `pages` is unchanged.
 std::uint32_t addUserTable(std::vector<Page>& pages, std::u16string_view name,
                            const std::vector<ColumnDef>& columns, double creationDate);
-
-// Writes the pages to `path` (created or truncated). Throws IOError naming the path.
-void writePages(const std::filesystem::path& path, const std::vector<Page>& pages);
 
 }  // namespace jet

@@ -201,7 +201,11 @@ TEST(EntrySearch, MatchesAnywhereByTheSearchRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-        EXPECT_EQ(catalogue::matchingEntries(folded, c.text), c.hits);
+        const catalogue::TextMatcher matcher(c.text);
+        std::vector<std::size_t> hits;
+        for (std::size_t i = 0; i < folded.size(); ++i)
+            if (matcher.matches(folded[i])) hits.push_back(i);
+        EXPECT_EQ(hits, c.hits);
     }
 }
 

@@ -41,15 +41,11 @@ TEST(IssueFolder, FindsIssuesByTheLastThreeLettersAndNamesThem) {
     EXPECT_TRUE(catalogue::findIssueDatabases(dir / "missing").empty());
 }
 
-TEST(Entries, CombinedEntriesSplitAtTheFirstDash) {
+TEST(Entries, CombinedEntriesKeepTheStoredName) {
     auto e = catalogue::combinedEntry(u"Win-Zip", u"12");
     EXPECT_EQ(e.text, u"Win-Zip-12");
     EXPECT_EQ(e.progad, u"Win-Zip");
-    auto s = catalogue::splitEntryText(e.text);
-    EXPECT_TRUE(s.combined);
-    EXPECT_EQ(s.program, u"Win");
-    EXPECT_EQ(s.issue, u"Zip-12");
-    EXPECT_FALSE(catalogue::splitEntryText(u"WinZip").combined);
+    EXPECT_EQ(e.issue, u"12");
     EXPECT_EQ(catalogue::trimSpaces(u"  a b  "), u"a b");
 }
 

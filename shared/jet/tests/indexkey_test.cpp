@@ -27,11 +27,7 @@ Bytes longKey(std::int32_t value) {
     return out;
 }
 
-TEST(IndexKey, NullAndLongValues) {
-    Bytes null;
-    jet::appendNullKey(null);
-    EXPECT_EQ(null, Bytes{0x00});
-
+TEST(IndexKey, LongValues) {
     struct LongCase {
         std::int32_t value;
         Bytes key;

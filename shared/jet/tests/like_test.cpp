@@ -136,7 +136,7 @@ TEST(Like, MalformedPatternMatchesNothing) {
         }
     }
     EXPECT_TRUE(jet::LikePattern(u"[a-a]").valid());
-    EXPECT_FALSE(jet::likeMatches(u"b", u"[z-a]"));
+    EXPECT_FALSE(jet::LikePattern(u"[z-a]").matches(u"b"));
 }
 
 // A backtracking matcher takes exponential time on these; the answers must still be right.

@@ -39,6 +39,14 @@ std::optional<std::vector<Page>> loadPages(const fs::path& path) {
     return pages;
 }
 
+void writePages(const fs::path& path, const std::vector<Page>& pages) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const Page& page : pages)
+        out.write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size()));
+    out.close();
+    ASSERT_TRUE(out) << "cannot write " << path;
+}
+
 #define LOAD_SAMPLE(var)                                                          \
     auto var##Loaded = loadPages(kAdoxSample);                                    \
     if (!var##Loaded) GTEST_SKIP() << "ADOX sample not found at " << kAdoxSample; \

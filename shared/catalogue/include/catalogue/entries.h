@@ -15,19 +15,9 @@ struct ListEntry {
 };
 
 ListEntry combinedEntry(const std::u16string& progad, const std::u16string& issue);
-ListEntry plainEntry(const std::u16string& progad, const std::u16string& issue);
 // The same entries made in `out`, reusing its storage: a long listing allocates nothing per entry.
 void assignCombinedEntry(std::u16string_view progad, std::u16string_view issue, ListEntry& out);
 void assignPlainEntry(std::u16string_view progad, std::u16string_view issue, ListEntry& out);
-
-// How a bare entry text is read back: one that contains "-" is split at its first "-"
-// into program name and issue name; one without is a plain entry (issue left empty).
-struct SplitEntry {
-    std::u16string program;
-    std::u16string issue;
-    bool combined = false;
-};
-SplitEntry splitEntryText(const std::u16string& text);
 
 // The name with leading and trailing spaces removed, as lookups take it.
 std::u16string trimSpaces(const std::u16string& s);

@@ -111,8 +111,4 @@ inline std::vector<std::size_t> markedPositions(const std::vector<std::uint64_t>
     return hits;
 }
 
-// The positions, ascending, of the entries (given folded) that contain `text` (not folded).
-std::vector<std::size_t> matchingEntries(const std::vector<std::u16string>& foldedEntries,
-                                         std::u16string_view text);
-
 }  // namespace catalogue
