@@ -80,8 +80,7 @@ ui::RunTimeError translateError(std::exception_ptr error) {
         if (const catalogue::FailureFacts f = catalogue::failureFacts(e); f.code)
             return ui::runTimeError(
                 QString::fromStdString(catalogue::failureReason(f.code, f.systemError)), f.detail);
-        return ui::runTimeError(QStringLiteral("Beklenmeyen bir hata oluştu; program kapanacak."),
-                                e.what());
+        return ui::runTimeError(ui::generalErrorSentence(), e.what());
     }
 }
 

@@ -15,65 +15,12 @@ const QString kGeneralSentence = QStringLiteral("Beklenmeyen bir hata oluştu; p
 
 }  // namespace
 
-QString sentenceForErrorNumber(int number) {
-    switch (number) {
-        case 5:
-            return QStringLiteral("Geçersiz bir işlem istendi.");
-        case 6:
-            return QStringLiteral("Bir sayı izin verilen sınırın dışına taştı.");
-        case 7:
-            return QStringLiteral("Bellek yetersiz.");
-        case 9:
-            return QStringLiteral("Bir liste ya da dizi öğesi bulunamadı.");
-        case 11:
-            return QStringLiteral("Sıfıra bölme yapıldı.");
-        case 53:
-            return QStringLiteral("Dosya bulunamadı.");
-        case 55:
-            return QStringLiteral("Dosya zaten açık.");
-        case 57:
-            return QStringLiteral("Aygıta okunurken ya da yazılırken hata oluştu.");
-        case 58:
-            return QStringLiteral("Dosya zaten var.");
-        case 61:
-            return QStringLiteral("Disk dolu.");
-        case 70:
-            return QStringLiteral("Bu işleme izin verilmiyor.");
-        case 75:
-            return QStringLiteral("Dosyaya ya da klasöre erişilemedi.");
-        case 76:
-            return QStringLiteral("Klasör bulunamadı.");
-        case 380:
-            return QStringLiteral("Bir özelliğe geçersiz bir değer verildi.");
-        case 3024:
-            return QStringLiteral("Veritabanı dosyası bulunamadı.");
-        case 3044:
-            return QStringLiteral("Veritabanının yolu geçerli değil.");
-        case 3051:
-            return QStringLiteral("Veritabanı dosyası açılamadı: kilitli ya da salt okunur.");
-        case 3078:
-            return QStringLiteral("Veritabanında aranan tablo bulunamadı.");
-        case 3265:
-            return QStringLiteral("Aranan alan bu kayıt kümesinde yok.");
-        case 3343:
-            return QStringLiteral("Veritabanı dosyası bozuk ya da tanınmayan biçimde.");
-        case 3021:
-            return QStringLiteral("Geçerli bir kayıt yok.");
-        default:
-            return QStringLiteral("Beklenmeyen bir hata oluştu (hata %1).").arg(number);
-    }
+QString generalErrorSentence() {
+    return kGeneralSentence;
 }
 
 RunTimeError runTimeError(const QString& turkishSentence, const std::string& detail, int number) {
     return RunTimeError{number, turkishSentence, QString::fromStdString(detail)};
-}
-
-RunTimeError runTimeError(int number, const std::string& detail) {
-    return RunTimeError{number, sentenceForErrorNumber(number), QString::fromStdString(detail)};
-}
-
-RunTimeError runTimeError(int number, const QString& detail) {
-    return RunTimeError{number, sentenceForErrorNumber(number), detail};
 }
 
 QString errorReportText(const RunTimeError& error) {

@@ -108,18 +108,18 @@ class MessageBoxTest : public QObject {
 
     void reportTextLeavesTheDetailToTheDetails() {
         const std::string detail = "not found: /work/x/diskaktar.exe";
-        const QString byNumber = ui::errorReportText(ui::runTimeError(53, detail));
-        QVERIFY(byNumber.contains("53"));
-        const QString sentence = ui::sentenceForErrorNumber(53);
-        QVERIFY(!sentence.isEmpty());
-        QVERIFY(byNumber.indexOf(sentence) >= 0);
+        const QString sentence = QStringLiteral("Dosya bulunamadı.");
+        const QString byNumber = ui::errorReportText(ui::runTimeError(sentence, detail, 53));
+        QCOMPARE(byNumber, QStringLiteral("Çalışma zamanı hatası '53':\n\n") + sentence);
         QVERIFY(!byNumber.contains(QString::fromStdString(detail)));
 
         const QString own =
             ui::errorReportText(ui::runTimeError(QString("Dergi açılamadı."), "corrupt: page 3"));
         QCOMPARE(own, QString("Dergi açılamadı."));
-        QVERIFY(ui::errorReportText(ui::runTimeError(31999, std::string())).contains("31999"));
-        QVERIFY(ui::sentenceForErrorNumber(31999) != ui::sentenceForErrorNumber(53));
+        // No sentence at all: the general one, never an empty report.
+        const QString general = ui::errorReportText(ui::runTimeError(QString(), "?"));
+        QCOMPARE(general, ui::generalErrorSentence());
+        QVERIFY(!general.isEmpty());
     }
 
     // The standard buttons speak Turkish whatever translation is loaded.

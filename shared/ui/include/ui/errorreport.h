@@ -1,9 +1,9 @@
 // The run-time error report: an error that no routine handles is shown in one message box (one
 // clear Turkish sentence, with the technical detail below it) and ends the program.
 //
-// The layer knows no engine. A program turns its own errors into a RunTimeError, either with a
-// sentence of its own or by a classic run-time error number, and installs that translation with
-// setErrorTranslator(); Application then reports every exception that escapes an event handler.
+// The layer knows no engine. A program turns its own errors into a RunTimeError with the sentence
+// its message table gives, and installs that translation with setErrorTranslator(); Application
+// then reports every exception that escapes an event handler.
 #pragma once
 
 #include <QApplication>
@@ -22,14 +22,11 @@ struct RunTimeError {
     QString detail;    // the technical detail (English), shown below the sentence
 };
 
-// A Turkish sentence for a classic run-time error number (53 file not found, 3024 database file
-// not found, ...); a general sentence that names the number for one not known here.
-QString sentenceForErrorNumber(int number);
+// The sentence of an error no translation knows: something unexpected, and the program ends.
+QString generalErrorSentence();
 
 RunTimeError runTimeError(const QString& turkishSentence, const std::string& detail,
                           int number = 0);
-RunTimeError runTimeError(int number, const std::string& detail);
-RunTimeError runTimeError(int number, const QString& detail);
 
 // The report's text: a first line with the number when there is one, then the sentence. The
 // detail goes into the message's details section.
