@@ -67,13 +67,13 @@ void writeColumn(std::string& out, const jet::ColumnDef& c) {
     // Booleans live in the null mask and take no bytes of the row.
     out += "\",\"size\":" + std::to_string(c.type == jet::format::kTypeBoolean ? 0 : c.length);
     out += ",\"fixedLength\":";
-    out += boolText(c.flags & jet::format::kColFlagFixed);
+    out += boolText(c.isFixed());
     out += ",\"nullable\":";
-    out += boolText(c.flags & jet::format::kColFlagNullable);
+    out += boolText(c.isNullable());
     out += ",\"autoLong\":";
-    out += boolText(c.flags & jet::format::kColFlagAutoLong);
+    out += boolText(c.isAutoNumber());
     out += ",\"autoUUID\":";
-    out += boolText(c.flags & jet::format::kColFlagAutoGuid);
+    out += boolText(c.isAutoGuid());
     if (c.type == jet::format::kTypeNumeric)
         out += ",\"precision\":" + std::to_string(c.precision) +
                ",\"scale\":" + std::to_string(c.scale);

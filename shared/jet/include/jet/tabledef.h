@@ -34,6 +34,9 @@ struct ColumnDef {
     std::uint8_t scale = 0;        // numeric
 
     bool isFixed() const { return flags & format::kColFlagFixed; }
+    bool isNullable() const { return flags & format::kColFlagNullable; }
+    bool isAutoNumber() const { return flags & format::kColFlagAutoLong; }  // Long, counted up
+    bool isAutoGuid() const { return flags & format::kColFlagAutoGuid; }    // GUID, made new
     bool isCompressed() const { return extraFlags & format::kColExtraCompressed; }
     bool isLongValue() const { return type == format::kTypeMemo || type == format::kTypeOle; }
 };
