@@ -69,6 +69,7 @@ Form1::~Form1() = default;
 
 void Form1::layOut() {
     setSizeTwips(7770, 5385);
+    setFixedSize(size());  // one size: a window manager gives it no maximise button
     const QFont sansBold = ui::designFont(QStringLiteral("MS Sans Serif"), 8.25, true);
     const QFont labelFont = ui::designFont(QStringLiteral("Arial"), 8.25, true, true);
 

@@ -70,6 +70,7 @@ frmMain::frmMain(const QString& applicationFolder, std::function<void()> endEdit
 
 void frmMain::layOut() {
     setSizeTwips(4575, 5220);
+    setFixedSize(size());  // one size: a window manager gives it no maximise button
     const struct {
         ui::CommandButton* button;
         double top, height;

@@ -56,6 +56,9 @@ class ManagerTest : public QObject {
         Folder folder;
         Manager m(folder);
         QCOMPARE(m.form.windowTitle(), QStringLiteral("Zarvo CD Gezgini Database Editörü"));
+        // One size, so that a window manager offers no maximise button; as the record window.
+        QCOMPARE(m.form.minimumSize(), m.form.maximumSize());
+        QCOMPARE(m.form.recordWindow()->minimumSize(), m.form.recordWindow()->maximumSize());
         const std::pair<const char*, QString> captions[] = {
             {"cmdAdd", "Boş Veritabanı Yarat"},
             {"cmdsave", "Seçili Dergi Veritabanını Düzenle"},
