@@ -9,9 +9,9 @@
 #include "jet/error.h"
 #include "jet/format.h"
 #include "jet/journal.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/usagemap.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "jet/tests/support/writetest.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "jet/indexpage.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
 #include "pagemaptest.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "jet/database.h"
 #include "jet/filelock.h"
 #include "jet/pagefile.h"
+#include "jet/tests/support/writetest.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

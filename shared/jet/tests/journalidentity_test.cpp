@@ -12,10 +12,10 @@
 #include "jet/journal.h"
 #include "jet/pagefile.h"
 #include "jet/testhooks.h"
+#include "jet/tests/support/writetest.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 #ifndef _WIN32
 #include <sys/mount.h>

@@ -23,9 +23,9 @@
 #include "jet/rows.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/transaction.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "jet/journal.h"
 #include "jet/rows.h"
 #include "jet/testhooks.h"
+#include "jet/tests/support/writetest.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 #ifndef _WIN32
 #include <signal.h>

@@ -11,10 +11,10 @@
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/pagefile.h"
+#include "jet/tests/support/writetest.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "jet/indexpage.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
 #include "pagemaptest.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "jet/database.h"
 #include "jet/journal.h"
 #include "jet/rows.h"
+#include "jet/tests/support/writetest.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "jet/datapage.h"
 #include "jet/indexpage.h"
 #include "jet/rows.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/usagemap.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "jet/rows.h"
 #include "jet/tablescan.h"
 #include "jet/testhooks.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/transaction.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

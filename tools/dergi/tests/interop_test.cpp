@@ -14,10 +14,10 @@
 #include "jet/collation.h"
 #include "jet/convert.h"
 #include "jet/dao.h"
+#include "jet/tests/support/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testsupport.h"
-#include "testsupport/writetest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testsupport/writetest.h"
+#include "jet/tests/support/writetest.h"
 
 #include <gtest/gtest.h>
 
