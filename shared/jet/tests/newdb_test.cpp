@@ -39,7 +39,7 @@ std::optional<std::vector<Page>> loadPages(const fs::path& path) {
     return pages;
 }
 
-void writePages(const fs::path& path, const std::vector<Page>& pages) {
+void writePageFile(const fs::path& path, const std::vector<Page>& pages) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (const Page& page : pages)
         out.write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size()));
@@ -276,7 +276,7 @@ fs::path writeDatabase(const TempDir& dir, int extra) {
         addUserTable(pages, std::u16string(name.begin(), name.end()), tbldataColumns(), kDate);
     }
     fs::path file = dir.path() / "new.mdb";
-    writePages(file, pages);
+    writePageFile(file, pages);
     return file;
 }
 
