@@ -24,10 +24,24 @@ trap cleanup EXIT INT TERM
 # DERGI_XVFB_DISPLAY, else a free display number; 96 dots per inch, so that 15 twips make a
 # pixel as designed.
 start_xvfb() {
-    xvfb_display_pick 99
-    display=$xvfb_display
-    Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
+    if [ -n "${DERGI_XVFB_DISPLAY:-}" ]; then
+        xvfb_display_pick 99
+        display=$xvfb_display
+        Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+    else
+        # Xvfb takes a free display itself and writes its number once it listens: no race with
+        # a server of the test before that is still on its way out (its lock file gone, its
+        # socket still answering), which a choice by lock files alone can lose.
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/xvfb-display" >/dev/null 2>&1 &
+        xvfb_pid=$!
+        i=0
+        until [ -s "$work/xvfb-display" ]; do
+            i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
+            sleep 0.1
+        done
+        display=$(head -n 1 "$work/xvfb-display")
+    fi
     export DISPLAY=":$display"
     unset QT_QPA_PLATFORM
     i=0
