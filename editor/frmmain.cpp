@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <filesystem>
 #include <system_error>
 
@@ -89,6 +90,38 @@ void frmMain::layOut() {
     Image1->setFrameShape(QFrame::Box);
     Image1->setPicture(managerPicture());
     Image1->lower();
+}
+
+void frmMain::onActivate() {
+    refreshFiles();
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        refreshFiles();
+        return;
+    }
+    ui::Form::keyPressEvent(event);
+}
+
+void frmMain::refreshFiles() {
+    // Read apart first: a list that did not change is left as it is, so that a click or a
+    // double-click that activated the window still falls on the entry it was aimed at.
+    ui::FileListBox now(QStringLiteral("File1"));
+    now.setPattern(File1->pattern());
+    now.setFolder(File1->folder());
+    bool same = now.count() == File1->count();
+    for (int i = 0; same && i < now.count(); ++i) same = now.entry(i) == File1->entry(i);
+    if (same) return;
+    const QString selected = File1->selectedFileName();
+    File1->refresh();
+    if (selected.isEmpty()) return;
+    for (int i = 0; i < File1->count(); ++i) {
+        if (File1->entry(i) != selected) continue;
+        File1->setSelectedIndex(i);
+        return;
+    }
 }
 
 void frmMain::onLoad() {

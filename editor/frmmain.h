@@ -32,6 +32,10 @@ class frmMain : public ui::Form {
 
   protected:
     void onLoad() override;
+    // The list is read again whenever the window is activated, and on F5: a file that went goes
+    // from the list, one that came joins it; the selected file stays selected while it is there.
+    void onActivate() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void layOut();
@@ -39,6 +43,7 @@ class frmMain : public ui::Form {
     void cmdsave_Click();  // also the double-click of File1 and Enter on it
     void cmdSil_Click(int index);
     void cmdend_Click(int index);
+    void refreshFiles();
 
     QString applicationFolder_;
     std::function<void()> endEditor_;

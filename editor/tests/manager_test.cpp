@@ -111,6 +111,31 @@ class ManagerTest : public QObject {
         QCOMPARE(m.list(), (QStringList{"3.MDB", "12.mdb", "Ağustos 2001.mdb"}));  // by number
     }
 
+    // The list follows the folder: read again on F5 and whenever the window is activated; the
+    // selected file stays selected while it is there.
+    void theListIsReadAgainOnF5AndOnActivation() {
+        Folder folder;
+        folder.makeIssue("9.mdb");
+        folder.makeIssue("12.mdb");
+        Manager m(folder);
+        m.select(1);
+        QVERIFY(QFile::remove(folder.file("9.mdb")));
+        folder.makeIssue("10.mdb");
+        QCOMPARE(m.list(), (QStringList{"9.mdb", "12.mdb"}));  // not read by itself
+        QTest::keyClick(&m.form, Qt::Key_F5);
+        QCOMPARE(m.list(), (QStringList{"10.mdb", "12.mdb"}));
+        QCOMPARE(m.files()->selectedFileName(), QStringLiteral("12.mdb"));
+        folder.makeIssue("11.mdb");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m.form));
+        QCOMPARE(m.list(), (QStringList{"10.mdb", "11.mdb", "12.mdb"}));
+        QCOMPARE(m.files()->selectedFileName(), QStringLiteral("12.mdb"));
+    }
+
     void deleteAsksFirst_data() {
         QTest::addColumn<int>("answer");
         QTest::newRow("No") << int(ui::AnswerNo);
