@@ -125,7 +125,8 @@ void form1::LoadAllIssues() {
         });
     entries_.redraw();
     showCount();
-    showUnreadableIssues(messageParent(), failures, ReadingAction::ListAll);
+    // Once a file and run of the program: a list-all after it names only files newly unreadable.
+    showNewlyUnreadableIssues(messageParent(), failures, toldUnreadable_);
 }
 
 void form1::ListIssueEntries(std::size_t issue) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "browser/entrylist.h"
@@ -78,6 +79,7 @@ class form1 : public ui::Form {
     QString folder_;
     Ender ender_;
     std::vector<catalogue::IssueFile> issues_;
+    std::set<std::filesystem::path> toldUnreadable_;  // files a list-all's message named
     qint64 copierTask_ = 0;
     std::unique_ptr<Form2> splash_;
     std::unique_ptr<frmSekil> about_;

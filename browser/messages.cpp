@@ -65,6 +65,19 @@ void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFail
                          m.details);
 }
 
+void showNewlyUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures,
+                               std::set<std::filesystem::path>& told) {
+    std::vector<catalogue::LoadFailure> fresh;
+    for (const catalogue::LoadFailure& f : failures)
+        if (told.insert(f.file).second) fresh.push_back(f);
+    if (fresh.empty()) return;
+    UnreadableMessage m = unreadableIssuesMessage(fresh, ReadingAction::ListAll);
+    if (fresh.size() < failures.size())
+        m.details = unreadableIssuesMessage(failures, ReadingAction::ListAll).details;
+    ui::MessageBox::show(parent, m.text, browserTitle(), ui::Buttons::Ok, ui::Icon::Exclamation,
+                         m.details);
+}
+
 QString copierFailureText(const QString& path, const ui::TaskResult& result) {
     const QString why = result.errorNumber == 53 ? QStringLiteral("Dosya bulunamadı.")
                                                  : QStringLiteral("Program çalıştırılamadı.");

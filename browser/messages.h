@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "catalogue/catalogueload.h"
@@ -35,6 +37,11 @@ UnreadableMessage unreadableIssuesMessage(const std::vector<catalogue::LoadFailu
 // Shows that message (OK, exclamation icon); nothing when there are no failures.
 void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures,
                           ReadingAction action);
+// The same for the failures of one list-all, telling only of the files not told of before in
+// this run of the program (`told` keeps them); when it tells, its details hold every file that
+// could not be read this time, those told of before among them.
+void showNewlyUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures,
+                               std::set<std::filesystem::path>& told);
 
 // The message for a copier that is missing or cannot be started: it names the path. The
 // system's own (English) words, result.error, go into the message's details.

@@ -189,13 +189,23 @@ class StartupTest : public QObject {
             QVERIFY2(shown[0].contains(name), name);
         QVERIFY(!shown[0].contains("1.mdb") && !shown[0].contains("6.mdb"));
 
-        // Removed since start-up: list all lists the rest and names it.
+        // A list-all again tells of no file told of before.
+        b.click("Command4");
+        QCOMPARE(b.entries(), QStringList({"Birinci-1", "Altıncı-6"}));
+        QCOMPARE(browsertesting::messages().size(), 1);
+
+        // Removed since start-up: list all lists the rest and names it alone; the details
+        // keep the files told of before.
         QVERIFY(QFile::remove(c.file("6.mdb")));
         b.click("Command4");
         QCOMPARE(b.entries(), QStringList({"Birinci-1"}));
         QCOMPARE(b.count(), QStringLiteral("1"));
         QCOMPARE(browsertesting::messages().size(), 2);
-        QVERIFY(browsertesting::messages()[1].contains("6.mdb"));
+        const ui::MessageBoxCall second = ui::MessageBox::calls().back();
+        QVERIFY(second.text.contains("6.mdb"));
+        QVERIFY(!second.text.contains("2.mdb"));
+        for (const char* name : {"2.mdb", "3.mdb", "4.mdb", "5.mdb", "6.mdb", "7.mdb"})
+            QVERIFY2(second.details.contains(name), name);
     }
 
     // Sixty unreadable files: ten named, by file name, with Turkish reasons, then how many more;
