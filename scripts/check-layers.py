@@ -20,8 +20,11 @@ Prints one line for each include that breaks a rule and exits 1, or a summary an
 
 import os
 import re
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from treefiles import tracked_files  # noqa: E402
 
 # (path prefix, part, floor). The longest matching prefix names a file's part.
 PARTS = [
@@ -38,20 +41,6 @@ TEST_SUPPORT = ("testsupport/", "shared/jet/tests/support/")
 ANYTHING_GOES = ("bench/", "fuzz/")
 SOURCE_ENDINGS = (".cpp", ".h", ".inc", ".h.in", ".cc", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-
-
-def tracked_files(root):
-    try:
-        out = subprocess.run(["git", "-C", root, "ls-files", "-z"], check=True,
-                             capture_output=True).stdout.decode()
-        return [f for f in out.split("\0") if f]
-    except (OSError, subprocess.CalledProcessError):
-        files = []
-        for top, dirs, names in os.walk(root):
-            dirs[:] = [d for d in dirs if d not in (".git", "build", "node_modules")]
-            for name in names:
-                files.append(os.path.relpath(os.path.join(top, name), root))
-        return files
 
 
 def part_of(path):

@@ -164,8 +164,8 @@ TableDef relationshipsTable() {
     return t;
 }
 
-// The eight catalog rows of an ADOX-made database, with its accounts as owners (the format
-// facts, §8.3).
+// The eight catalog rows of an ADOX-made database, with its accounts as owners
+// (docs/jet-format.md §8.3).
 const std::vector<CatalogRow>& emptyCatalogRows() {
     static const std::vector<CatalogRow> rows = [] {
         const auto owner = sid(kAdoxSidObjectOwner);

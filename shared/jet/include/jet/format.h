@@ -1,6 +1,7 @@
 // Every layout constant and offset of the Jet 4 file format, in one place, named as the
 // format names them. Offsets are from the start of the page or structure named. Each one
-// cites (§) the section of the project's Jet 4 format facts (jet4-format.md) that gives it.
+// cites (§) the section of docs/jet-format.md that gives it; every § tag in this file names
+// a section of that page.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +35,7 @@ inline constexpr std::size_t kMagicPrefixLength = 9;  // §2.2
 inline constexpr std::size_t kHdrSignatureBytes =
     0x20;  // §2.2: page 0 bytes needed to tell the kind
 // Not Jet: the first word of an Office compound file (an ACE database with a password is one).
-inline constexpr std::uint32_t kCompoundFileSignature = 0xE011CFD0u;      // not in the facts
+inline constexpr std::uint32_t kCompoundFileSignature = 0xE011CFD0u;      // not Jet's: §2.2
 inline constexpr std::size_t kHdrVersionOffset = 0x14;                    // §2.2
 inline constexpr std::uint8_t kVersionJet3 = 0x00;                        // §2.2
 inline constexpr std::uint8_t kVersionJet4 = 0x01;                        // §2.2
