@@ -242,9 +242,8 @@ for n in $growth_sizes; do
 done
 # The indexed add as the table grows: 1,000 records added one change each, without syncs, to an
 # issue of Access's shape (AutoNumber key, index on progad) holding each size.
-jack="$here/../shared/tools/jackcess"
-jack_cp="$jack/jackcess.jar:/usr/share/java/commons-lang3.jar:/usr/share/java/commons-logging.jar"
-if command -v java >/dev/null 2>&1 && [ -f "$jack/jackcess.jar" ]; then
+source "$here/bench/jackcess.sh"
+if jackcess_present; then
   for m in ${DERGI_BENCH_ADD_SIZES:-1000 20000 200000}; do
     echo "-- the indexed add at $m records"
     rm -f "$work/add-$m.mdb"

@@ -15,9 +15,8 @@ bin="$1"
 import_rows="${DERGI_BENCH_IMPORT_ROWS:-100000}"
 shape_rows="${DERGI_BENCH_SHAPE_ROWS:-20000}"
 each="${DERGI_BENCH_ONE_AT_A_TIME:-1000}"
-jack="$here/../shared/tools/jackcess"
-cp="$jack/jackcess.jar:/usr/share/java/commons-lang3.jar:/usr/share/java/commons-logging.jar"
-if ! command -v java >/dev/null 2>&1 || [ ! -f "$jack/jackcess.jar" ] || [ ! -f /usr/share/java/commons-lang3.jar ]; then
+source "$here/bench/jackcess.sh"
+if ! jackcess_present; then
   echo "staff_writes.sh: Jackcess or Java is missing (../shared/tools/jackcess; Debian packages" \
     "default-jdk-headless libcommons-lang3-java libcommons-logging-java): left out" >&2
   exit 0
@@ -34,20 +33,20 @@ run() {
     'BEGIN { printf "%s %.1f\n", s, kb / 1024 }' >"$work/$name"
 }
 
-java -cp "$cp" "$here/bench/JackWrites.java" shape "$work/shape.mdb" "$shape_rows" >/dev/null
+java -cp "$jack_cp" "$here/bench/JackWrites.java" shape "$work/shape.mdb" "$shape_rows" >/dev/null
 for side in sync nosync jack; do cp "$work/shape.mdb" "$work/$side.mdb"; done
 
 run import-sync "$bin/staff_writes" import "$work/import-sync.mdb" "$import_rows"
 run import-nosync "$bin/staff_writes" import "$work/import-nosync.mdb" "$import_rows" --no-sync
-run import-jack java -cp "$cp" "$here/bench/JackWrites.java" import "$work/import-jack.mdb" "$import_rows"
+run import-jack java -cp "$jack_cp" "$here/bench/JackWrites.java" import "$work/import-jack.mdb" "$import_rows"
 for w in add delete; do
   run "$w-sync" "$bin/staff_writes" "$w" "$work/sync.mdb" "$each"
   run "$w-nosync" "$bin/staff_writes" "$w" "$work/nosync.mdb" "$each" --no-sync
-  run "$w-jack" java -cp "$cp" "$here/bench/JackWrites.java" "$w" "$work/jack.mdb" "$each"
+  run "$w-jack" java -cp "$jack_cp" "$here/bench/JackWrites.java" "$w" "$work/jack.mdb" "$each"
 done
 
 # Every index of the file our engine changed, walked by Jackcess.
-java -cp "$cp" "$jack/JackIndex.java" "$work/nosync.mdb" tbldata >"$work/index.txt" ||
+java -cp "$jack_cp" "$jack/JackIndex.java" "$work/nosync.mdb" tbldata >"$work/index.txt" ||
   { echo "staff_writes.sh: Jackcess finds the indexes of our changed file faulty:" >&2; cat "$work/index.txt" >&2; }
 
 printf '%-34s %12s %12s %12s %10s %8s  %s\n' work "ours s" "no-sync s" "Jackcess s" ratio goal "peak MiB (ours, no-sync, Jackcess)"
