@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/tests/adoxsample.h"
 
 namespace jet {
 namespace {
@@ -36,16 +34,6 @@ TEST(PageBuild, DataPageTakesRowsUntilSpaceOrSlotsRunOut) {
         EXPECT_EQ(dataPageRowCount(page), c.rowsThatFit);
         EXPECT_EQ(readU32(page.data() + kDataOwnerOffset), 7u);
     }
-}
-
-std::optional<Page> samplePage(std::uint32_t n) {
-    std::ifstream in(std::filesystem::path(DERGI_SHARED_DIR) / "corpus" / "jackcess-emptyJet4.mdb",
-                     std::ios::binary);
-    Page page;
-    if (!in.seekg(std::streamoff(n) * std::streamoff(kPageSize)) ||
-        !in.read(reinterpret_cast<char*>(page.data()), std::streamsize(page.size())))
-        return std::nullopt;
-    return page;
 }
 
 TEST(PageBuild, IndexLeafEntriesOfTheAdoxSampleRebuildItsPages) {

@@ -4,32 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-
 #include "jet/bytes.h"
 #include "jet/error.h"
 #include "jet/pagebuild.h"
 #include "jet/rowdecode.h"
 #include "jet/systemtables.h"
+#include "jet/tests/adoxsample.h"
 
 namespace jet {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace format;
 using Bytes = std::vector<std::uint8_t>;
-
-std::optional<Page> samplePage(std::uint32_t n) {
-    std::ifstream in(fs::path(DERGI_SHARED_DIR) / "corpus" / "jackcess-emptyJet4.mdb",
-                     std::ios::binary);
-    Page page;
-    if (!in.seekg(std::streamoff(n) * std::streamoff(kPageSize)) ||
-        !in.read(reinterpret_cast<char*>(page.data()), std::streamsize(page.size())))
-        return std::nullopt;
-    return page;
-}
 
 Value longV(std::int64_t v) {
     return {kTypeLong, false, v, 0, {}, {}};
