@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using writetest::FailingEnv;
+using writetest::textValue;
 
 struct Change {
     const char* name;
@@ -32,14 +33,6 @@ struct Change {
 std::u16string num(int i) {
     const std::string s = std::to_string(i);
     return std::u16string(s.begin(), s.end());
-}
-
-jet::Value text(std::u16string t) {
-    jet::Value v;
-    v.type = jet::format::kTypeText;
-    v.isNull = false;
-    v.text = std::move(t);
-    return v;
 }
 
 const std::vector<Change>& changes() {
@@ -57,7 +50,7 @@ const std::vector<Change>& changes() {
              std::vector<std::vector<jet::Value>> rows;
              for (int i = 0; i < 60; ++i)
                  rows.push_back(
-                     {text(u"İçe aktarılan " + num(i)), text(std::u16string(200, u'ç'))});
+                     {textValue(u"İçe aktarılan " + num(i)), textValue(std::u16string(200, u'ç'))});
              jet::Database db(p);
              jet::appendRows(db, u"tbldata", rows);
          }},

@@ -30,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using writetest::textValue;
 
 struct NoSync : writetest::ForwardingEnv {
     int sync(Handle, Sync) override { return 0; }
@@ -65,14 +66,6 @@ std::u16string randomText(std::mt19937& random, unsigned number, std::size_t max
     for (std::size_t i = 0; i < n; ++i) s += pieces[random() % std::size(pieces)];
     s += u" " + jet::utf8ToUtf16(std::to_string(number));
     return s.size() > max ? s.substr(s.size() - max) : s;
-}
-
-jet::Value textValue(std::u16string text) {
-    jet::Value v;
-    v.type = jet::format::kTypeText;
-    v.isNull = false;
-    v.text = std::move(text);
-    return v;
 }
 
 jet::Value longValue(std::int64_t n) {

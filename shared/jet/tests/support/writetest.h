@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "jet/env.h"
+#include "jet/format.h"
+#include "jet/value.h"
 
 namespace writetest {
 
@@ -44,6 +46,15 @@ struct FailingEnv : ForwardingEnv {
   private:
     bool failHere(Op kind) { return kind == op && ++calls == nth; }
 };
+
+// A Text value that is not null.
+inline jet::Value textValue(std::u16string text) {
+    jet::Value v;
+    v.type = jet::format::kTypeText;
+    v.isNull = false;
+    v.text = std::move(text);
+    return v;
+}
 
 // Creates a database holding tbldata (progad, aciklama) and adds `rows` records.
 void makeIssue(const std::filesystem::path& path, int rows = 0);
