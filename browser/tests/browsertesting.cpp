@@ -23,6 +23,11 @@ std::filesystem::path fsPath(const QString& path) {
 
 }  // namespace
 
+void answerEveryMessageOk() {
+    ui::MessageBox::reset();
+    ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+}
+
 Catalogue::Catalogue() {
     if (!dir_.isValid()) qFatal("no temporary folder");
 }

@@ -16,6 +16,9 @@ namespace browsertesting {
 
 using Records = std::vector<std::pair<QString, QString>>;  // progad, aciklama
 
+// Forgets the messages shown so far; every later one is answered OK at once (and recorded).
+void answerEveryMessageOk();
+
 // A temporary catalogue folder.
 class Catalogue {
   public:

@@ -7,9 +7,9 @@
 #include <QTextCursor>
 
 #include "browsertesting.h"
-#include "ui/messagebox.h"
 #include "ui/textbox.h"
 
+using browsertesting::answerEveryMessageOk;
 using browsertesting::Browser;
 using browsertesting::Catalogue;
 
@@ -31,10 +31,7 @@ void makeCatalogue(const Catalogue& c) {
 class DetailsTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        ui::MessageBox::reset();
-        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
-    }
+    void init() { answerEveryMessageOk(); }
 
     // How the window meets the keyboard and the window manager: a long name shows its beginning,
     // Enter in the description presses the search and changes nothing there, Tab follows the

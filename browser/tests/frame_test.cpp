@@ -14,9 +14,9 @@
 #include "testsupport/layoutcheck.h"
 #include "ui/appearance.h"
 #include "ui/label.h"
-#include "ui/messagebox.h"
 #include "ui/twips.h"
 
+using browsertesting::answerEveryMessageOk;
 using browsertesting::Browser;
 using browsertesting::Catalogue;
 
@@ -39,8 +39,7 @@ class FrameTest : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        ui::MessageBox::reset();
-        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+        answerEveryMessageOk();
         catalogue_.reset(new Catalogue);
         catalogue_->issue(QStringLiteral("1.mdb"), {{"a", "b"}});
     }

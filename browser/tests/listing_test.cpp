@@ -7,9 +7,9 @@
 #include "ui/commandbutton.h"
 #include "ui/label.h"
 #include "ui/listbox.h"
-#include "ui/messagebox.h"
 #include "ui/textbox.h"
 
+using browsertesting::answerEveryMessageOk;
 using browsertesting::Browser;
 using browsertesting::Catalogue;
 
@@ -28,10 +28,7 @@ void makeCatalogue(const Catalogue& c) {
 class ListingTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        ui::MessageBox::reset();
-        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
-    }
+    void init() { answerEveryMessageOk(); }
 
     void listsOneIssueAsPlainEntries() {
         Catalogue c;

@@ -9,10 +9,10 @@
 #include "browser/frmsekil.h"
 #include "browsertesting.h"
 #include "ui/label.h"
-#include "ui/messagebox.h"
 #include "ui/timer.h"
 #include "ui/twips.h"
 
+using browsertesting::answerEveryMessageOk;
 using browsertesting::Browser;
 using browsertesting::Catalogue;
 
@@ -33,8 +33,7 @@ class SplashAboutTest : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        ui::MessageBox::reset();
-        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
+        answerEveryMessageOk();
         ui::setTwipsPerPixelOverride(15, 15);
     }
     void cleanup() { ui::setTwipsPerPixelOverride(0, 0); }

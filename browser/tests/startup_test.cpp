@@ -15,6 +15,7 @@
 #include "ui/messagebox.h"
 #include "ui/textbox.h"
 
+using browsertesting::answerEveryMessageOk;
 using browsertesting::Browser;
 using browsertesting::Catalogue;
 using browsertesting::Records;
@@ -39,10 +40,7 @@ QString shown(const QString& path) {
 class StartupTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        ui::MessageBox::reset();
-        ui::MessageBox::setResponder([](const ui::MessageBoxCall&) { return int(ui::AnswerOk); });
-    }
+    void init() { answerEveryMessageOk(); }
 
     void listsEveryIssueAfterTheSplash() {
         Catalogue c;
