@@ -440,6 +440,27 @@ struct LongValueSite {
     std::vector<jet::RowPointer> chain;  // its LVAL rows, in order
 };
 
+// Where in the file `data`, a byte of the scan's current row, lies.
+std::size_t fileOffset(jet::Database& db, const jet::TableScan& scan, const std::uint8_t* data) {
+    jet::PageRef page = db.file().page(scan.position().page);
+    return std::size_t(scan.position().page) * kPage + std::size_t(data - page.get());
+}
+
+// Calls `at(scan, column)` at each row of `db` whose value in the site's column has its
+// header where the site's has it: the one row of the site, in a file of the same layout.
+template <class At>
+void atSite(jet::Database& db, const LongValueSite& site, At at) {
+    const jet::TableDef& def = db.tableDef(site.table);
+    const jet::ColumnDef* col = def.findColumn(site.column->name);
+    jet::TableScan scan(db.file(), def);
+    while (scan.next()) {
+        const std::uint8_t* data;
+        std::size_t n;
+        if (scan.row().bytes(*col, &data, &n) && fileOffset(db, scan, data) == site.headerOffset)
+            at(scan, *col);
+    }
+}
+
 std::optional<LongValueSite> findLongValue(jet::Database& db, std::uint8_t kind,
                                            std::size_t minChunks) {
     for (const auto& e : db.tables()) {
@@ -452,10 +473,7 @@ std::optional<LongValueSite> findLongValue(jet::Database& db, std::uint8_t kind,
                 std::size_t n;
                 if (!c.isLongValue() || !scan.row().bytes(c, &data, &n) || n < 12) continue;
                 if ((data[3] & 0xC0) != kind) continue;
-                LongValueSite site{e.name, &c, 0, {}};
-                jet::PageRef page = db.file().page(scan.position().page);
-                site.headerOffset =
-                    std::size_t(scan.position().page) * kPage + std::size_t(data - page.get());
+                LongValueSite site{e.name, &c, fileOffset(db, scan, data), {}};
                 jet::RowPointer ptr = jet::RowPointer::decode(jet::readU32(data + 4));
                 while (kind == jet::format::kLongValueChain && ptr.page != 0 &&
                        site.chain.size() < 64) {
@@ -474,22 +492,12 @@ std::optional<LongValueSite> findLongValue(jet::Database& db, std::uint8_t kind,
 // Reads one long value of the damaged copy and returns the error detail.
 std::string readLongValueError(const fs::path& path, const LongValueSite& site) {
     jet::Database db(path, jet::Database::Access::ReadOnly);
-    const jet::TableDef& def = db.tableDef(site.table);
-    const jet::ColumnDef* col = def.findColumn(site.column->name);
-    jet::TableScan scan(db.file(), def);
     std::string detail = "(value not met)";
-    while (scan.next()) {
-        const std::uint8_t* data;
-        std::size_t n;
-        if (!scan.row().bytes(*col, &data, &n)) continue;
-        jet::PageRef page = db.file().page(scan.position().page);
-        if (std::size_t(scan.position().page) * kPage + std::size_t(data - page.get()) !=
-            site.headerOffset)
-            continue;
-        detail = detailOf([&] { jet::decodeValue(db.file(), scan.row(), *col); });
-        EXPECT_EQ(errorOf([&] { jet::decodeValue(db.file(), scan.row(), *col); }),
+    atSite(db, site, [&](const jet::TableScan& scan, const jet::ColumnDef& col) {
+        detail = detailOf([&] { jet::decodeValue(db.file(), scan.row(), col); });
+        EXPECT_EQ(errorOf([&] { jet::decodeValue(db.file(), scan.row(), col); }),
                   ErrorCode::Corrupt);
-    }
+    });
     return detail;
 }
 
@@ -534,28 +542,18 @@ TEST(Robustness, LongValuesOfLengthZeroAreEmpty) {
         Damaged file(kLongValues);
         jet::writeU32(file.bytes().data() + site->headerOffset, std::uint32_t(kind) << 24);
         jet::Database db(file.write(), jet::Database::Access::ReadOnly);
-        const jet::TableDef& def = db.tableDef(site->table);
-        const jet::ColumnDef* col = def.findColumn(site->column->name);
-        jet::TableScan scan(db.file(), def);
         int met = 0;
-        while (scan.next()) {
-            const std::uint8_t* data;
-            std::size_t n;
-            if (!scan.row().bytes(*col, &data, &n)) continue;
-            jet::PageRef page = db.file().page(scan.position().page);
-            if (std::size_t(scan.position().page) * kPage + std::size_t(data - page.get()) !=
-                site->headerOffset)
-                continue;
+        atSite(db, *site, [&](const jet::TableScan& scan, const jet::ColumnDef& col) {
             ++met;
-            jet::Value v = jet::decodeValue(db.file(), scan.row(), *col);
+            jet::Value v = jet::decodeValue(db.file(), scan.row(), col);
             EXPECT_FALSE(v.isNull);
             EXPECT_TRUE(v.text.empty() && v.bytes.empty());
             std::u16string text = u"x";
-            if (col->type == jet::format::kTypeMemo) {
-                EXPECT_TRUE(jet::decodeTextColumn(db.file(), scan.row(), *col, text));
+            if (col.type == jet::format::kTypeMemo) {
+                EXPECT_TRUE(jet::decodeTextColumn(db.file(), scan.row(), col, text));
                 EXPECT_EQ(text, u"");
             }
-        }
+        });
         EXPECT_EQ(met, 1);
     }
 }
