@@ -9,8 +9,10 @@ The floors, from the ground up:
   5 browser/, editor/, tools/   the programs, each apart from the others
 
 A file may include files of its own part and of the floors below it. Fails on an include
-from a lower floor up to a higher one, on an include between two parts of one floor, and on
-a circle between parts. Test code (a tests/ folder, testsupport/, bench/, fuzz/) stands above
+from a lower floor up to a higher one, on an include between two parts of one floor, on a
+circle between parts, on product code that reaches an engine header outside the engine's
+public face (shared/jet/include/), and on the windows (the toolkit, browser/, editor/) that
+include an engine header at all: they reach the engine through the record model. Test code (a tests/ folder, testsupport/, bench/, fuzz/) stands above
 the programs: a part's tests may include that part, what lies below it and the test support;
 bench/ and fuzz/ may include anything. No product file may include test code.
 
@@ -37,6 +39,8 @@ PARTS = [
     ("editor/", "editor", 5),
     ("tools/", "tool", 5),
 ]
+ENGINE_FACE = "shared/jet/include/"
+WINDOWS = ("toolkit", "browser", "editor")
 TEST_SUPPORT = ("testsupport/", "shared/jet/tests/support/")
 ANYTHING_GOES = ("bench/", "fuzz/")
 SOURCE_ENDINGS = (".cpp", ".h", ".inc", ".h.in", ".cc", ".hpp")
@@ -119,6 +123,12 @@ def main():
             dest = part_of(target)
             if dest is None or dest[1] == source[1]:
                 continue
+            if dest[1] == "engine" and source[1] in WINDOWS:
+                faults.append(f"{where}: the windows ({source[1]}) reach the engine only "
+                              "through the record model")
+            elif dest[1] == "engine" and not target.startswith(ENGINE_FACE):
+                faults.append(f"{where}: {source[1]} reaches past the engine's public face "
+                              f"({ENGINE_FACE})")
             if dest[2] > source[2]:
                 faults.append(f"{where}: {source[1]} (floor {source[2]}) reaches up to "
                               f"{dest[1]} (floor {dest[2]})")
