@@ -166,8 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         accepted = true;
     } catch (const jet::Error& e) {
         why = e.what();
-    } catch (const catalogue::Error& e) {
-        why = e.detail();
     }
     if (!accepted) {
         if (readAll(database) != image || fs::exists(jet::journalPath(database))) {

@@ -36,7 +36,7 @@ struct IssueBuffers {
 }  // namespace
 
 std::vector<std::u16string> readIssueNames(const std::filesystem::path& file) {
-    return engineCall([&] { return readNames(*openIssueTable(file)); });
+    return readNames(*openIssueTable(file));
 }
 
 void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, EntryForm form,
@@ -44,7 +44,7 @@ void readIssueEntries(const std::vector<IssueFile>& issues, std::size_t index, E
     const IssueFile& issue = issues.at(index);
     thread_local IssueBuffers spare;
     IssueBuffers b = std::move(spare);  // a sink that reads another issue meanwhile gets fresh ones
-    engineCall([&] { readNamesInto(*openIssueTable(issue.path), b.names, b.lengths); });
+    readNamesInto(*openIssueTable(issue.path), b.names, b.lengths);
     std::size_t at = 0;
     for (std::size_t length : b.lengths) {
         const std::u16string_view name = std::u16string_view(b.names).substr(at, length);
@@ -63,8 +63,6 @@ LoadFailure currentFailure(const std::filesystem::path& file) {
         throw;
     } catch (const Error& e) {
         return {file, e.code(), e.detail(), e.systemError()};
-    } catch (const jet::Error& e) {
-        return {file, fromEngine(e.code()), e.detail(), e.systemError()};
     } catch (const std::exception& e) {
         return {file, std::nullopt, e.what()};
     } catch (...) {

@@ -1,28 +1,13 @@
-// Inside the record model: where it meets the engine. Every public call that reaches the
-// engine runs its body through engineCall, so that an engine failure leaves the record
-// model as a catalogue::Error with the same code, detail and operating-system reason.
+// Inside the record model: where it meets the engine. The engine's errors are the record
+// model's own (one error type, base/error.h), so that they pass through unchanged.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "catalogue/error.h"
 #include "jet/dao.h"
-#include "jet/error.h"
 
 namespace catalogue {
-
-ErrorCode fromEngine(jet::ErrorCode code);
-Error fromEngine(const jet::Error& e);
-
-template <typename F>
-decltype(auto) engineCall(F&& body) {
-    try {
-        return body();
-    } catch (const jet::Error& e) {
-        throw fromEngine(e);
-    }
-}
 
 // Reads every progad of a row set the way every listing does: record count, last, first,
 // count again, then one row at a time. NULL names read as empty text. The names, one after

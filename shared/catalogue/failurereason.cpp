@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "engine.h"
-
 namespace catalogue {
 
 std::string systemReason(int systemError) {
@@ -120,8 +118,6 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError, Failur
 FailureFacts failureFacts(const std::exception& error) {
     if (const auto* e = dynamic_cast<const Error*>(&error))
         return {e->code(), e->systemError(), e->detail(), e->subject()};
-    if (const auto* e = dynamic_cast<const jet::Error*>(&error))
-        return {fromEngine(e->code()), e->systemError(), e->detail(), e->subject()};
     return {std::nullopt, 0, error.what(), {}};
 }
 

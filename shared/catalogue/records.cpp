@@ -178,17 +178,15 @@ std::vector<std::u16string> readNames(jet::dao::Recordset& rs) {
 }
 
 void createIssueDatabase(const std::filesystem::path& path) {
-    engineCall([&] {
-        jet::adox::Table table;
-        table.Name = kTable;
-        table.columns.Append(kNameColumn, jet::adox::adVarWChar, 255);
-        table.columns.Append(kDescriptionColumn, jet::adox::adVarWChar, 255);
-        jet::adox::createDatabase(path, {table});
-    });
+    jet::adox::Table table;
+    table.Name = kTable;
+    table.columns.Append(kNameColumn, jet::adox::adVarWChar, 255);
+    table.columns.Append(kDescriptionColumn, jet::adox::adVarWChar, 255);
+    jet::adox::createDatabase(path, {table});
 }
 
 void removeIssueDatabase(const std::filesystem::path& path) {
-    engineCall([&] { jet::removeDatabaseFile(path); });
+    jet::removeDatabaseFile(path);
 }
 
 // --- RecordList
@@ -207,32 +205,30 @@ RecordList::RecordList(std::shared_ptr<Rows> rows) : rows_(std::move(rows)) {}
 
 long RecordList::count() const {
     if (!rows_) return 0;
-    return engineCall([&] { return rows_->rs->RecordCount(); });
+    return rows_->rs->RecordCount();
 }
 
 std::vector<std::u16string> RecordList::names() const {
     if (!rows_) return {};
-    return engineCall([&] { return readNames(*rows_->rs); });
+    return readNames(*rows_->rs);
 }
 
 void RecordList::namesInto(std::u16string& names, std::vector<std::size_t>& lengths) const {
     names.clear();
     lengths.clear();
     if (!rows_) return;
-    engineCall([&] { readNamesInto(*rows_->rs, names, lengths); });
+    readNamesInto(*rows_->rs, names, lengths);
 }
 
 // Straight onto the table's end, as IssueDatabase::add appends, and then into the list: the row
 // set holds no more than it did for the add.
 void RecordList::add(const Record& record) {
     if (!rows_) fail(ErrorCode::InvalidArgument, "a record is added to no list");
-    engineCall([&] {
-        const jet::dao::DatabaseHandle& handle = *rows_->database;
-        if (!handle.db)
-            jet::fail(jet::ErrorCode::InvalidArgument,
-                      jet::pathText(handle.path) + ": the database is closed");
-        rows_->rs->joinAppended(appendRecordTo(*handle.db, record));
-    });
+    const jet::dao::DatabaseHandle& handle = *rows_->database;
+    if (!handle.db)
+        jet::fail(jet::ErrorCode::InvalidArgument,
+                  jet::pathText(handle.path) + ": the database is closed");
+    rows_->rs->joinAppended(appendRecordTo(*handle.db, record));
 }
 
 // --- ShownRecord
@@ -244,16 +240,14 @@ ShownRecord::ShownRecord(RecordList list, Record record, RecordList target, std:
       position_(position) {}
 
 void ShownRecord::change(const Record& now) {
-    engineCall([&] { store(*target_.rows_->rs, now, position_); });
+    store(*target_.rows_->rs, now, position_);
 }
 
 void ShownRecord::remove() {
-    engineCall([&] {
-        jet::dao::Recordset& rs = *target_.rows_->rs;
-        if (!moveTo(rs, position_))
-            jet::fail(jet::ErrorCode::NoCurrentRecord, "the record to delete is not in its list");
-        rs.Delete();
-    });
+    jet::dao::Recordset& rs = *target_.rows_->rs;
+    if (!moveTo(rs, position_))
+        jet::fail(jet::ErrorCode::NoCurrentRecord, "the record to delete is not in its list");
+    rs.Delete();
 }
 
 // --- IssueDatabase
@@ -273,17 +267,16 @@ struct IssueDatabase::Engine {
 };
 
 IssueDatabase::IssueDatabase(const std::filesystem::path& path)
-    : path_(path), engine_(engineCall([&] {
-          return std::make_unique<Engine>(
-              Engine{jet::dao::DBEngine::Workspaces(0).OpenDatabase(path)});
-      })) {}
+    : path_(path),
+      engine_(
+          std::make_unique<Engine>(Engine{jet::dao::DBEngine::Workspaces(0).OpenDatabase(path)})) {}
 
 IssueDatabase::~IssueDatabase() = default;
 IssueDatabase::IssueDatabase(IssueDatabase&&) noexcept = default;
 IssueDatabase& IssueDatabase::operator=(IssueDatabase&&) noexcept = default;
 
 bool IssueDatabase::readOnly() const {
-    return engineCall([&] { return engine_->db->readOnly(); });
+    return engine_->db->readOnly();
 }
 
 bool IssueDatabase::isOpen() const {
@@ -295,98 +288,84 @@ void IssueDatabase::close() {
 }
 
 RecordList IssueDatabase::records() {
-    return engineCall([&] {
-        auto rows = std::make_shared<RecordList::Rows>();
-        rows->database = engine_->db->handle();
-        rows->rs = engine_->db->OpenRecordset(kTable);
-        // Both columns must be there before anything is listed or written.
-        rows->rs->Fields(kNameColumn);
-        rows->rs->Fields(kDescriptionColumn);
-        return RecordList(std::move(rows));
-    });
+    auto rows = std::make_shared<RecordList::Rows>();
+    rows->database = engine_->db->handle();
+    rows->rs = engine_->db->OpenRecordset(kTable);
+    // Both columns must be there before anything is listed or written.
+    rows->rs->Fields(kNameColumn);
+    rows->rs->Fields(kDescriptionColumn);
+    return RecordList(std::move(rows));
 }
 
 RecordList IssueDatabase::recordsWithPrefix(const std::u16string& prefix) {
-    return engineCall([&] {
-        auto rows = std::make_shared<RecordList::Rows>();
-        rows->database = engine_->db->handle();
-        rows->rs = engine_->db->OpenRecordset(Selection::startsWith(kTable, kNameColumn, prefix));
-        return RecordList(std::move(rows));
-    });
+    auto rows = std::make_shared<RecordList::Rows>();
+    rows->database = engine_->db->handle();
+    rows->rs = engine_->db->OpenRecordset(Selection::startsWith(kTable, kNameColumn, prefix));
+    return RecordList(std::move(rows));
 }
 
 std::optional<ShownRecord> IssueDatabase::show(const std::u16string& entry) {
-    return engineCall([&]() -> std::optional<ShownRecord> {
-        const std::u16string name = trimSpaces(entry);
-        std::unique_ptr<jet::dao::Recordset> found = engine_->lookup(name);
-        // A name stored with blanks before it is not found without them: then by its stored
-        // text.
-        if (found->RecordCount() == 0 && name != entry) found = engine_->lookup(entry);
-        if (found->RecordCount() == 0) return std::nullopt;
-        found->MoveFirst();
-        Record record = currentRecord(*found);
-        auto rows = std::make_shared<RecordList::Rows>();
-        rows->database = engine_->db->handle();
-        rows->rs = std::move(found);
-        RecordList list(std::move(rows));
-        return ShownRecord(list, std::move(record), list, 0);
-    });
+    const std::u16string name = trimSpaces(entry);
+    std::unique_ptr<jet::dao::Recordset> found = engine_->lookup(name);
+    // A name stored with blanks before it is not found without them: then by its stored
+    // text.
+    if (found->RecordCount() == 0 && name != entry) found = engine_->lookup(entry);
+    if (found->RecordCount() == 0) return std::nullopt;
+    found->MoveFirst();
+    Record record = currentRecord(*found);
+    auto rows = std::make_shared<RecordList::Rows>();
+    rows->database = engine_->db->handle();
+    rows->rs = std::move(found);
+    RecordList list(std::move(rows));
+    return ShownRecord(list, std::move(record), list, 0);
 }
 
 std::optional<ShownRecord> IssueDatabase::show(const RecordList& listed, std::size_t position) {
     if (!listed) return std::nullopt;
-    return engineCall([&]() -> std::optional<ShownRecord> {
-        // The listed row's place and name as the list read them; then the records of that name
-        // as the file holds them now, and among them the one in that place.
-        jet::dao::Recordset& rs = *listed.rows_->rs;
-        if (!moveTo(rs, position)) return std::nullopt;
-        const jet::RowPointer place = rs.currentRow();
-        std::u16string name;
-        rs.Fields(kNameColumn).valueInto(name);
-        auto rows = std::make_shared<RecordList::Rows>();
-        rows->database = engine_->db->handle();
-        rows->rs = engine_->lookup(name);
-        jet::dao::Recordset& found = *rows->rs;
-        if (found.RecordCount() == 0) return std::nullopt;  // deleted or renamed since
-        std::size_t at = 0;
-        for (found.MoveFirst(); !found.EOF_(); found.MoveNext(), ++at) {
-            if (!(found.currentRow() == place)) continue;
-            Record record = currentRecord(found);
-            RecordList list(std::move(rows));
-            return ShownRecord(list, std::move(record), list, at);
-        }
-        return std::nullopt;
-    });
+    // The listed row's place and name as the list read them; then the records of that name
+    // as the file holds them now, and among them the one in that place.
+    jet::dao::Recordset& rs = *listed.rows_->rs;
+    if (!moveTo(rs, position)) return std::nullopt;
+    const jet::RowPointer place = rs.currentRow();
+    std::u16string name;
+    rs.Fields(kNameColumn).valueInto(name);
+    auto rows = std::make_shared<RecordList::Rows>();
+    rows->database = engine_->db->handle();
+    rows->rs = engine_->lookup(name);
+    jet::dao::Recordset& found = *rows->rs;
+    if (found.RecordCount() == 0) return std::nullopt;  // deleted or renamed since
+    std::size_t at = 0;
+    for (found.MoveFirst(); !found.EOF_(); found.MoveNext(), ++at) {
+        if (!(found.currentRow() == place)) continue;
+        Record record = currentRecord(found);
+        RecordList list(std::move(rows));
+        return ShownRecord(list, std::move(record), list, at);
+    }
+    return std::nullopt;
 }
 
 FieldLimits IssueDatabase::fieldLimits() {
-    return engineCall([&] {
-        jet::Database& db = engine_->db->engineDatabase();
-        return textColumns(db, db.tableDef(kTable)).limits;
-    });
+    jet::Database& db = engine_->db->engineDatabase();
+    return textColumns(db, db.tableDef(kTable)).limits;
 }
 
 std::vector<std::u16string> IssueDatabase::listNames() {
-    return engineCall([&] { return readNames(*engine_->db->OpenRecordset(kTable)); });
+    return readNames(*engine_->db->OpenRecordset(kTable));
 }
 
 std::vector<Record> IssueDatabase::listRecords() {
-    return engineCall([&] {
-        std::vector<Record> out;
-        auto rs = engine_->db->OpenRecordset(kTable);
-        if (rs->RecordCount() == 0) return out;
-        rs->MoveLast();
-        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) out.push_back(currentRecord(*rs));
-        return out;
-    });
+    std::vector<Record> out;
+    auto rs = engine_->db->OpenRecordset(kTable);
+    if (rs->RecordCount() == 0) return out;
+    rs->MoveLast();
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) out.push_back(currentRecord(*rs));
+    return out;
 }
 
 std::optional<Record> IssueDatabase::findByName(const std::u16string& name) {
-    return engineCall([&]() -> std::optional<Record> {
-        auto rs = engine_->lookup(name);
-        if (rs->RecordCount() == 0) return std::nullopt;
-        return currentRecord(*rs);
-    });
+    auto rs = engine_->lookup(name);
+    if (rs->RecordCount() == 0) return std::nullopt;
+    return currentRecord(*rs);
 }
 
 std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string& prefix) {
@@ -394,39 +373,33 @@ std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string&
 }
 
 void IssueDatabase::add(const Record& record) {
-    engineCall([&] { appendRecordTo(engine_->db->engineDatabase(), record); });
+    appendRecordTo(engine_->db->engineDatabase(), record);
 }
 
 std::size_t appendRecords(const std::filesystem::path& path,
                           const std::function<bool(Record&)>& next,
                           const std::function<void(const FieldLimits&)>& limitsKnown) {
-    return engineCall([&] {
-        jet::Database db(path);
-        return appendRecordsTo(db, next, limitsKnown);
-    });
+    jet::Database db(path);
+    return appendRecordsTo(db, next, limitsKnown);
 }
 
 void IssueDatabase::change(const std::u16string& name, const Record& now,
                            const std::optional<Record>& expected) {
-    engineCall([&] {
-        auto rs = engine_->lookup(name);
-        checkLengths(now, limitsOf(*rs, jet::pathText(path_) + ": table tbldata"));
-        if (rs->RecordCount() == 0) noRecordNamed(path_, name);
-        Engine::checkExpected(*rs, expected, jet::pathText(path_));
-        rs->Edit();
-        rs->Fields(kNameColumn).setValue(now.progad);
-        rs->Fields(kDescriptionColumn).setValue(now.aciklama);
-        rs->Update();
-    });
+    auto rs = engine_->lookup(name);
+    checkLengths(now, limitsOf(*rs, jet::pathText(path_) + ": table tbldata"));
+    if (rs->RecordCount() == 0) noRecordNamed(path_, name);
+    Engine::checkExpected(*rs, expected, jet::pathText(path_));
+    rs->Edit();
+    rs->Fields(kNameColumn).setValue(now.progad);
+    rs->Fields(kDescriptionColumn).setValue(now.aciklama);
+    rs->Update();
 }
 
 void IssueDatabase::remove(const std::u16string& name, const std::optional<Record>& expected) {
-    engineCall([&] {
-        auto rs = engine_->lookup(name);
-        if (rs->RecordCount() == 0) noRecordNamed(path_, name);
-        Engine::checkExpected(*rs, expected, jet::pathText(path_));
-        rs->Delete();
-    });
+    auto rs = engine_->lookup(name);
+    if (rs->RecordCount() == 0) noRecordNamed(path_, name);
+    Engine::checkExpected(*rs, expected, jet::pathText(path_));
+    rs->Delete();
 }
 
 }  // namespace catalogue

@@ -180,9 +180,6 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
     } catch (const jet::Error& e) {
         err << "dergi: " << e.what() << "\n";
         return 1;
-    } catch (const catalogue::Error& e) {  // the same text: "<code name>: <detail>"
-        err << "dergi: " << e.what() << "\n";
-        return 1;
     } catch (const std::exception& e) {
         err << "dergi: " << (args.size() > 1 ? args[1] + ": " : std::string()) << e.what() << "\n";
         return 1;

@@ -32,8 +32,8 @@ std::string failureReason(std::optional<ErrorCode> code, int systemError,
 // not name.
 std::string systemReason(int systemError);
 
-// Code, system reason and English detail of a caught exception: a catalogue::Error (or an
-// error of the engine beneath) gives all three, another exception its what() as the detail.
+// Code, system reason and English detail of a caught exception: a catalogue::Error (which is
+// the engine's error type too) gives all three, another exception its what() as the detail.
 struct FailureFacts {
     std::optional<ErrorCode> code;
     int systemError = 0;

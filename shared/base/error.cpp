@@ -1,6 +1,6 @@
-#include "jet/error.h"
+#include "base/error.h"
 
-namespace jet {
+namespace base {
 
 std::string_view errorCodeName(ErrorCode code) {
     switch (code) {
@@ -60,4 +60,4 @@ void failAbout(ErrorCode code, std::string subject, std::string detail) {
     throw Error(code, std::move(detail)).about(std::move(subject));
 }
 
-}  // namespace jet
+}  // namespace base
