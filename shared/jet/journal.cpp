@@ -18,10 +18,57 @@ namespace jet {
 
 namespace {
 
-constexpr char kMagic[8] = {'D', 'E', 'R', 'G', 'I', 'J', 'N', 'L'};
+// One field of a fixed layout: where it starts and how many bytes it takes.
+struct Field {
+    std::size_t offset;
+    std::size_t size;
+    constexpr std::size_t end() const { return offset + size; }
+};
+
+// The journal's header, field by field (docs/journal-format.md), little-endian: the one layout
+// that writeJournal encodes and readJournal decodes.
+namespace headerField {
+constexpr Field kMagic{0, 8};         // "DERGIJNL"
+constexpr Field kVersion{8, 4};       // kVersion
+constexpr Field kPageSize{12, 4};     // format::kPageSize
+constexpr Field kPagesBefore{16, 4};  // the file's page count before the change
+constexpr Field kEntries{20, 4};      // the page records that follow
+constexpr Field kPagesAfter{24, 4};   // the file's page count after the change
+constexpr Field kReserved{28, 4};     // 0
+constexpr Field kId{32, 16};          // the change's identity, as the mark gives it
+constexpr Field kDevice{48, 8};       // the file's device when the journal was written
+constexpr Field kNode{56, 8};         // and its inode
+constexpr Field kChecksum{64, 8};     // FNV-1a 64 of every byte before it
+constexpr std::size_t kSize = kChecksum.end();
+constexpr Field kInOrder[] = {kMagic,    kVersion, kPageSize, kPagesBefore, kEntries, kPagesAfter,
+                              kReserved, kId,      kDevice,   kNode,        kChecksum};
+constexpr bool contiguous() {
+    std::size_t at = 0;
+    for (const Field& f : kInOrder) {
+        if (f.offset != at) return false;
+        at = f.end();
+    }
+    return at == kSize;
+}
+static_assert(contiguous() && kSize == 72, "the journal header's fields tile its 72 bytes");
+}  // namespace headerField
+
+// The change mark in page 0, field by field, from kChangeMarkOffset.
+namespace markField {
+constexpr Field kTag{0, 8};         // "DERGIMRK"
+constexpr Field kInProgress{8, 4};  // 1 while a change is in progress, else 0
+constexpr Field kFlags{12, 4};      // bit 0: the file was created by this engine
+constexpr Field kId{16, 16};        // the identity of the latest change
+static_assert(kId.end() == 32 && kChangeMarkOffset + kId.end() <= 0xE00,
+              "the change mark stays inside one 512-byte sector of page 0");
+}  // namespace markField
+
+constexpr char kJournalTag[8] = {'D', 'E', 'R', 'G', 'I', 'J', 'N', 'L'};
 constexpr char kMarkTag[8] = {'D', 'E', 'R', 'G', 'I', 'M', 'R', 'K'};
-constexpr std::size_t kHeaderSize = 72;  // see journal.h
 constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kOldVersion = 2;  // the layout before: proven by its end checksum alone
+constexpr std::size_t kHeaderSize = headerField::kSize;
+// A page record: the page's number (4 bytes), then the page as the file held it.
 constexpr std::size_t kEntrySize = 4 + format::kPageSize;
 
 std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n,
@@ -97,14 +144,55 @@ struct Found {
     std::uint32_t entries = 0;
 };
 
+// The header of a change's journal, as written.
+std::array<std::uint8_t, kHeaderSize> encodeHeader(const JournalHeader& h, std::uint32_t entries) {
+    std::array<std::uint8_t, kHeaderSize> b{};
+    std::memcpy(b.data() + headerField::kMagic.offset, kJournalTag, headerField::kMagic.size);
+    writeU32(b.data() + headerField::kVersion.offset, kVersion);
+    writeU32(b.data() + headerField::kPageSize.offset, std::uint32_t(format::kPageSize));
+    writeU32(b.data() + headerField::kPagesBefore.offset, h.pagesBefore);
+    writeU32(b.data() + headerField::kEntries.offset, entries);
+    writeU32(b.data() + headerField::kPagesAfter.offset, h.pagesAfter);
+    writeU32(b.data() + headerField::kReserved.offset, 0);
+    std::memcpy(b.data() + headerField::kId.offset, h.id.data(), headerField::kId.size);
+    writeU64(b.data() + headerField::kDevice.offset, h.device);
+    writeU64(b.data() + headerField::kNode.offset, h.node);
+    writeU64(b.data() + headerField::kChecksum.offset,
+             fnv1a(b.data(), headerField::kChecksum.offset));
+    return b;
+}
+
+// The magic and the version field of whatever starts with them.
+bool hasMagic(const std::uint8_t* b, std::size_t n) {
+    return n >= headerField::kVersion.end() &&
+           std::memcmp(b + headerField::kMagic.offset, kJournalTag, headerField::kMagic.size) == 0;
+}
+std::uint32_t versionOf(const std::uint8_t* b) {
+    return readU32(b + headerField::kVersion.offset);
+}
+
+// True for a header that proves a journal of this version (its own checksum passes).
 bool headerProves(const std::uint8_t* b, std::size_t n) {
-    return n >= kHeaderSize && std::memcmp(b, kMagic, 8) == 0 && readU32(b + 8) == kVersion &&
-           readU32(b + 12) == format::kPageSize && readU64(b + 64) == fnv1a(b, 64);
+    return n >= kHeaderSize && hasMagic(b, n) && versionOf(b) == kVersion &&
+           readU32(b + headerField::kPageSize.offset) == format::kPageSize &&
+           readU64(b + headerField::kChecksum.offset) == fnv1a(b, headerField::kChecksum.offset);
+}
+
+// What a proven header says: the change and the number of page records.
+JournalHeader decodeHeader(const std::uint8_t* b, std::uint32_t& entries) {
+    JournalHeader h;
+    h.pagesBefore = readU32(b + headerField::kPagesBefore.offset);
+    entries = readU32(b + headerField::kEntries.offset);
+    h.pagesAfter = readU32(b + headerField::kPagesAfter.offset);
+    std::memcpy(h.id.data(), b + headerField::kId.offset, headerField::kId.size);
+    h.device = readU64(b + headerField::kDevice.offset);
+    h.node = readU64(b + headerField::kNode.offset);
+    return h;
 }
 
 // A journal of the layout before this one: whole, it proves itself by its checksum.
 bool oldJournalProves(const std::vector<std::uint8_t>& b) {
-    return b.size() >= 40 && std::memcmp(b.data(), kMagic, 8) == 0 && readU32(b.data() + 8) == 2 &&
+    return b.size() >= 40 && hasMagic(b.data(), b.size()) && versionOf(b.data()) == kOldVersion &&
            readU64(b.data() + b.size() - 8) == fnv1a(b.data(), b.size() - 8);
 }
 
@@ -131,15 +219,9 @@ int readJournal(const std::filesystem::path& path, Found& f) {
     if (err) return err;
     const std::uint8_t* b = f.bytes.data();
     f.proven = headerProves(b, f.bytes.size());
-    f.oldVersion = !f.proven && f.bytes.size() >= 12 && std::memcmp(b, kMagic, 8) == 0 &&
-                   readU32(b + 8) != kVersion;
+    f.oldVersion = !f.proven && hasMagic(b, f.bytes.size()) && versionOf(b) != kVersion;
     if (!f.proven) return 0;
-    f.header.pagesBefore = readU32(b + 16);
-    f.entries = readU32(b + 20);
-    f.header.pagesAfter = readU32(b + 24);
-    std::memcpy(f.header.id.data(), b + 32, 16);
-    f.header.device = readU64(b + 48);
-    f.header.node = readU64(b + 56);
+    f.header = decodeHeader(b, f.entries);
     f.whole = f.entries >= 1 &&
               f.bytes.size() == kHeaderSize + std::size_t(f.entries) * kEntrySize + 8 &&
               readU64(b + f.bytes.size() - 8) == fnv1a(b, f.bytes.size() - 8) &&
@@ -159,11 +241,11 @@ void removeOrFail(const std::filesystem::path& path) {
 ChangeMark readChangeMark(const std::uint8_t* page0) {
     ChangeMark m;
     const std::uint8_t* p = page0 + kChangeMarkOffset;
-    if (std::memcmp(p, kMarkTag, 8) != 0) return m;
+    if (std::memcmp(p + markField::kTag.offset, kMarkTag, markField::kTag.size) != 0) return m;
     m.present = true;
-    m.inProgress = readU32(p + 8) != 0;
-    m.createdHere = (readU32(p + 12) & 1) != 0;
-    std::memcpy(m.id.data(), p + 16, 16);
+    m.inProgress = readU32(p + markField::kInProgress.offset) != 0;
+    m.createdHere = (readU32(p + markField::kFlags.offset) & 1) != 0;
+    std::memcpy(m.id.data(), p + markField::kId.offset, markField::kId.size);
     return m;
 }
 
@@ -171,10 +253,10 @@ void putChangeMark(std::uint8_t* page0, bool inProgress, const ChangeId& id, boo
     std::uint8_t* p = page0 + kChangeMarkOffset;
     // A file made here stays so whatever changes it later.
     const bool createdHere = created || readChangeMark(page0).createdHere;
-    std::memcpy(p, kMarkTag, 8);
-    writeU32(p + 8, inProgress ? 1 : 0);
-    writeU32(p + 12, createdHere ? 1 : 0);
-    std::memcpy(p + 16, id.data(), 16);
+    std::memcpy(p + markField::kTag.offset, kMarkTag, markField::kTag.size);
+    writeU32(p + markField::kInProgress.offset, inProgress ? 1 : 0);
+    writeU32(p + markField::kFlags.offset, createdHere ? 1 : 0);
+    std::memcpy(p + markField::kId.offset, id.data(), markField::kId.size);
 }
 
 ChangeId newChangeId() {
@@ -307,19 +389,11 @@ void removeStaleJournal(const std::filesystem::path& database) {
 
 void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
                   const std::map<std::uint32_t, PageImage>& originals) {
-    std::vector<std::uint8_t> bytes(kHeaderSize);
-    std::memcpy(bytes.data(), kMagic, 8);
-    writeU32(bytes.data() + 8, kVersion);
-    writeU32(bytes.data() + 12, std::uint32_t(format::kPageSize));
-    writeU32(bytes.data() + 16, h.pagesBefore);
-    writeU32(bytes.data() + 20, std::uint32_t(originals.size()));
-    writeU32(bytes.data() + 24, h.pagesAfter);
-    writeU32(bytes.data() + 28, 0);
-    std::memcpy(bytes.data() + 32, h.id.data(), 16);
-    writeU64(bytes.data() + 48, h.device);
-    writeU64(bytes.data() + 56, h.node);
-    writeU64(bytes.data() + 64, fnv1a(bytes.data(), 64));
+    const std::array<std::uint8_t, kHeaderSize> head =
+        encodeHeader(h, std::uint32_t(originals.size()));
+    std::vector<std::uint8_t> bytes;
     bytes.reserve(kHeaderSize + originals.size() * kEntrySize + 8);
+    bytes.insert(bytes.end(), head.begin(), head.end());
     for (const auto& [number, image] : originals) {  // in order: page 0 first
         std::uint8_t n[4];
         writeU32(n, number);

@@ -1,63 +1,16 @@
-// The rollback journal that makes every change atomic and durable, and the change mark that
-// ties a journal to the one file it was written for.
+// The rollback journal that makes every change atomic and durable, and the change mark in
+// page 0 that ties a journal to the one file it was written for. The format of both, the
+// commit protocol, what a journal found beside a file means, when one is set aside and how
+// journals are named: docs/journal-format.md (the field tables at the top of journal.cpp are
+// the one place its offsets are spelled in code).
 //
-// Where the journal lives. Beside the database, named from the file's own name in its folder:
-// "<name>-journal". The folder is the one the system resolves (symbolic links followed), so
-// every opener finds the same journal whichever path it came by (a link, a bind mount, a
-// share mounted elsewhere on another computer), since only the file's name is used. Where
-// "<name>-journal" would be longer than 255 bytes of UTF-8 (or than the folder's own limit),
-// the journal is "<first 64 bytes of the name>-<hash of the whole name>-journal": still made
-// from the name alone. A database is never created under a name that ends in "-journal".
-//
-// The change mark: 32 bytes of page 0 at 0xDC0, in an area that Jet, Access and the other
-// readers leave zero and never read, inside one 512-byte sector (0xC00-0xDFF), so that a torn
-// write of page 0 leaves all of it old or all of it new:
-//   0xDC0  8  "DERGIMRK": this engine has written the file
-//   0xDC8  4  1 while a change is in progress (its journal may be hot), else 0
-//   0xDCC  4  flags: bit 0, the file was created by this engine (which keeps its row
-//          counts exact from then on: a count out of step there is damage, not Jet's habit)
-//   0xDD0 16  the identity of the latest change: 16 random bytes, new for every change
-//
-// The journal, version 3 (little-endian):
-//   0   8  "DERGIJNL"
-//   8   4  version (3)
-//   12  4  page size (4096)
-//   16  4  the file's page count before the change
-//   20  4  entries
-//   24  4  the file's page count after the change
-//   28  4  0
-//   32 16  the change's identity (as the mark gives it)
-//   48  8  device and 56 8 inode of the file when the journal was written (only to tell
-//          whether a journal that was never applied may be removed: see below)
-//   64  8  checksum (FNV-1a 64) of bytes 0-63: a header that passes proves a journal
-//   72     entries: 4 bytes page number, then the page as the file held it before the change;
-//          page 0 always comes first
-//   end 8  checksum (FNV-1a 64) of everything before it
-//
-// A change, under the file's exclusive lock: (1) the journal is written with O_EXCL (never
-// through a link), synced, and its folder synced; (2) page 0 is written as it was with the mark
-// set in progress under the new identity, and synced; (3) the changed pages are written and
-// synced; (4) page 0 is written as the change leaves it with the mark cleared (the same
-// identity), and synced: this is the commit; (5) the journal is removed.
-//
-// What a journal found beside a file means, decided under the exclusive lock:
-//   - the file's mark is in progress with the journal's identity: the journal holds the state
-//     to return to. Whole (its checksum passes), it is applied: every page but 0, the length,
-//     a sync, then page 0 (which clears the mark), a sync, and the journal goes. Not whole
-//     (a bad sector, say: it was whole when the mark was set), it is set aside, never applied
-//     nor removed, and the file is opened for reading only until a person decides;
-//   - the mark carries the journal's identity and is clear: the change committed; the journal
-//     is stale and goes;
-//   - otherwise the journal's change never wrote to this file: it goes when it was written for
-//     this very file (same device and inode, page count and page 0 as the file has), and is
-//     set aside (renamed, kept, reported) when not: it belongs to another file;
-//   - a name that is no journal (a link, a file whose header does not prove a journal, a
-//     journal of another version) is set aside, never followed, applied or removed (an empty
-//     file, which holds nothing, is removed); a folder at the name keeps every writer out and
-//     is reported as such.
-// A file marked in progress without the journal of that change (renamed or moved away,
-// deleted, damaged) opens for reading only, and every change to it is refused
-// (ErrorCode::Unfinished), until the journal is put back or a person accepts the file as it is.
+// In short: a change, under the file's exclusive lock, writes the original of every page it
+// overwrites to "<name>-journal" and syncs it, marks page 0 "in progress" under a new random
+// identity, writes and syncs the pages, clears the mark (the commit) and removes the journal.
+// A journal is applied only to the file whose mark holds its identity; anything else at the
+// journal's name is set aside, never applied or deleted. A file marked in progress without
+// the journal of that change opens for reading only, and every change to it is refused
+// (ErrorCode::Unfinished), until the journal is put back or a person accepts the file.
 #pragma once
 
 #include <array>
