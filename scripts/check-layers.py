@@ -2,6 +2,7 @@
 """Holds every C++ include of the tree against the floors of the code.
 
 The floors, from the ground up:
+  0 shared/base        the one error type of every floor
   1 shared/text        UTF-8/UTF-16, Turkish case, the matching rule, the issue order
   2 shared/jet         the Jet 4 engine, with its platform layer
   3 shared/catalogue   the record model
@@ -30,6 +31,7 @@ from treefiles import tracked_files  # noqa: E402
 
 # (path prefix, part, floor). The longest matching prefix names a file's part.
 PARTS = [
+    ("shared/base/", "base", 0),
     ("shared/text/", "text", 1),
     ("shared/jet/", "engine", 2),
     ("shared/catalogue/", "records", 3),
@@ -170,7 +172,7 @@ def main():
         print(fault)
     if faults:
         print(f"check-layers: {len(faults)} include(s) break the floors "
-              f"(text < engine < records < toolkit < programs)")
+              f"(base < text < engine < records < toolkit < programs)")
         return 1
     arrows = sum(len(v) for v in edges.values())
     print(f"check-layers: {len(files)} files, {includes} includes inside the tree, "
