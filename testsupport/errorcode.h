@@ -1,16 +1,16 @@
-// The code of the error a call raises, for tests that check codes, not wording: a jet::Error
-// by default, or another error type with a code() (catalogue::Error, say).
+// The code of the error a call raises, for tests that check codes, not wording: the one error
+// type (base::Error, which jet::Error and catalogue::Error name) by default.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "jet/error.h"
+#include "base/error.h"
 
 namespace testsupport {
 
 // Runs `f` and returns the code of the error of type E it throws; records a test failure
 // when it throws none.
-template <typename E = jet::Error, typename F>
+template <typename E = base::Error, typename F>
 auto errorCodeOf(F&& f) -> decltype(std::declval<const E&>().code()) {
     try {
         f();

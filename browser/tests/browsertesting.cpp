@@ -7,6 +7,7 @@
 #include "browser/form2.h"
 #include "catalogue/records.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/records.h"
 #include "ui/combobox.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
@@ -86,7 +87,8 @@ void Catalogue::addRecord(const QString& fileName, const QString& progad,
 }
 
 void Catalogue::removeRecord(const QString& fileName, const QString& progad) const {
-    catalogue::IssueDatabase(fsPath(file(fileName))).remove(browser::toU16(progad));
+    testsupport::removeRecord(catalogue::IssueDatabase(fsPath(file(fileName))),
+                              browser::toU16(progad));
 }
 
 Browser::Browser(const QString& folder)

@@ -8,6 +8,7 @@
 #include "editor/form1.h"
 #include "editortest.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/records.h"
 #include "ui/listbox.h"
 #include "ui/textbox.h"
 
@@ -756,7 +757,7 @@ class EditingTest : public QObject {
         w.select(1);  // Winamp shown
         {
             catalogue::IssueDatabase other(catalogue::toPath(w.path.toStdU16String()));
-            other.remove(u"Acrobat");
+            testsupport::removeRecord(other, u"Acrobat");
         }
         w.select(2);  // Acrobat, gone
         QCOMPARE(messages_->texts().size(), 1);
@@ -893,8 +894,9 @@ class EditingTest : public QObject {
         tick(&form);
         clickEntry(control<ui::ListBox>(&form, "lstdata"), 1);  // Winamp
         catalogue::IssueDatabase other(catalogue::toPath(path.toStdU16String()));
-        if (cause == "changed by another program") other.change(u"Winamp", {u"Winamp", u"başka"});
-        if (cause == "deleted by another program") other.remove(u"Winamp");
+        if (cause == "changed by another program")
+            testsupport::changeRecord(other, u"Winamp", {u"Winamp", u"başka"});
+        if (cause == "deleted by another program") testsupport::removeRecord(other, u"Winamp");
         const QByteArray before = fileBytes(path);
         const Records storedBefore = readRecords(path);
         std::unique_ptr<testsupport::FailingWrites> failing;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "catalogue/issuefolder.h"
+#include "testsupport/records.h"
 #include "ui/listbox.h"
 #include "ui/textbox.h"
 #include "ui/timer.h"
@@ -90,7 +91,8 @@ QStringList Folder::entries() const {
 
 Records readRecords(const QString& path) {
     Records out;
-    for (const catalogue::Record& r : catalogue::IssueDatabase(toPath(path)).listRecords())
+    for (const catalogue::Record& r :
+         testsupport::recordsOf(catalogue::IssueDatabase(toPath(path))))
         out.emplace_back(QString::fromStdU16String(r.progad),
                          QString::fromStdU16String(r.aciklama));
     return out;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,7 +37,15 @@ int main(int argc, char** argv) {
     while (true) {
         const bool last = std::filesystem::exists(stop);  // one more read after the stop
         try {
-            for (const catalogue::Record& r : catalogue::IssueDatabase(issue).listRecords()) {
+            // As the editor reads them: the list, then the record each entry shows; one the
+            // writer deleted or renamed since the list was read shows none.
+            catalogue::IssueDatabase db(issue);
+            const catalogue::RecordList list = db.records();
+            const std::size_t count = list.names().size();
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::optional<catalogue::ShownRecord> shown = db.show(list, i);
+                if (!shown) continue;
+                const catalogue::Record& r = shown->record();
                 if (r.aciklama != editortest::wholeDescription(r.progad)) {
                     std::printf("torn record after %ld reads: '%s' / '%s'\n", reads,
                                 utf8(r.progad).c_str(), utf8(r.aciklama).c_str());

@@ -355,7 +355,7 @@ class ManagerTest : public QObject {
         QVERIFY(readRecords(folder.file(file)).empty());
         catalogue::IssueDatabase db(catalogue::toPath(folder.file(file).toStdU16String()));
         db.add({std::u16string(255, u'x'), std::u16string(255, u'y')});  // both columns 255 wide
-        QCOMPARE(db.listNames().size(), size_t(1));
+        QCOMPARE(db.records().names().size(), size_t(1));
     }
 
     // An existing name, in any letter case: the message, nothing touched, the wizard closes.

@@ -7,6 +7,7 @@
 #include "editortest.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/layoutcheck.h"
+#include "testsupport/records.h"
 #include "ui/commandbutton.h"
 #include "ui/label.h"
 #include "ui/listbox.h"
@@ -268,7 +269,8 @@ class RecordWindowTest : public QObject {
         const QString path = folder.makeIssue("12.mdb", kRecords);
         Window w(folder);
         w.open();
-        catalogue::IssueDatabase(catalogue::toPath(path.toStdU16String())).remove(u"Word");
+        testsupport::removeRecord(
+            catalogue::IssueDatabase(catalogue::toPath(path.toStdU16String())), u"Word");
         clickEntry(control<ui::ListBox>(&w.form, "lstdata"), 4);
         QCOMPARE(messages_->calls().size(), size_t(1));
         QCOMPARE(messages_->calls()[0].icon, ui::Icon::Stop);

@@ -137,11 +137,6 @@ void store(jet::dao::Recordset& rs, const Record& record, std::size_t position) 
     }
 }
 
-[[noreturn]] void noRecordNamed(const std::filesystem::path& path, const std::u16string& name) {
-    jet::fail(jet::ErrorCode::NotFound,
-              jet::pathText(path) + ": no record named " + jet::utf16ToUtf8(name) + " any more");
-}
-
 }  // namespace
 
 void readNamesInto(jet::dao::Recordset& rs, std::u16string& names,
@@ -258,12 +253,6 @@ struct IssueDatabase::Engine {
     std::unique_ptr<jet::dao::Recordset> lookup(const std::u16string& name) {
         return db->OpenRecordset(Selection::equals(kTable, kNameColumn, name));
     }
-    static void checkExpected(jet::dao::Recordset& rs, const std::optional<Record>& expected,
-                              const std::string& where) {
-        if (expected && currentRecord(rs) != *expected)
-            jet::fail(jet::ErrorCode::Conflict,
-                      where + ": the record was changed by another program since it was shown");
-    }
 };
 
 IssueDatabase::IssueDatabase(const std::filesystem::path& path)
@@ -349,27 +338,10 @@ FieldLimits IssueDatabase::fieldLimits() {
     return textColumns(db, db.tableDef(kTable)).limits;
 }
 
-std::vector<std::u16string> IssueDatabase::listNames() {
-    return readNames(*engine_->db->OpenRecordset(kTable));
-}
-
-std::vector<Record> IssueDatabase::listRecords() {
-    std::vector<Record> out;
-    auto rs = engine_->db->OpenRecordset(kTable);
-    if (rs->RecordCount() == 0) return out;
-    rs->MoveLast();
-    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) out.push_back(currentRecord(*rs));
-    return out;
-}
-
 std::optional<Record> IssueDatabase::findByName(const std::u16string& name) {
     auto rs = engine_->lookup(name);
     if (rs->RecordCount() == 0) return std::nullopt;
     return currentRecord(*rs);
-}
-
-std::vector<std::u16string> IssueDatabase::namesWithPrefix(const std::u16string& prefix) {
-    return recordsWithPrefix(prefix).names();
 }
 
 void IssueDatabase::add(const Record& record) {
@@ -381,25 +353,6 @@ std::size_t appendRecords(const std::filesystem::path& path,
                           const std::function<void(const FieldLimits&)>& limitsKnown) {
     jet::Database db(path);
     return appendRecordsTo(db, next, limitsKnown);
-}
-
-void IssueDatabase::change(const std::u16string& name, const Record& now,
-                           const std::optional<Record>& expected) {
-    auto rs = engine_->lookup(name);
-    checkLengths(now, limitsOf(*rs, jet::pathText(path_) + ": table tbldata"));
-    if (rs->RecordCount() == 0) noRecordNamed(path_, name);
-    Engine::checkExpected(*rs, expected, jet::pathText(path_));
-    rs->Edit();
-    rs->Fields(kNameColumn).setValue(now.progad);
-    rs->Fields(kDescriptionColumn).setValue(now.aciklama);
-    rs->Update();
-}
-
-void IssueDatabase::remove(const std::u16string& name, const std::optional<Record>& expected) {
-    auto rs = engine_->lookup(name);
-    if (rs->RecordCount() == 0) noRecordNamed(path_, name);
-    Engine::checkExpected(*rs, expected, jet::pathText(path_));
-    rs->Delete();
 }
 
 }  // namespace catalogue

@@ -10,6 +10,7 @@
 #include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
 #include "jet/adox.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {
             EXPECT_EQ(record->aciklama, *c.description);
         }
     }
-    catalogue::IssueDatabase(dir / "7.mdb").remove(u"O'Reilly");
+    testsupport::removeRecord(catalogue::IssueDatabase(dir / "7.mdb"), u"O'Reilly");
     EXPECT_FALSE(catalogue::lookUpRecord(dir / "7.mdb", u"O'Reilly").has_value());
     EXPECT_THROW(catalogue::lookUpRecord(dir / "8.mdb", u"x"), catalogue::Error);
 }

@@ -13,6 +13,7 @@
 #include "jet/database.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -61,9 +62,9 @@ class Records : public ::testing::Test {
 
 TEST_F(Records, NewIssueIsEmptyAndCannotBeCreatedTwice) {
     IssueDatabase db(path);
-    EXPECT_TRUE(db.listNames().empty());
+    EXPECT_TRUE(db.records().names().empty());
     EXPECT_FALSE(db.findByName(u"x").has_value());
-    EXPECT_TRUE(db.namesWithPrefix(u"").empty());
+    EXPECT_TRUE(db.recordsWithPrefix(u"").names().empty());
     EXPECT_EQ(
         testsupport::errorCodeOf<catalogue::Error>([&] { catalogue::createIssueDatabase(path); }),
         catalogue::ErrorCode::InvalidArgument);
@@ -75,25 +76,27 @@ TEST_F(Records, AddListFindChangeDelete) {
     db.add({u"WinZip", u"Sıkıştırma"});
     db.add({u"winzip  ", u"ikinci kayıt"});
     db.add({u"O'Reilly Okuyucu", u"kesme işareti"});
-    EXPECT_EQ(db.listNames(), (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip", u"winzip  ",
-                                                           u"O'Reilly Okuyucu"}));
+    EXPECT_EQ(
+        db.records().names(),
+        (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip", u"winzip  ", u"O'Reilly Okuyucu"}));
     EXPECT_EQ(db.findByName(u"WINZIP")->aciklama, u"Sıkıştırma");  // the first duplicate
     EXPECT_EQ(db.findByName(u"O'Reilly Okuyucu")->aciklama, u"kesme işareti");
-    EXPECT_EQ(db.namesWithPrefix(u"win"), (std::vector<std::u16string>{u"WinZip", u"winzip  "}));
-    EXPECT_EQ(db.namesWithPrefix(u"AĞ İ"), (std::vector<std::u16string>{u"Ağ İzleyici"}));
+    EXPECT_EQ(db.recordsWithPrefix(u"win").names(),
+              (std::vector<std::u16string>{u"WinZip", u"winzip  "}));
+    EXPECT_EQ(db.recordsWithPrefix(u"AĞ İ").names(), (std::vector<std::u16string>{u"Ağ İzleyici"}));
     // By the search rule: i, ı, I and İ one letter, ğ no g.
-    EXPECT_EQ(db.namesWithPrefix(u"ağ ı"), (std::vector<std::u16string>{u"Ağ İzleyici"}));
-    EXPECT_TRUE(db.namesWithPrefix(u"ag i").empty());
+    EXPECT_EQ(db.recordsWithPrefix(u"ağ ı").names(), (std::vector<std::u16string>{u"Ağ İzleyici"}));
+    EXPECT_TRUE(db.recordsWithPrefix(u"ag i").names().empty());
 
-    db.change(u"WinZip", {u"WinZip 9", std::u16string(255, u'ş')});
+    testsupport::changeRecord(db, u"WinZip", {u"WinZip 9", std::u16string(255, u'ş')});
     EXPECT_EQ(db.findByName(u"WinZip 9")->aciklama, std::u16string(255, u'ş'));
-    db.remove(u"winzip");
-    EXPECT_EQ(db.listNames(),
+    testsupport::removeRecord(db, u"winzip");
+    EXPECT_EQ(db.records().names(),
               (std::vector<std::u16string>{u"Ağ İzleyici", u"WinZip 9", u"O'Reilly Okuyucu"}));
 
     // A second open sees the same file.
     IssueDatabase again(path);
-    EXPECT_EQ(again.listNames(), db.listNames());
+    EXPECT_EQ(again.records().names(), db.records().names());
 }
 
 TEST_F(Records, TooLongTextsAreRefusedBeforeAnythingIsWritten) {
@@ -105,27 +108,35 @@ TEST_F(Records, TooLongTextsAreRefusedBeforeAnythingIsWritten) {
               }),
               catalogue::ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
-                  db.change(std::u16string(255, u'a'), {u"x", std::u16string(256, u'b')});
+                  testsupport::changeRecord(db, std::u16string(255, u'a'),
+                                            {u"x", std::u16string(256, u'b')});
               }),
               catalogue::ErrorCode::InvalidArgument);
     EXPECT_EQ(testsupport::readFile(path), before);
 }
 
+// What the editor shows is what its change is checked against: another program's change since
+// is kept and the editor's refused; shown again, the record carries the other program's text,
+// and a delete by the other program since refuses the editor's delete in turn.
 TEST_F(Records, ChangesCheckedAgainstWhatWasShown) {
     IssueDatabase editor(path);
     editor.add({u"A", u"bir"});
+    auto shown = editor.show(u"A");
+    ASSERT_TRUE(shown);
     IssueDatabase other(path);
-    other.change(u"A", {u"A", u"iki"});
+    testsupport::changeRecord(other, u"A", {u"A", u"iki"});
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
-                  editor.change(u"A", {u"A", u"üç"}, Record{u"A", u"bir"});
+                  shown->change({u"A", u"üç"});
               }),
               catalogue::ErrorCode::Conflict);
     EXPECT_EQ(editor.findByName(u"A")->aciklama, u"iki");
-    other.remove(u"A");
-    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
-                  editor.remove(u"A", Record{u"A", u"iki"});
-              }),
-              catalogue::ErrorCode::NotFound);
+    shown = editor.show(u"A");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->record(), (Record{u"A", u"iki"}));
+    testsupport::removeRecord(other, u"A");
+    EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] { shown->remove(); }),
+              catalogue::ErrorCode::Conflict);
+    EXPECT_FALSE(editor.show(u"A"));
 }
 
 TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {
@@ -137,11 +148,11 @@ TEST_F(Records, ManyRowsOverManyPagesKeepTheirOrder) {
         db.add({name, std::u16string(200 + i % 55, u'ç')});
         want.push_back(name);
     }
-    EXPECT_EQ(db.listNames(), want);
+    EXPECT_EQ(db.records().names(), want);
     // Growing a record moves it; it then reads where it now lies, as the other readers see it.
-    db.change(u"Program 0", {u"Program 0", std::u16string(255, u'Ğ')});
+    testsupport::changeRecord(db, u"Program 0", {u"Program 0", std::u16string(255, u'Ğ')});
     EXPECT_EQ(db.findByName(u"program 0")->aciklama, std::u16string(255, u'Ğ'));
-    EXPECT_EQ(db.listNames().size(), 300u);
+    EXPECT_EQ(db.records().names().size(), 300u);
 }
 
 // A tbldata with an index is read, listed, searched and changed with its index; a value whose
@@ -154,23 +165,23 @@ TEST(IndexedIssue, IsReadSearchedAndWrittenWithItsIndex) {
     fs::copy_file(testsupport::corpusFile("issue-shapes/issue-index-progad.mdb"), path);
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     IssueDatabase db(path);
-    const auto names = db.listNames();
+    const auto names = db.records().names();
     EXPECT_EQ(names.size(), 25u);
     ASSERT_FALSE(names.empty());
     EXPECT_TRUE(db.findByName(names[0]).has_value());
-    EXPECT_FALSE(db.namesWithPrefix(names[0].substr(0, 1)).empty());
+    EXPECT_FALSE(db.recordsWithPrefix(names[0].substr(0, 1)).names().empty());
     db.add({u"Yeni", u"kayıt"});
-    db.remove(names[0]);
-    EXPECT_EQ(db.listNames().size(), 25u);
+    testsupport::removeRecord(db, names[0]);
+    EXPECT_EQ(db.records().names().size(), 25u);
     // Letters of any script have their keys.
     for (const std::u16string name : {u"\u0416ivago", u"Caf\u00E9", u"\u00D1and\u00FA",
                                       u"Stra\u00DFe Atlas\u0131", u"\u6F22\u5B57 \u20AC"})
         db.add({name, u"kayıt"});
-    EXPECT_EQ(db.listNames().size(), 30u);
+    EXPECT_EQ(db.records().names().size(), 30u);
     EXPECT_TRUE(db.findByName(u"caf\u00C9").has_value());
-    db.change(u"Caf\u00E9", {u"Caf\u00E9 2", u"kayıt"});
-    db.remove(u"\u00D1and\u00FA");
-    EXPECT_EQ(db.listNames().size(), 29u);
+    testsupport::changeRecord(db, u"Caf\u00E9", {u"Caf\u00E9 2", u"kayıt"});
+    testsupport::removeRecord(db, u"\u00D1and\u00FA");
+    EXPECT_EQ(db.records().names().size(), 29u);
     {
         jet::Database check(path, jet::Database::Access::ReadOnly);
         EXPECT_TRUE(jet::checkDatabase(check).ok());
@@ -216,7 +227,7 @@ TEST_F(Records, ListsAndTheRecordAnEntryShows) {
     EXPECT_EQ(db.recordsWithPrefix(u"[").count(), 0);  // no wildcards: characters as they are
     EXPECT_EQ(db.recordsWithPrefix(u"N*").count(), 0);
     EXPECT_EQ(db.recordsWithPrefix(u"  b").names(), (std::vector<std::u16string>{u"  Boşluklu"}));
-    EXPECT_EQ(db.listRecords()[2], (Record{u"  Boşluklu", u"önde"}));
+    EXPECT_EQ(testsupport::recordsOf(db)[2], (Record{u"  Boşluklu", u"önde"}));
 
     // An entry stands for the first record of its name, blanks around it disregarded, else
     // (blanks before it) its stored text.
@@ -231,7 +242,7 @@ TEST_F(Records, ListsAndTheRecordAnEntryShows) {
     list.add({u"Yeni", u"eklendi"});
     EXPECT_EQ(shown->records().names(),
               (std::vector<std::u16string>{u"Nero", u"nero", u"Yeni"}));  // copies share one list
-    EXPECT_EQ(db.listNames().back(), u"Yeni");
+    EXPECT_EQ(db.records().names().back(), u"Yeni");
     std::u16string names;
     std::vector<std::size_t> lengths;
     list.namesInto(names, lengths);
@@ -271,11 +282,12 @@ TEST_F(Records, AnEntryByItsPlaceIsItsOwnRecord) {
     db.show(listed, 2)->change({u"Winamp 5", u"değişti"});
     db.show(db.records(), 3)->remove();
     EXPECT_EQ(
-        db.listRecords(),
+        testsupport::recordsOf(db),
         (std::vector<Record>{{u"Winamp", u"ilk"}, {u"Nero", u"x"}, {u"Winamp 5", u"değişti"}}));
 
     const RecordList before = db.records();
-    IssueDatabase(path).remove(u"winamp");  // another program deletes the first Winamp
+    testsupport::removeRecord(IssueDatabase(path),
+                              u"winamp");  // another program deletes the first Winamp
     EXPECT_FALSE(db.show(before, 0));
     EXPECT_EQ(db.show(before, 2)->record(), (Record{u"Winamp 5", u"değişti"}));
 }
@@ -295,12 +307,12 @@ TEST_F(Records, RecordsAddedThroughAListJoinItOverNewPages) {
     }
     EXPECT_EQ(list.count(), 201);
     EXPECT_EQ(list.names(), want);
-    EXPECT_EQ(db.listNames(), want);
+    EXPECT_EQ(db.records().names(), want);
     auto shown = db.show(u"yeni 199");
     ASSERT_TRUE(shown);
     shown->change({u"Son", u"değişti"});
     want.back() = u"Son";
-    EXPECT_EQ(db.listNames(), want);
+    EXPECT_EQ(db.records().names(), want);
     jet::Database engine(path, jet::Database::Access::ReadOnly);
     EXPECT_TRUE(jet::checkDatabase(engine).ok());
     db.close();
@@ -325,7 +337,7 @@ TEST_F(Records, RecordsAppendedInOneChange) {
         };
     };
     EXPECT_EQ(catalogue::appendRecords(path, from(given)), 3u);
-    EXPECT_EQ(IssueDatabase(path).listRecords(), given);
+    EXPECT_EQ(testsupport::recordsOf(IssueDatabase(path)), given);
     const auto before = testsupport::readFile(path);
     const std::vector<Record> tooLong = {{u"a", u"b"}, {std::u16string(256, u'x'), u"c"}};
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>(
@@ -364,7 +376,7 @@ TEST_F(Records, TheRecordShownIsChangedOrDeletedAsShownOrNotAtAll) {
     auto shown = db.show(u"Nero");
     ASSERT_TRUE(shown);
     shown->change({u"Nero 6", u"değişti"});
-    EXPECT_EQ(db.listRecords()[0], (Record{u"Nero 6", u"değişti"}));
+    EXPECT_EQ(testsupport::recordsOf(db)[0], (Record{u"Nero 6", u"değişti"}));
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   shown->change({u"Nero", std::u16string(256, u'a')});
               }),
@@ -375,9 +387,9 @@ TEST_F(Records, TheRecordShownIsChangedOrDeletedAsShownOrNotAtAll) {
         ASSERT_TRUE(winamp);
         IssueDatabase other(path);
         if (deleted) {
-            other.remove(u"Winamp");
+            testsupport::removeRecord(other, u"Winamp");
         } else {
-            other.change(u"Winamp", {u"Winamp", u"başka"});
+            testsupport::changeRecord(other, u"Winamp", {u"Winamp", u"başka"});
         }
         const auto before = testsupport::readFile(path);
         EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
@@ -387,13 +399,13 @@ TEST_F(Records, TheRecordShownIsChangedOrDeletedAsShownOrNotAtAll) {
         EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] { winamp->remove(); }),
                   catalogue::ErrorCode::Conflict);
         EXPECT_EQ(testsupport::readFile(path), before);
-        if (!deleted) db.remove(u"Winamp");
+        if (!deleted) testsupport::removeRecord(db, u"Winamp");
         db.add({u"Winamp", u"x"});
     }
     auto second = db.show(u"nero");  // the first of the name is "Nero 6" no more: "nero"
     ASSERT_TRUE(second);
     second->remove();
-    EXPECT_EQ(db.listNames(), (std::vector<std::u16string>{u"Nero 6", u"Winamp"}));
+    EXPECT_EQ(db.records().names(), (std::vector<std::u16string>{u"Nero 6", u"Winamp"}));
 }
 
 // Removing an issue database: refused while it is open anywhere, gone with its journal after.

@@ -13,6 +13,7 @@
 #include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/rows.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -89,13 +90,13 @@ struct IssueRules : ::testing::Test {
 TEST_F(IssueRules, ARenameCascadesIntoTheVersionsAndADeleteTakesThemAlong) {
     {
         IssueDatabase db(file);
-        db.change(u"Winamp", {u"Winamp 5", u"MP3 çalar"});
+        testsupport::changeRecord(db, u"Winamp", {u"Winamp 5", u"MP3 çalar"});
     }
     EXPECT_EQ(texts(file, u"surumler", u"progad"),
               (std::vector<std::u16string>{u"Winamp 5", u"Winamp 5", u"Nero"}));
     {
         IssueDatabase db(file);
-        db.remove(u"Nero");
+        testsupport::removeRecord(db, u"Nero");
         std::optional<catalogue::ShownRecord> shown = db.show(u"winamp 5");
         ASSERT_TRUE(shown);
         shown->remove();
@@ -107,11 +108,11 @@ TEST_F(IssueRules, ARenameCascadesIntoTheVersionsAndADeleteTakesThemAlong) {
 }
 
 TEST_F(IssueRules, ARecordOtherTablesReferToIsNeitherDeletedNorRenamed) {
-    for (auto action :
-         {std::function<void(IssueDatabase&)>([](IssueDatabase& db) { db.remove(u"Opera"); }),
-          std::function<void(IssueDatabase&)>([](IssueDatabase& db) {
-              db.change(u"Opera", {u"Opera 9", u"Tarayıcı"});
-          })}) {
+    for (auto action : {std::function<void(IssueDatabase&)>(
+                            [](IssueDatabase& db) { testsupport::removeRecord(db, u"Opera"); }),
+                        std::function<void(IssueDatabase&)>([](IssueDatabase& db) {
+                            testsupport::changeRecord(db, u"Opera", {u"Opera 9", u"Tarayıcı"});
+                        })}) {
         auto [code, sentence] = refused(action);
         EXPECT_EQ(code, ErrorCode::Referenced);
         EXPECT_NE(sentence.find("'yorumlar' tablosundaki"), std::string::npos) << sentence;
@@ -119,7 +120,7 @@ TEST_F(IssueRules, ARecordOtherTablesReferToIsNeitherDeletedNorRenamed) {
     // Its description is no part of the relationship.
     {
         IssueDatabase db(file);
-        db.change(u"Opera", {u"Opera", u"Hızlı tarayıcı"});
+        testsupport::changeRecord(db, u"Opera", {u"Opera", u"Hızlı tarayıcı"});
     }
     oraclesAgree();
 }

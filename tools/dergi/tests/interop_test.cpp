@@ -17,6 +17,7 @@
 #include "jet/tests/support/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST(Interop, TurkishTextLongValuesManyPagesDeletesAndGrowingUpdates) {
     }
     for (int i = 0; i < 300; i += 7) {
         std::u16string n = jet::utf8ToUtf16("Program " + std::to_string(i));
-        db.remove(n);
+        testsupport::removeRecord(db, n);
         model.erase(
             std::find_if(model.begin(), model.end(), [&](auto& r) { return r.first == u8(n); }));
     }
@@ -185,7 +186,7 @@ TEST(Interop, TurkishTextLongValuesManyPagesDeletesAndGrowingUpdates) {
         std::u16string n = jet::utf8ToUtf16("Program " + std::to_string(i));
         if (i % 7 == 0) continue;
         std::u16string grown(255, u'Ü');
-        db.change(n, {n, grown});
+        testsupport::changeRecord(db, n, {n, grown});
         std::find_if(model.begin(), model.end(), [&](auto& r) {
             return r.first == u8(n);
         })->second = u8(grown);
@@ -216,7 +217,7 @@ TEST(Interop, ATableOutgrowingOneInlineUsageMapGetsAReferenceMap) {
     catalogue::IssueDatabase db(file);
     db.add({u"son", u"kayıt"});
     model.emplace_back("son", "kayıt");
-    db.remove(jet::utf8ToUtf16(model[0].first));
+    testsupport::removeRecord(db, jet::utf8ToUtf16(model[0].first));
     model.erase(model.begin());
     EXPECT_EQ(oursOf(file), model);  // storage order: import order, the last add at the end
     expectAllReadersAgree(file, model);
@@ -248,11 +249,11 @@ TEST(Interop, RandomChangesAgainstAModel) {
         } else if (kind < 8) {
             Record& r = model[random() % model.size()];
             Record now{r.progad, text(1 + random() % 255)};
-            db.change(r.progad, now);
+            testsupport::changeRecord(db, r.progad, now);
             r = now;
         } else {
             std::size_t i = random() % model.size();
-            db.remove(model[i].progad);
+            testsupport::removeRecord(db, model[i].progad);
             model.erase(model.begin() + std::ptrdiff_t(i));
         }
     }

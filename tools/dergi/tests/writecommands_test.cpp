@@ -184,7 +184,7 @@ TEST(Input, AddRefusesWhatImportRefuses) {
     for (int i = 0; i < 255; ++i) turkish += "ğ";
     EXPECT_EQ(dergiRun({"add", file, "Ad\tsekmeli", "iki\r\nsatır"}).status, 0);
     EXPECT_EQ(dergiRun({"add", file, turkish, turkish}).status, 0);
-    EXPECT_EQ(catalogue::IssueDatabase(file).listNames().size(), 2u);
+    EXPECT_EQ(catalogue::IssueDatabase(file).records().names().size(), 2u);
 }
 
 TEST(Input, TheHeaderNamesTheColumnsInEitherOrder) {

@@ -159,28 +159,15 @@ class IssueDatabase {
     // InvalidArgument when one takes no text.
     FieldLimits fieldLimits();
 
-    // Every record's name, in storage order.
-    std::vector<std::u16string> listNames();
-    // Every record, in storage order (NULL fields as empty text).
-    std::vector<Record> listRecords();
     // The first record, in storage order, whose name equals `name` as Jet compares (letter
     // case and trailing spaces disregarded); nothing when there is none.
     std::optional<Record> findByName(const std::u16string& name);
-    // The names that begin with `prefix`, as recordsWithPrefix finds them.
-    std::vector<std::u16string> namesWithPrefix(const std::u16string& prefix);
 
     // Appends a record at the end of the table, without reading the table first. Throws
     // InvalidArgument, before anything is written, for a name or description longer than
     // its column holds (FieldLimits) or a progad or aciklama column that takes no text; ReadOnly on
     // a file that cannot be written; NotFound when tbldata lacks either column.
     void add(const Record& record);
-    // Overwrites the first record named `name` (the limits as for add). With `expected`, the record
-    // must still hold it, else Conflict (another program changed it since it was shown); NotFound
-    // when no record has the name any more.
-    void change(const std::u16string& name, const Record& now,
-                const std::optional<Record>& expected = {});
-    // Deletes the first record named `name`; `expected` as for change.
-    void remove(const std::u16string& name, const std::optional<Record>& expected = {});
 
   private:
     struct Engine;
