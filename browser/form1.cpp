@@ -11,6 +11,7 @@
 #include "browser/messages.h"
 #include "catalogue/catalogueload.h"
 #include "catalogue/entrydetails.h"
+#include "catalogue/journalnotice.h"
 #include "text/issueorder.h"
 #include "ui/combobox.h"
 #include "ui/commandbutton.h"
@@ -34,6 +35,8 @@ form1::form1(const QString& appFolder, Ender endProgram)
       folder_(appFolder),
       ender_(endProgram ? std::move(endProgram)
                         : Ender([](int status) { ui::endProgram(status); })) {
+    // Before the first issue is read: a journal set aside while reading is told of.
+    catalogue::collectJournalNotices();
     setScaleMode(ui::ScaleMode::Pixels);
     setWindowIcon(artwork::programIcon());
     setSizeTwips(10575, 6225);
@@ -127,6 +130,7 @@ void form1::LoadAllIssues() {
     showCount();
     // Once a file and run of the program: a list-all after it names only files newly unreadable.
     showNewlyUnreadableIssues(messageParent(), failures, toldUnreadable_);
+    showJournalNotices(messageParent());
 }
 
 void form1::ListIssueEntries(std::size_t issue) {
@@ -138,8 +142,10 @@ void form1::ListIssueEntries(std::size_t issue) {
     } catch (...) {
         showUnreadableIssues(messageParent(), {catalogue::currentFailure(issues_[issue].path)},
                              ReadingAction::ListIssue);
+        showJournalNotices(messageParent());
         return;  // the list stays as it was
     }
+    showJournalNotices(messageParent());
     entries_.clear();
     for (const catalogue::ListEntry& entry : read) entries_.append(entry, issue);
     entries_.redraw();
@@ -171,8 +177,10 @@ void form1::lstdata_Click(int index) {
         } catch (...) {
             showUnreadableIssues(messageParent(), {catalogue::currentFailure(issue.path)},
                                  ReadingAction::Details);
+            showJournalNotices(messageParent());
             return;  // the boxes keep what they showed
         }
+        showJournalNotices(messageParent());
     }
     if (!record) {  // "Bulunamadı." or a record deleted since the listing: nothing to show
         txtaciklama->setText(QString());

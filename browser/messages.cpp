@@ -4,6 +4,7 @@
 
 #include "catalogue/failurereason.h"
 #include "catalogue/issuefolder.h"
+#include "catalogue/journalnotice.h"
 #include "ui/messagebox.h"
 
 namespace browser {
@@ -76,6 +77,14 @@ void showNewlyUnreadableIssues(QWidget* parent, const std::vector<catalogue::Loa
         m.details = unreadableIssuesMessage(failures, ReadingAction::ListAll).details;
     ui::MessageBox::show(parent, m.text, browserTitle(), ui::Buttons::Ok, ui::Icon::Exclamation,
                          m.details);
+}
+
+void showJournalNotices(QWidget* parent) {
+    const std::vector<catalogue::JournalNotice> notices = catalogue::takeNewJournalNotices();
+    if (notices.empty()) return;
+    const catalogue::JournalNoticeMessage m = catalogue::journalNoticesMessage(notices);
+    ui::MessageBox::show(parent, QString::fromStdString(m.text), browserTitle(), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, QString::fromStdString(m.details));
 }
 
 QString copierFailureText(const QString& path, const ui::TaskResult& result) {

@@ -43,6 +43,11 @@ void showUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFail
 void showNewlyUnreadableIssues(QWidget* parent, const std::vector<catalogue::LoadFailure>& failures,
                                std::set<std::filesystem::path>& told);
 
+// Tells, in one message (OK, exclamation icon), of the journals the engine set aside and the
+// issues it opened for reading only because of their journals, since the last call: each file
+// once a run of the program (catalogue/journalnotice.h). Nothing when there is none.
+void showJournalNotices(QWidget* parent);
+
 // The message for a copier that is missing or cannot be started: it names the path. The
 // system's own (English) words, result.error, go into the message's details.
 QString copierFailureText(const QString& path, const ui::TaskResult& result);

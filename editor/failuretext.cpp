@@ -1,6 +1,9 @@
 #include "editor/failuretext.h"
 
+#include <vector>
+
 #include "catalogue/failurereason.h"
+#include "catalogue/journalnotice.h"
 #include "ui/messagebox.h"
 
 namespace editor {
@@ -69,6 +72,14 @@ void showFailure(QWidget* parent, FailedAction action, const std::exception& err
     ui::MessageBox::show(parent, failureText(action, facts.code, facts.systemError, facts.about),
                          QStringLiteral("Hata"), ui::Buttons::Ok, ui::Icon::Stop,
                          QString::fromStdString(facts.detail));
+}
+
+void showJournalNotices(QWidget* parent) {
+    const std::vector<catalogue::JournalNotice> notices = catalogue::takeNewJournalNotices();
+    if (notices.empty()) return;
+    const catalogue::JournalNoticeMessage m = catalogue::journalNoticesMessage(notices);
+    ui::MessageBox::show(parent, QString::fromStdString(m.text), QString(), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, QString::fromStdString(m.details));
 }
 
 }  // namespace editor

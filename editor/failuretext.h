@@ -35,4 +35,10 @@ QString failureText(FailedAction action, const std::exception& error);
 // exception's English detail in the details section.
 void showFailure(QWidget* parent, FailedAction action, const std::exception& error);
 
+// Tells, in one message (OK, exclamation icon, the editor's title), of the journals the engine
+// set aside and the issues it opened for reading only because of their journals, since the last
+// call: each file once a run of the program (catalogue/journalnotice.h). Nothing when there is
+// none. Windows that open issues call catalogue::collectJournalNotices() before their first.
+void showJournalNotices(QWidget* parent);
+
 }  // namespace editor

@@ -5,6 +5,7 @@
 
 #include "catalogue/entries.h"
 #include "catalogue/issuefolder.h"
+#include "catalogue/journalnotice.h"
 #include "catalogue/records.h"
 #include "editor/failuretext.h"
 #include "editor/issuename.h"
@@ -40,6 +41,7 @@ catalogue::FieldLimits columnLimits(catalogue::IssueDatabase& database) {
 
 Form1::Form1(const QString& applicationFolder, QWidget* parent)
     : ui::Form(QStringLiteral("Form1"), parent, kFrame), applicationFolder_(applicationFolder) {
+    catalogue::collectJournalNotices();  // before the first issue is opened
     setWindowTitle(QStringLiteral("Zarvo CD Gezgini Database Editörü"));
     setWindowIcon(editorIcon());
     styleWindow(this);
@@ -133,13 +135,17 @@ bool Form1::isIssueOpen() const {
 }
 
 bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
+    bool done = true;
     try {
         body();
-        return true;
     } catch (const std::exception& e) {
         showFailure(this, action, e);
-        return false;
+        done = false;
     }
+    // A journal the engine set aside on the way, or an issue it keeps from writing because of
+    // one, is told before anything else: before the first keystroke after the open.
+    showJournalNotices(this);
+    return done;
 }
 
 // Every loading starts from the window as designed; the issue is opened one second later.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "catalogue/issuefolder.h"
+#include "catalogue/journalnotice.h"
 #include "catalogue/records.h"
 #include "editor/failuretext.h"
 #include "editor/issuename.h"
@@ -30,6 +31,7 @@ Form2::Form2(const QString& applicationFolder, ui::FileListBox* managerFiles, QW
     : ui::Form(QStringLiteral("Form2"), parent, kFrame),
       applicationFolder_(applicationFolder),
       managerFiles_(managerFiles) {
+    catalogue::collectJournalNotices();  // before the first issue is made
     setWindowTitle(QStringLiteral("Yeni Dergi Veritabanı Yaratma Sihirbazı"));
     setWindowIcon(editorIcon());
     styleWindow(this);
@@ -79,6 +81,7 @@ Form2::Outcome Form2::CreateTable() {
     // tbldata, and nothing half-made.
     try {
         catalogue::createIssueDatabase(path);
+        showJournalNotices(this);  // a file at the new journal's name, set aside
         return Outcome::Created;
     } catch (const catalogue::Error& e) {
         std::error_code ec;

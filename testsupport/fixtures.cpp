@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "jet/adox.h"
+#include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/format.h"
@@ -47,6 +48,83 @@ void setTextSortOrder(const std::filesystem::path& path, const std::u16string& t
     const char bytes[4] = {char(lcid & 0xFF), char(lcid >> 8), 0, char(version)};
     f.write(bytes, 4);
     if (!f) throw jet::Error(jet::ErrorCode::IOError, "cannot write the fixture");
+}
+
+namespace {
+
+std::filesystem::path journalOf(const std::filesystem::path& path) {
+    std::filesystem::path journal = path;
+    journal += "-journal";
+    return journal;
+}
+
+// An add of one record to `path`, stopped half-way through its pages: the file and its journal
+// are copied as they stand there, the add is undone, and the copies put in their place.
+void interruptAdd(const std::filesystem::path& path) {
+    std::filesystem::path file = path, journal = journalOf(path);
+    file += ".stopped";
+    journal += ".stopped";
+    jet::setSyncPointHook([&](const char* point) {
+        if (std::string_view(point) != "pages-half") return;
+        std::filesystem::copy_file(path, file);
+        std::filesystem::copy_file(journalOf(path), journal);
+        throw jet::Error(jet::ErrorCode::IOError, "stopped by the test");
+    });
+    try {
+        jet::dao::Database db(path);
+        auto rs = db.OpenRecordset(u"tbldata");
+        rs->AddNew();
+        rs->Fields(u"progad").setValue(std::u16string(u"yarıda kalan kayıt"));
+        rs->Fields(u"aciklama").setValue(std::u16string(200, u'ş'));
+        rs->Update();
+    } catch (const jet::Error& e) {
+        jet::setSyncPointHook({});
+        if (!std::filesystem::exists(journal))
+            throw jet::Error(jet::ErrorCode::IOError,
+                             "the fixture's add failed before its pages: " + e.detail());
+    }
+    jet::setSyncPointHook({});
+    if (!std::filesystem::exists(journal))
+        throw jet::Error(jet::ErrorCode::IOError, "the fixture's add was not stopped");
+    std::filesystem::rename(file, path);
+    std::filesystem::rename(journal, journalOf(path));
+}
+
+}  // namespace
+
+void leaveJournalTrouble(const std::filesystem::path& path, JournalTrouble trouble) {
+    switch (trouble) {
+        case JournalTrouble::ForeignJournal: {
+            std::filesystem::path other = path;
+            other += ".other";
+            std::filesystem::copy_file(path, other);
+            interruptAdd(other);
+            std::filesystem::rename(journalOf(other), journalOf(path));
+            std::filesystem::remove(other);
+            return;
+        }
+        case JournalTrouble::DamagedJournal: {
+            interruptAdd(path);
+            std::fstream f(journalOf(path), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(0, std::ios::end);
+            const std::streamoff middle = f.tellg() / 2;
+            char byte = 0;
+            f.seekg(middle);
+            f.read(&byte, 1);
+            byte = char(byte ^ 0x01);
+            f.seekp(middle);
+            f.write(&byte, 1);
+            if (!f) throw jet::Error(jet::ErrorCode::IOError, "cannot damage the journal");
+            return;
+        }
+        case JournalTrouble::MarkWithoutJournal:
+            interruptAdd(path);
+            std::filesystem::remove(journalOf(path));
+            return;
+        case JournalTrouble::FolderAtJournal:
+            std::filesystem::create_directory(journalOf(path));
+            return;
+    }
 }
 
 FailingWrites::FailingWrites() {

@@ -20,6 +20,19 @@ void makeDatabaseWithTable(const std::filesystem::path& path, const std::u16stri
 void setTextSortOrder(const std::filesystem::path& path, const std::u16string& table,
                       const std::u16string& column, int lcid, int version = 0);
 
+// What can keep an issue's interrupted change from being rolled back, as the engine finds it
+// at the next open.
+enum class JournalTrouble {
+    ForeignJournal,      // beside it, the journal of another file's interrupted change
+    DamagedJournal,      // its own interrupted change, one byte of the journal flipped
+    MarkWithoutJournal,  // its own interrupted change, the journal gone
+    FolderAtJournal,     // a folder at its journal's name
+};
+// Leaves the issue database at `path` (a tbldata with progad and aciklama) in that trouble.
+// An interrupted change is an add of one record, stopped half-way through its pages as a
+// killed writer leaves it (the file and its journal as they stood there).
+void leaveJournalTrouble(const std::filesystem::path& path, JournalTrouble trouble);
+
 // While it lives, every write of the engine fails half-way through its pages with an I/O
 // error, as a full disk or a failing medium does.
 class FailingWrites {

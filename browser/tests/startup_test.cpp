@@ -5,11 +5,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "browser/form2.h"
 #include "browser/messages.h"
 #include "browsertesting.h"
+#include "catalogue/issuefolder.h"
+#include "testsupport/fixtures.h"
 #include "ui/combobox.h"
 #include "ui/listbox.h"
 #include "ui/messagebox.h"
@@ -286,6 +289,67 @@ class StartupTest : public QObject {
         QCOMPARE(b.count(), QString::number(30 * (1 + 10 + 100)));
         b.clickEntry(3000);
         QCOMPARE(b.details()[1], QStringLiteral("d"));
+    }
+
+    // Issues whose journals cannot be rolled back: read as they are, and told of once a file
+    // and run, in one message naming each issue, the journal's kept name and who decides.
+    void journalTroubleIsToldOnceAFileAndRun() {
+        using testsupport::JournalTrouble;
+        Catalogue c;
+        const struct {
+            const char* file;
+            JournalTrouble trouble;
+            bool accepted, keptAside;  // a person decides (dergi accept); the journal kept
+        } troubles[] = {
+            {"2.mdb", JournalTrouble::ForeignJournal, false, true},
+            {"3.mdb", JournalTrouble::DamagedJournal, true, true},
+            {"4.mdb", JournalTrouble::MarkWithoutJournal, true, false},
+            {"5.mdb", JournalTrouble::FolderAtJournal, false, false},
+        };
+        c.issue(QStringLiteral("1.mdb"), {{"Birinci", "x"}});
+        std::map<QString, QByteArray> before;
+        for (const auto& t : troubles) {
+            const QString file = QString::fromLatin1(t.file);
+            c.issue(file, {{QStringLiteral("Kayıt ") + file, "y"}});
+            testsupport::leaveJournalTrouble(catalogue::toPath(c.file(file).toStdU16String()),
+                                             t.trouble);
+            QFile f(c.file(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before[file] = f.readAll();
+        }
+        Browser b(c.path());
+        QCOMPARE(b.count(), QStringLiteral("5"));  // every issue is read as it is
+        QCOMPARE(ui::MessageBox::calls().size(), std::size_t(1));
+        const ui::MessageBoxCall told = ui::MessageBox::calls()[0];
+        QCOMPARE(told.icon, ui::Icon::Exclamation);
+        QVERIFY(!told.text.contains("1.mdb"));
+        const QStringList aside = QDir(c.path()).entryList({"*-set-aside-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 2);
+        for (const auto& t : troubles) {
+            const QString file = QString::fromLatin1(t.file);
+            QVERIFY2(told.text.contains("'" + file + "'"), t.file);
+            QVERIFY2(told.details.contains(shown(c.file(file))), t.file);
+            QCOMPARE(told.text.contains("dergi accept " + file), t.accepted);
+            const QStringList kept = aside.filter(file + "-journal-set-aside-");
+            QCOMPARE(kept.size(), t.keptAside ? 1 : 0);
+            if (t.keptAside) QVERIFY2(told.text.contains("'" + kept[0] + "'"), t.file);
+        }
+        QVERIFY(told.text.contains(QStringLiteral("yalnızca okunmak üzere")));
+        QVERIFY(told.text.contains(QStringLiteral("sessizce")));
+
+        // Read again, the whole list and one issue: nothing more is told.
+        b.click("Command4");
+        b.chooseIssue(QStringLiteral("4"));
+        b.click("Command5");
+        QCOMPARE(b.entries(), QStringList({"Kayıt 4.mdb"}));
+        b.chooseIssue(QStringLiteral("3"));
+        b.click("Command5");
+        QCOMPARE(ui::MessageBox::calls().size(), std::size_t(1));
+        for (const auto& [file, bytes] : before) {
+            QFile f(c.file(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll() == bytes, qPrintable(file));  // nothing written
+        }
     }
 
     void closing_data() {

@@ -1,5 +1,6 @@
 // The record window Form1: its layout, the open on the first tick, the list, the live prefix
 // search, the selection, Kapat and the close box, and issues that cannot be opened.
+#include <QDir>
 #include <QTest>
 
 #include "catalogue/issuefolder.h"
@@ -357,6 +358,51 @@ class RecordWindowTest : public QObject {
         QCOMPARE(messages_->calls()[0].icon, ui::Icon::Stop);
         QVERIFY(!w.form.isLoaded());
         QVERIFY(!w.form.isIssueOpen());
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // An issue whose journal cannot be rolled back opens as it is, and says so at the open,
+    // before anything is typed: one message naming the issue, the journal's kept name and
+    // whether it is only read; the next open of it in this run says nothing more.
+    void anIssueWithJournalTroubleSaysSoAtTheOpen_data() {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("another file's journal")
+            << int(testsupport::JournalTrouble::ForeignJournal) << false << true;
+        QTest::newRow("a journal byte flipped")
+            << int(testsupport::JournalTrouble::DamagedJournal) << true << true;
+        QTest::newRow("the mark without a journal")
+            << int(testsupport::JournalTrouble::MarkWithoutJournal) << true << false;
+        QTest::newRow("a folder at the journal's name")
+            << int(testsupport::JournalTrouble::FolderAtJournal) << true << false;
+    }
+    void anIssueWithJournalTroubleSaysSoAtTheOpen() {
+        QFETCH(int, trouble);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, keptAside);
+        Folder folder;
+        const QString path = folder.makeIssue("12.mdb", kRecords);
+        testsupport::leaveJournalTrouble(catalogue::toPath(path.toStdU16String()),
+                                         testsupport::JournalTrouble(trouble));
+        if (readOnly) folder.markDamaged(path);  // holds half a change
+        const QByteArray before = fileBytes(path);
+        for (int open = 0; open < 2; ++open) {
+            Window w(folder);
+            w.open();
+            QVERIFY(w.form.isIssueOpen());
+            QVERIFY(w.list().mid(0, int(kRecords.size())) == names(kRecords));
+        }
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        const ui::MessageBoxCall told = messages_->calls()[0];
+        QCOMPARE(told.icon, ui::Icon::Exclamation);
+        QVERIFY(told.text.startsWith("'12.mdb' "));
+        QVERIFY(told.details.contains(QDir::toNativeSeparators(path)));
+        QCOMPARE(told.text.contains(QStringLiteral("yalnızca okunmak üzere")), readOnly);
+        const QStringList kept =
+            QDir(folder.path()).entryList({"12.mdb-journal-set-aside-*"}, QDir::Files);
+        QCOMPARE(kept.size(), keptAside ? 1 : 0);
+        if (keptAside) QVERIFY(told.text.contains("'" + kept[0] + "'"));
         QCOMPARE(fileBytes(path), before);
     }
 

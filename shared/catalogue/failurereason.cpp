@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include "catalogue/journalnotice.h"
+#include "jet/convert.h"
+
 namespace catalogue {
 
 std::string systemReason(int systemError) {
@@ -119,6 +122,72 @@ FailureFacts failureFacts(const std::exception& error) {
     if (const auto* e = dynamic_cast<const Error*>(&error))
         return {e->code(), e->systemError(), e->detail(), e->subject()};
     return {std::nullopt, 0, error.what(), {}};
+}
+
+std::string journalNoticeText(const JournalNotice& notice) {
+    auto named = [](const std::filesystem::path& p) {
+        return "'" + jet::pathText(p.filename()) + "'";
+    };
+    const std::string issue = named(notice.file);
+    const std::string accept = "dergi accept " + jet::pathText(notice.file.filename());
+    const std::string decide =
+        "Dergi, yetkili biri karar verene kadar yalnızca okunmak üzere "
+        "açılır: kayıtlar okunur ve aranır, hiçbir şey kaydedilmez "
+        "(yetkililer için: " +
+        accept + ").";
+    switch (notice.kind) {
+        case JournalNotice::Kind::SetAside: {
+            std::string why;
+            switch (notice.cause) {
+                case JournalNotice::Cause::Damaged:
+                    why =
+                        "günlük dosyası bozuk (bir baytı bile değişmiş), geri alma için "
+                        "kullanılamaz";
+                    break;
+                case JournalNotice::Cause::OtherFile:
+                    why = "günlük dosyası bu dergi için değil, başka bir dosya için yazılmış";
+                    break;
+                case JournalNotice::Cause::NotJournal:
+                case JournalNotice::Cause::None:
+                    why =
+                        "günlüğün adında bu programın bir günlüğü değil, başka bir dosya ya "
+                        "da bağlantı duruyor";
+                    break;
+            }
+            const std::string kept = "Günlük silinmedi, uygulanmadı; " + named(notice.keptAs) +
+                                     " adıyla aynı klasörde saklanıyor.";
+            if (notice.readOnly)
+                return issue + " dergisinde yarıda kalmış bir değişiklik var, ama " + why + ". " +
+                       kept + " " + decide + " Hiçbir kayıt sessizce kaybolmadı.";
+            return issue + " dergisinin yanındaki günlük kenara kondu: " + why + ". " + kept +
+                   " Dergi olduğu gibi açılır; hiçbir kayıt sessizce kaybolmadı.";
+        }
+        case JournalNotice::Kind::Unfinished:
+            return issue +
+                   " dergisinde yarıda kalmış bir değişiklik var ve onu geri alacak "
+                   "günlük dosyası (" +
+                   named(notice.journal) + ") yok: taşınmış ya da silinmiş olabilir. " + decide +
+                   " Günlük bulunursa yerine konabilir; hiçbir şey sessizce değiştirilmedi.";
+        case JournalNotice::Kind::Blocked:
+            return issue + " dergisinin günlüğünün yerinde (" + named(notice.journal) +
+                   ") aynı adlı bir klasör ya da başka bir şey duruyor; o kaldırılmadıkça ya da "
+                   "adı değiştirilmedikçe bu dergiye kimse bir şey kaydedemez. Dergi yalnızca "
+                   "okunmak üzere açılır; hiçbir şey değiştirilmedi.";
+    }
+    return issue + " dergisinin günlüğü için beklenmeyen bir durum oluştu.";
+}
+
+JournalNoticeMessage journalNoticesMessage(const std::vector<JournalNotice>& notices) {
+    JournalNoticeMessage m;
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        if (i < kJournalNoticesShown)
+            m.text += (m.text.empty() ? "" : "\n\n") + journalNoticeText(notices[i]);
+        m.details += (m.details.empty() ? "" : "\n") + notices[i].detail;
+    }
+    if (notices.size() > kJournalNoticesShown)
+        m.text += "\n\nAynı durumda " + std::to_string(notices.size() - kJournalNoticesShown) +
+                  " dergi daha var (hepsi ayrıntılarda).";
+    return m;
 }
 
 }  // namespace catalogue

@@ -120,11 +120,24 @@ Database::Database(const std::filesystem::path& path, Access access) {
     header_ = readHeader(*file_);
     // An interrupted change without its journal, or a folder where the journal goes: the file
     // is read as it is and never written through this open.
+    // Told once an open, where no journal set aside told of it already.
+    auto tell = [&](Warning::Kind kind, ErrorCode code, std::string detail) {
+        const bool told = readOnly_ && readOnlyCode_ == code;
+        keepFromWriting(code, detail);
+        if (told) return;
+        Warning w;
+        w.kind = kind;
+        w.file = file_->path();
+        w.journal = file_->journalPath();
+        w.readOnly = true;
+        w.text = std::move(detail);
+        warn(w);
+    };
     if (journalState(file_->journalPath()) == JournalState::Folder)
-        keepFromWriting(ErrorCode::JournalBlocked, blockedDetail(*file_));
+        tell(Warning::Kind::JournalBlocked, ErrorCode::JournalBlocked, blockedDetail(*file_));
     else if (readChangeMark(header_.page.data()).inProgress &&
              journalState(file_->journalPath()) == JournalState::None)
-        keepFromWriting(ErrorCode::Unfinished, unfinishedDetail(*file_));
+        tell(Warning::Kind::Unfinished, ErrorCode::Unfinished, unfinishedDetail(*file_));
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");
     file_->setPageKey(header_.pageKey);

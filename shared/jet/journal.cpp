@@ -92,10 +92,8 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
 }
 
-std::function<void(const std::string&)>& sink() {
-    static std::function<void(const std::string&)> s = [](const std::string& text) {
-        std::cerr << "warning: " << text << "\n";
-    };
+WarningSink& sink() {
+    static WarningSink s = [](const Warning& w) { std::cerr << "warning: " << w.text << "\n"; };
     return s;
 }
 
@@ -271,13 +269,19 @@ ChangeId newChangeId() {
     return id;
 }
 
-std::function<void(const std::string&)> setWarningSink(std::function<void(const std::string&)> s) {
+WarningSink setWarningSink(WarningSink s) {
     std::swap(sink(), s);
     return s;
 }
 
+void warn(const Warning& warning) {
+    if (sink()) sink()(warning);
+}
+
 void warn(const std::string& text) {
-    if (sink()) sink()(text);
+    Warning w;
+    w.text = text;
+    warn(w);
 }
 
 void syncFolderOf(const std::filesystem::path& file) {
@@ -382,9 +386,15 @@ void removeStaleJournal(const std::filesystem::path& database) {
             fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
         return;
     }
-    const std::filesystem::path aside = setAside(journal);
-    warn(pathText(journal) + " is no journal of this engine; it was set aside as " +
-         pathText(aside) + " before " + pathText(database) + " was made");
+    Warning w;
+    w.kind = Warning::Kind::JournalSetAside;
+    w.cause = Warning::Cause::NotJournal;
+    w.file = database;
+    w.journal = journal;
+    w.keptAs = setAside(journal);
+    w.text = pathText(journal) + " is no journal of this engine; it was set aside as " +
+             pathText(w.keptAs) + " before " + pathText(database) + " was made";
+    warn(w);
 }
 
 void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
@@ -463,12 +473,19 @@ Recovery rollBackJournal(PageFile& file) {
         if (err == ENOENT) return mark.inProgress ? Recovery::Unfinished : Recovery::None;
         fail(ErrorCode::IOError, failure("cannot read the journal", path, err), err);
     }
-    auto asideWith = [&](const std::string& why) {
-        const std::filesystem::path aside = setAside(path);
-        warn(file.name() + ": " + why + "; it was set aside as " + pathText(aside) +
-             (mark.inProgress ? ", and the file, whose change was interrupted, is opened for "
-                                "reading only"
-                              : ", and not applied"));
+    auto asideWith = [&](Warning::Cause cause, const std::string& why) {
+        Warning w;
+        w.kind = Warning::Kind::JournalSetAside;
+        w.cause = cause;
+        w.file = file.path();
+        w.journal = path;
+        w.keptAs = setAside(path);
+        w.readOnly = mark.inProgress;
+        w.text = file.name() + ": " + why + "; it was set aside as " + pathText(w.keptAs) +
+                 (mark.inProgress ? ", and the file, whose change was interrupted, is opened for "
+                                    "reading only"
+                                  : ", and not applied");
+        warn(w);
         return mark.inProgress ? Recovery::Unfinished : Recovery::SetAside;
     };
     if (!f.proven) {
@@ -476,11 +493,15 @@ Recovery rollBackJournal(PageFile& file) {
             removeOrFail(path);
             return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
         }
-        if (f.link) return asideWith("the journal's name is a symbolic link, never followed");
-        if (f.oldVersion) return asideWith("a journal of another version stands beside it");
-        return asideWith(
-            "a file that is not a journal (its header does not prove one) stands "
-            "at the journal's name");
+        if (f.link)
+            return asideWith(Warning::Cause::NotJournal,
+                             "the journal's name is a symbolic link, never followed");
+        if (f.oldVersion)
+            return asideWith(Warning::Cause::NotJournal,
+                             "a journal of another version stands beside it");
+        return asideWith(Warning::Cause::NotJournal,
+                         "a file that is not a journal (its header does not prove one) stands "
+                         "at the journal's name");
     }
     const JournalHeader& h = f.header;
     if (mark.present && mark.id == h.id && !mark.inProgress) {
@@ -501,15 +522,15 @@ Recovery rollBackJournal(PageFile& file) {
             removeOrFail(path);
             return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
         }
-        return asideWith(
-            "the journal beside it was written for another file (another change's "
-            "identity)");
+        return asideWith(Warning::Cause::OtherFile,
+                         "the journal beside it was written for another file (another change's "
+                         "identity)");
     }
     // The file is in the middle of the journal's very change.
     if (!f.whole)
-        return asideWith(
-            "the journal of its interrupted change is damaged (its checksum "
-            "fails), so it cannot be applied");
+        return asideWith(Warning::Cause::Damaged,
+                         "the journal of its interrupted change is damaged (its checksum "
+                         "fails), so it cannot be applied");
     if (file.mode() != PageFile::Mode::ReadWrite)
         fail(ErrorCode::ReadOnly,
              file.name() + " has an unfinished change to roll back, but cannot be written");

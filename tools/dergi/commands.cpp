@@ -59,10 +59,11 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
     const CatalogueOutput catalogueOutput{out, err, progress};
     // The engine's warnings (a journal set aside, say) go to the command's standard error.
     struct WarningsTo {
-        std::function<void(const std::string&)> before;
+        jet::WarningSink before;
         explicit WarningsTo(std::ostream& err)
-            : before(jet::setWarningSink(
-                  [&err](const std::string& w) { err << "dergi: warning: " << w << "\n"; })) {}
+            : before(jet::setWarningSink([&err](const jet::Warning& w) {
+                  err << "dergi: warning: " << w.text << "\n";
+              })) {}
         ~WarningsTo() { jet::setWarningSink(std::move(before)); }
     } warnings(err);
     try {

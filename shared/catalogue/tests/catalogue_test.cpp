@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "catalogue/entries.h"
 #include "catalogue/error.h"
 #include "catalogue/issuefolder.h"
+#include "catalogue/journalnotice.h"
 #include "catalogue/records.h"
 #include "jet/adox.h"
 #include "jet/check.h"
@@ -424,4 +426,88 @@ TEST_F(Records, RemovingAnIssueDatabase) {
         catalogue::ErrorCode::NotFound);
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] { IssueDatabase gone(path); }),
               catalogue::ErrorCode::NotFound);
+}
+// The journal troubles of issues reach the record model as notices, each file once a run, with
+// a Turkish sentence that names the issue, the journal's kept name and what happens now; the
+// other warnings still go where they went before.
+TEST(JournalNotices, EachTroubleIsNoticedOnceAFileWithItsOwnSentence) {
+    using testsupport::JournalTrouble;
+    using Kind = catalogue::JournalNotice::Kind;
+    using Cause = catalogue::JournalNotice::Cause;
+    catalogue::collectJournalNotices();
+    catalogue::takeNewJournalNotices();  // none from before
+    testsupport::TempDir dir;
+    const struct {
+        const char* file;
+        JournalTrouble trouble;
+        Kind kind;
+        Cause cause;
+        bool readOnly;
+    } troubles[] = {
+        {"2.mdb", JournalTrouble::ForeignJournal, Kind::SetAside, Cause::OtherFile, false},
+        {"3.mdb", JournalTrouble::DamagedJournal, Kind::SetAside, Cause::Damaged, true},
+        {"4.mdb", JournalTrouble::MarkWithoutJournal, Kind::Unfinished, Cause::None, true},
+        {"5.mdb", JournalTrouble::FolderAtJournal, Kind::Blocked, Cause::None, true},
+    };
+    for (const auto& t : troubles) {
+        catalogue::createIssueDatabase(dir / t.file);
+        IssueDatabase(dir / t.file).add({u"kayıt", u"açıklama"});
+        testsupport::leaveJournalTrouble(dir / t.file, t.trouble);
+    }
+    std::set<std::string> sentences;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& t : troubles) {
+            IssueDatabase db(dir / t.file);
+            EXPECT_EQ(db.readOnly(), t.readOnly) << t.file;
+            EXPECT_GE(db.records().count(), 1) << t.file;  // read as it is
+        }
+        const auto notices = catalogue::takeNewJournalNotices();
+        if (round == 1) {
+            EXPECT_TRUE(notices.empty()) << "told once a file and run";
+            break;
+        }
+        ASSERT_EQ(notices.size(), std::size(troubles));
+        for (std::size_t i = 0; i < notices.size(); ++i) {
+            const auto& n = notices[i];
+            const auto& t = troubles[i];
+            SCOPED_TRACE(t.file);
+            EXPECT_EQ(n.file, dir / t.file);
+            EXPECT_EQ(n.kind, t.kind);
+            EXPECT_EQ(n.cause, t.cause);
+            EXPECT_EQ(n.readOnly, t.readOnly);
+            const std::string text = catalogue::journalNoticeText(n);
+            EXPECT_NE(text.find(std::string("'") + t.file + "'"), std::string::npos) << text;
+            if (n.kind == Kind::SetAside) {
+                EXPECT_TRUE(fs::exists(n.keptAs));
+                EXPECT_NE(text.find("'" + n.keptAs.filename().string() + "'"), std::string::npos)
+                    << text;
+            }
+            EXPECT_EQ(text.find("yalnızca okunmak") != std::string::npos, t.readOnly) << text;
+            EXPECT_EQ(text.back(), '.');
+            sentences.insert(text.substr(text.find(' ')));  // without the file's name
+        }
+        const auto message = catalogue::journalNoticesMessage(notices);
+        for (const auto& n : notices) EXPECT_NE(message.details.find(n.detail), std::string::npos);
+    }
+    EXPECT_EQ(sentences.size(), std::size(troubles)) << "a sentence of its own for each";
+}
+
+// A message about many issues names the first few and says how many more.
+TEST(JournalNotices, AMessageOfManyNamesTheFirstAndCountsTheRest) {
+    std::vector<catalogue::JournalNotice> notices(catalogue::kJournalNoticesShown + 3);
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        notices[i].kind = catalogue::JournalNotice::Kind::Unfinished;
+        notices[i].file = "/c/" + std::to_string(i + 10) + ".mdb";
+        notices[i].journal = notices[i].file.string() + "-journal";
+        notices[i].readOnly = true;
+        notices[i].detail = "detail of " + notices[i].file.string();
+    }
+    const auto m = catalogue::journalNoticesMessage(notices);
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        const std::string name = "'" + std::to_string(i + 10) + ".mdb'";
+        EXPECT_EQ(m.text.find(name) != std::string::npos, i < catalogue::kJournalNoticesShown)
+            << name;
+        EXPECT_NE(m.details.find(notices[i].detail), std::string::npos);
+    }
+    EXPECT_NE(m.text.find("3 dergi daha"), std::string::npos) << m.text;
 }

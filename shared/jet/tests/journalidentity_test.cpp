@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "jet/adox.h"
 #include "jet/check.h"
@@ -398,6 +399,85 @@ TEST(JournalIdentity, EveryChangeLeavesANewIdentityThatOtherReadersIgnore) {
         EXPECT_NE(dump.find("Çağlayan"), std::string::npos) << dump.substr(0, 300);
     }
 #endif
+}
+
+// Every way a journal keeps a file from being rolled back reaches the warnings' sink once an
+// open, naming the file and what became of the journal, for the programs to tell in their words.
+TEST(JournalIdentity, EachJournalCaseReachesTheSinkWithTheFilesName) {
+    using Kind = jet::Warning::Kind;
+    using Cause = jet::Warning::Cause;
+    const struct {
+        const char* how;
+        void (*prepare)(const fs::path& issue);
+        Kind kind;
+        Cause cause;
+        bool readOnly;
+    } cases[] = {
+        {"a journal planted from another file",
+         [](const fs::path& issue) {
+             const fs::path other = issue.parent_path() / "öteki.mdb";
+             hotAndOther(other, 10, issue, 3);
+             fs::rename(jet::journalPath(other), jet::journalPath(issue));
+         },
+         Kind::JournalSetAside, Cause::OtherFile, false},
+        {"one byte of its own journal flipped",
+         [](const fs::path& issue) {
+             makeIssue(issue, 10);
+             leaveHotJournal(issue);
+             Bytes bytes = testsupport::readFile(jet::journalPath(issue));
+             bytes[bytes.size() / 2] ^= 0x01;
+             testsupport::writeFile(jet::journalPath(issue), bytes);
+         },
+         Kind::JournalSetAside, Cause::Damaged, true},
+        {"the change mark without a journal",
+         [](const fs::path& issue) {
+             makeIssue(issue, 10);
+             leaveHotJournal(issue);
+             fs::remove(jet::journalPath(issue));
+         },
+         Kind::Unfinished, Cause::None, true},
+        {"a folder at the journal's name",
+         [](const fs::path& issue) {
+             makeIssue(issue, 10);
+             fs::create_directory(jet::journalPath(issue));
+         },
+         Kind::JournalBlocked, Cause::None, true},
+        {"a database at the journal's name",
+         [](const fs::path& issue) {
+             makeIssue(issue, 10);
+             makeIssue(issue.parent_path() / "başka.mdb", 2);
+             fs::copy_file(issue.parent_path() / "başka.mdb", jet::journalPath(issue));
+         },
+         Kind::JournalSetAside, Cause::NotJournal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        testsupport::TempDir dir;
+        const fs::path issue = dir / "Sayı 7.mdb";
+        c.prepare(issue);
+        std::vector<jet::Warning> got;
+        const jet::WarningSink before =
+            jet::setWarningSink([&](const jet::Warning& w) { got.push_back(w); });
+        std::optional<jet::Database> db;
+        db.emplace(issue, jet::Database::Access::ReadOnly);
+        jet::setWarningSink(before);
+        ASSERT_EQ(got.size(), 1u);
+        const jet::Warning& w = got[0];
+        EXPECT_EQ(w.kind, c.kind);
+        EXPECT_EQ(w.cause, c.cause);
+        EXPECT_EQ(w.file, issue);
+        EXPECT_EQ(w.journal, jet::journalPath(issue));
+        EXPECT_EQ(w.readOnly, c.readOnly);
+        EXPECT_NE(w.text.find(jet::pathText(issue)), std::string::npos) << w.text;
+        EXPECT_EQ(db->readOnlyCode() != ErrorCode::ReadOnly, c.readOnly) << db->readOnlyReason();
+        if (c.kind == Kind::JournalSetAside) {
+            EXPECT_TRUE(fs::is_regular_file(w.keptAs)) << jet::pathText(w.keptAs);
+            EXPECT_EQ(w.keptAs.parent_path(), dir.path());
+            EXPECT_NE(w.text.find(jet::pathText(w.keptAs)), std::string::npos) << w.text;
+        } else {
+            EXPECT_TRUE(w.keptAs.empty());
+        }
+    }
 }
 
 }  // namespace
