@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -173,6 +174,24 @@ TEST_CHILD(campaignStep) {
     return 0;
 }
 
+// The names of the points a step (index -1: the creation) passes, in order, as its writer in a
+// child meets them: the step made here once, on the same file, with a hook that records them.
+std::vector<std::string> pointsOfStep(const fs::path& work, const std::vector<unsigned char>& base,
+                                      int index) {
+    std::error_code ec;
+    fs::remove(work, ec);
+    fs::remove(jet::journalPath(work), ec);
+    if (index >= 0) testsupport::writeFile(work, base);
+    std::vector<std::string> points;
+    jet::setSyncPointHook([&points](const char* at) { points.emplace_back(at); });
+    if (index < 0)
+        makeBase(work);
+    else
+        applyToFile(work, steps(index + 1).back());
+    jet::setSyncPointHook({});
+    return points;
+}
+
 // Every write and sync point of every kind of change, each on its own copy of the file.
 TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
     testsupport::TempDir dir;
@@ -181,10 +200,12 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
     const auto baseBytes = testsupport::readFile(base);
     const std::vector<Step> all = steps(16);  // four of each kind
     int points = 0, damaged = 0;
+    std::map<std::string, int> killsAt;  // kills by the name of their point
     // Index -1 is the creation of the file itself.
     for (int index = -1; index < int(all.size()); ++index) {
         Names before = baseNames(), after = baseNames();
         if (index >= 0) applyToModel(after, all[std::size_t(index)]);
+        const std::vector<std::string> named = pointsOfStep(work, baseBytes, index);
         for (int n = 1;; ++n) {
             std::error_code ec;
             fs::remove(work, ec);
@@ -208,11 +229,22 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
                     ++damaged, ADD_FAILURE()
                                    << "step " << index << ", kill point " << n << ": " << why;
             }
-            if (!killed) break;
+            if (!killed) {
+                EXPECT_EQ(std::size_t(n - 1), named.size()) << "step " << index;
+                break;
+            }
+            if (std::size_t(n) <= named.size()) ++killsAt[named[std::size_t(n - 1)]];
             ++points;
         }
     }
     std::cout << "hook kill points tried: " << points << ", files damaged: " << damaged << "\n";
+    for (const auto& [point, kills] : killsAt)
+        std::cout << "  at " << point << ": " << kills << "\n";
+    // Around the change mark and the identity it shares with the journal: the journal made
+    // and the mark not yet set, the mark set, the pages durable and the mark not yet cleared,
+    // the mark cleared and the journal still there. Every step passes each.
+    for (const char* point : {"journal-synced", "marked", "pages-synced", "committed"})
+        EXPECT_GE(killsAt[point], int(all.size())) << point;
     RecordProperty("hook_kill_points", points);
     EXPECT_GE(points, 120);
     EXPECT_EQ(damaged, 0);

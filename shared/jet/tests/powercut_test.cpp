@@ -240,6 +240,59 @@ Recorded recordChange(const Change& change, const fs::path& path, const Bytes& b
     return r;
 }
 
+// The stretches of a change's operations around the change mark in which a cut falls: from
+// the journal's creation until the mark on page 0 is durable; from the last page's sync until
+// the cleared mark is durable; from then until the journal's removal is durable in the folder.
+// A cut after k operations falls in a stretch [first, last] when first <= k <= last.
+struct MarkStretches {
+    struct Stretch {
+        const char* what;
+        std::size_t first = 0, last = 0;
+        int states = 0;  // disk states tried in it
+    };
+    Stretch stretches[3] = {{"journal made, the mark not yet durable"},
+                            {"pages durable, the cleared mark not yet durable"},
+                            {"mark cleared, the journal's removal not yet durable"}};
+    explicit MarkStretches(const std::vector<Op>& ops) {
+        const std::size_t none = ops.size() + 1;
+        std::size_t journalMade = none, mark = none, clear = none, removed = none;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const Op& op = ops[i];
+            if (op.kind == Op::Create && op.file == "db.mdb-journal" && journalMade == none)
+                journalMade = i;
+            if (op.kind == Op::Write && op.file == "db.mdb" && op.offset == 0) {
+                if (mark == none) mark = i;
+                clear = i;
+            }
+            if (op.kind == Op::Remove && op.file == "db.mdb-journal") removed = i;
+        }
+        auto nextAfter = [&](std::size_t from, Op::Kind kind, const char* file) {
+            for (std::size_t i = from + 1; i < ops.size(); ++i)
+                if (ops[i].kind == kind && (!file || ops[i].file == file)) return i;
+            return none;
+        };
+        auto lastBefore = [&](std::size_t to, Op::Kind kind, const char* file) {
+            for (std::size_t i = to; i-- > 0;)
+                if (ops[i].kind == kind && ops[i].file == file) return i;
+            return none;
+        };
+        valid = journalMade < mark && mark < clear && clear < removed && removed < ops.size();
+        if (!valid) return;
+        const std::size_t clearSynced = nextAfter(clear, Op::Sync, "db.mdb");
+        stretches[0].first = journalMade + 1;
+        stretches[0].last = nextAfter(mark, Op::Sync, "db.mdb");
+        stretches[1].first = lastBefore(clear, Op::Sync, "db.mdb") + 1;
+        stretches[1].last = clearSynced;
+        stretches[2].first = clearSynced + 1;
+        stretches[2].last = nextAfter(removed, Op::SyncFolder, nullptr);
+    }
+    void count(std::size_t k) {
+        for (Stretch& s : stretches)
+            if (s.first <= k && k <= s.last) ++s.states;
+    }
+    bool valid = false;
+};
+
 TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
     testsupport::TempDir dir;
     const fs::path base = dir / "base.mdb";
@@ -253,8 +306,11 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
         testsupport::TempDir work;
         const auto [before, after, ops] = recordChange(change, work / "db.mdb", baseBytes);
         ASSERT_NE(before, after);
+        MarkStretches around(ops);
+        ASSERT_TRUE(around.valid) << "a change writes its journal, marks, clears, removes";
         for (std::size_t k = 0; k <= ops.size(); ++k) {
             for (int variant = 0; variant < 6; ++variant) {
+                around.count(k);
                 testsupport::TempDir cut;
                 for (const auto& [name, bytes] : afterCut({{"db.mdb", baseBytes}}, ops, k, random))
                     testsupport::writeFile(cut / name, bytes);
@@ -264,6 +320,12 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
                     ++damaged, ADD_FAILURE() << "cut after " << k << " of " << ops.size()
                                              << " operations: " << why;
             }
+        }
+        // Every stretch around the mark and the identity it carries is cut.
+        for (const auto& stretch : around.stretches) {
+            std::cout << change.name << ": " << stretch.what << ": operations " << stretch.first
+                      << " to " << stretch.last << ", states tried " << stretch.states << "\n";
+            EXPECT_GT(stretch.states, 0) << stretch.what;
         }
     }
     std::cout << "power-cut states tried: " << tried << ", files damaged: " << damaged
