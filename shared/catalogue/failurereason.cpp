@@ -163,6 +163,12 @@ std::string journalNoticeText(const JournalNotice& notice) {
                    " Dergi olduğu gibi açılır; hiçbir kayıt sessizce kaybolmadı.";
         }
         case JournalNotice::Kind::Unfinished:
+            if (!notice.keptAs.empty())
+                return issue +
+                       " dergisinde yarıda kalmış bir değişiklik var; onu geri alacak günlük daha "
+                       "önce bozuk ya da başka bir dosyaya ait bulunduğu için kenara kondu ve " +
+                       named(notice.keptAs) + " adıyla aynı klasörde saklanıyor. " + decide +
+                       " Hiçbir kayıt sessizce kaybolmadı.";
             return issue +
                    " dergisinde yarıda kalmış bir değişiklik var ve onu geri alacak "
                    "günlük dosyası (" +

@@ -131,6 +131,10 @@ Database::Database(const std::filesystem::path& path, Access access) {
         w.journal = file_->journalPath();
         w.readOnly = true;
         w.text = std::move(detail);
+        // Its journal may stand beside it, set aside by an earlier open: that is told too.
+        if (kind == Warning::Kind::Unfinished) w.keptAs = lastSetAside(w.journal);
+        if (!w.keptAs.empty())
+            w.text += "; a journal set aside before is kept as " + pathText(w.keptAs);
         warn(w);
     };
     if (journalState(file_->journalPath()) == JournalState::Folder)

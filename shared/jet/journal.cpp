@@ -334,6 +334,22 @@ std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolve
     return shorter;
 }
 
+std::filesystem::path lastSetAside(const std::filesystem::path& journal) {
+    const std::string prefix = pathText(journal.filename()) + "-set-aside-";
+    std::filesystem::path last;
+    std::string lastName;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folderOf(journal), ec)) {
+        const std::string name = pathText(entry.path().filename());
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // Later stamps are longer or, as long, greater; "-n" counts within one second.
+        if (last.empty() || name.size() > lastName.size() ||
+            (name.size() == lastName.size() && name > lastName))
+            last = entry.path(), lastName = name;
+    }
+    return last;
+}
+
 bool isJournalName(const std::filesystem::path& name) {
     std::string text = pathText(name.filename());
     for (char& c : text)

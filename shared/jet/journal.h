@@ -64,6 +64,9 @@ std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolve
 // True for a file name that the engine uses for journals (or journals set aside): no
 // database may be created under such a name.
 bool isJournalName(const std::filesystem::path& name);
+// The journal set aside last from the name `journal` (under its own name and a stamp), or an
+// empty path when none stands in its folder.
+std::filesystem::path lastSetAside(const std::filesystem::path& journal);
 
 // Creates (never through a link, never over a name that exists), writes and syncs `journal`,
 // for a change that overwrites `originals` (page number -> image before the change, as the

@@ -510,4 +510,11 @@ TEST(JournalNotices, AMessageOfManyNamesTheFirstAndCountsTheRest) {
         EXPECT_NE(m.details.find(notices[i].detail), std::string::npos);
     }
     EXPECT_NE(m.text.find("3 dergi daha"), std::string::npos) << m.text;
+
+    // An interrupted change whose journal an earlier open set aside names the kept journal.
+    catalogue::JournalNotice kept = notices[0];
+    kept.keptAs = "/c/10.mdb-journal-set-aside-1798858863";
+    const std::string text = catalogue::journalNoticeText(kept);
+    EXPECT_NE(text.find("'10.mdb-journal-set-aside-1798858863'"), std::string::npos) << text;
+    EXPECT_NE(text, catalogue::journalNoticeText(notices[0]));
 }

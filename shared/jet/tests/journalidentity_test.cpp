@@ -411,7 +411,7 @@ TEST(JournalIdentity, EachJournalCaseReachesTheSinkWithTheFilesName) {
         void (*prepare)(const fs::path& issue);
         Kind kind;
         Cause cause;
-        bool readOnly;
+        bool readOnly, kept;  // opened for reading only; a journal kept aside is named
     } cases[] = {
         {"a journal planted from another file",
          [](const fs::path& issue) {
@@ -419,7 +419,7 @@ TEST(JournalIdentity, EachJournalCaseReachesTheSinkWithTheFilesName) {
              hotAndOther(other, 10, issue, 3);
              fs::rename(jet::journalPath(other), jet::journalPath(issue));
          },
-         Kind::JournalSetAside, Cause::OtherFile, false},
+         Kind::JournalSetAside, Cause::OtherFile, false, true},
         {"one byte of its own journal flipped",
          [](const fs::path& issue) {
              makeIssue(issue, 10);
@@ -428,27 +428,39 @@ TEST(JournalIdentity, EachJournalCaseReachesTheSinkWithTheFilesName) {
              bytes[bytes.size() / 2] ^= 0x01;
              testsupport::writeFile(jet::journalPath(issue), bytes);
          },
-         Kind::JournalSetAside, Cause::Damaged, true},
+         Kind::JournalSetAside, Cause::Damaged, true, true},
+        {"the change mark, its damaged journal set aside by an open before",
+         [](const fs::path& issue) {
+             makeIssue(issue, 10);
+             leaveHotJournal(issue);
+             Bytes bytes = testsupport::readFile(jet::journalPath(issue));
+             bytes[bytes.size() / 2] ^= 0x01;
+             testsupport::writeFile(jet::journalPath(issue), bytes);
+             const jet::WarningSink before = jet::setWarningSink({});
+             jet::Database(issue, jet::Database::Access::ReadOnly);
+             jet::setWarningSink(before);
+         },
+         Kind::Unfinished, Cause::None, true, true},
         {"the change mark without a journal",
          [](const fs::path& issue) {
              makeIssue(issue, 10);
              leaveHotJournal(issue);
              fs::remove(jet::journalPath(issue));
          },
-         Kind::Unfinished, Cause::None, true},
+         Kind::Unfinished, Cause::None, true, false},
         {"a folder at the journal's name",
          [](const fs::path& issue) {
              makeIssue(issue, 10);
              fs::create_directory(jet::journalPath(issue));
          },
-         Kind::JournalBlocked, Cause::None, true},
+         Kind::JournalBlocked, Cause::None, true, false},
         {"a database at the journal's name",
          [](const fs::path& issue) {
              makeIssue(issue, 10);
              makeIssue(issue.parent_path() / "başka.mdb", 2);
              fs::copy_file(issue.parent_path() / "başka.mdb", jet::journalPath(issue));
          },
-         Kind::JournalSetAside, Cause::NotJournal, false},
+         Kind::JournalSetAside, Cause::NotJournal, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -470,7 +482,7 @@ TEST(JournalIdentity, EachJournalCaseReachesTheSinkWithTheFilesName) {
         EXPECT_EQ(w.readOnly, c.readOnly);
         EXPECT_NE(w.text.find(jet::pathText(issue)), std::string::npos) << w.text;
         EXPECT_EQ(db->readOnlyCode() != ErrorCode::ReadOnly, c.readOnly) << db->readOnlyReason();
-        if (c.kind == Kind::JournalSetAside) {
+        if (c.kept) {
             EXPECT_TRUE(fs::is_regular_file(w.keptAs)) << jet::pathText(w.keptAs);
             EXPECT_EQ(w.keptAs.parent_path(), dir.path());
             EXPECT_NE(w.text.find(jet::pathText(w.keptAs)), std::string::npos) << w.text;

@@ -28,7 +28,8 @@ struct JournalNotice {
     Cause cause = Cause::None;
     std::filesystem::path file;     // the issue database, as it was opened
     std::filesystem::path journal;  // its journal's name
-    std::filesystem::path keptAs;   // SetAside: the journal's name now
+    std::filesystem::path keptAs;   // SetAside: the journal's name now; Unfinished: the
+                                    // journal set aside before from its name, if one stands
     bool readOnly = false;          // the issue opens for reading only until somebody decides
     std::string detail;             // the engine's English line
 };
