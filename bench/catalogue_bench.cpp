@@ -23,6 +23,7 @@
 
 #include "catalogue_work.h"
 #include "jet/rows.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ Loaded pageBaseline(const Catalogue& c, const std::vector<std::vector<std::uint3
 
 Loaded loadWithLibmdb(const Catalogue& c) {
     Loaded out;
-    std::string table = jet::utf16ToUtf8(c.table);
-    std::string column = jet::utf16ToUtf8(c.column);
+    std::string table = text::utf16ToUtf8(c.table);
+    std::string column = text::utf16ToUtf8(c.column);
     std::vector<char> bound(MDB_BIND_SIZE);
     for (const auto& file : c.files) {
         MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/rows.h"
+#include "text/utf.h"
 
 namespace bench {
 
@@ -76,7 +76,7 @@ inline Loaded loadWithScan(const Catalogue& c) {
         const jet::ColumnDef* col = def.findColumn(c.column);
         if (!col)
             jet::fail(jet::ErrorCode::NotFound,
-                      file.string() + ": no column " + jet::utf16ToUtf8(c.column));
+                      file.string() + ": no column " + text::utf16ToUtf8(c.column));
         jet::RowReader rows(db, def);
         while (rows.next()) {
             ++out.rows;

@@ -4,6 +4,7 @@
 
 #include "catalogue/entrysearch.h"
 #include "text/casefold.h"
+#include "text/codepage1254.h"
 #include "ui/listbox.h"
 
 namespace browser {
@@ -110,7 +111,7 @@ std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
     const catalogue::TextMatcher matcher(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                             std::size_t(text.size())),
-        ui::codePage1254());
+        text::codePage1254());
     const ui::ListBoxModel& entries = box_->entries();
     const auto matches = [&](const ui::TextPool::Stored& stored) {
         const int number = entries.endingOf(stored);

@@ -19,12 +19,12 @@
 #include "dergi/import.h"
 #include "fuzzsupport.h"
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
 #include "jet/rows.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Row> want = old;
     for (std::size_t r = 1; r < records.size(); ++r)
         want.push_back(
-            {jet::utf8ToUtf16(records[r][nameAt]), jet::utf8ToUtf16(records[r][1 - nameAt])});
+            {text::utf8ToUtf16(records[r][nameAt]), text::utf8ToUtf16(records[r][1 - nameAt])});
     if (rowsOf(database) != want) {
         std::fprintf(stderr, "the rows after an import of %zu are not the old rows and the CSV's\n",
                      imported);

@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
-#include "jet/convert.h"
+#include "text/path.h"
+#include "text/utf.h"
+
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -51,7 +53,7 @@ TempDir::TempDir() {
 }
 
 std::filesystem::path TempDir::operator/(const std::string& name) const {
-    return path_ / jet::utf8Path(name);
+    return path_ / text::utf8Path(name);
 }
 
 TempDir::~TempDir() {
@@ -150,7 +152,7 @@ int runCommand(const std::string& command, std::string* output) {
     // cmd.exe /c takes the outer quotes off a line that starts with one: wrapped in a pair
     // of its own, the command keeps the quotes of its program and arguments. The wide form,
     // so that a UTF-8 file name (Turkish letters) does not pass through the ANSI code page.
-    const std::u16string wide = jet::utf8ToUtf16("\"" + command + "\"");
+    const std::u16string wide = text::utf8ToUtf16("\"" + command + "\"");
     FILE* pipe = _wpopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
 #else
     FILE* pipe = popen(command.c_str(), "r");

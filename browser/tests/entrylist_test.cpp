@@ -204,11 +204,11 @@ class EntryListTest : public QObject {
         int run = 0;
         for (const text::testing::MatchCase& c : text::testing::matchingCases()) {
             if (c.prefix || c.haystack.empty()) continue;  // the search finds texts anywhere
-            const std::u16string haystack = text::fromUtf8(c.haystack);
+            const std::u16string haystack = text::utf8ToUtf16(c.haystack);
             for (const std::u16string& entry : {haystack, u"☃" + haystack}) {
                 list_->clear();
                 list_->appendNote(browser::fromU16(entry));
-                const QString needle = browser::fromU16(text::fromUtf8(c.needle));
+                const QString needle = browser::fromU16(text::utf8ToUtf16(c.needle));
                 const std::vector<std::size_t> expected =
                     c.expected ? std::vector<std::size_t>{0} : std::vector<std::size_t>{};
                 if (list_->matching(needle) != expected)

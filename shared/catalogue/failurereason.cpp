@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "catalogue/journalnotice.h"
-#include "jet/convert.h"
+#include "text/path.h"
 
 namespace catalogue {
 
@@ -126,10 +126,10 @@ FailureFacts failureFacts(const std::exception& error) {
 
 std::string journalNoticeText(const JournalNotice& notice) {
     auto named = [](const std::filesystem::path& p) {
-        return "'" + jet::pathText(p.filename()) + "'";
+        return "'" + text::pathText(p.filename()) + "'";
     };
     const std::string issue = named(notice.file);
-    const std::string accept = "dergi accept " + jet::pathText(notice.file.filename());
+    const std::string accept = "dergi accept " + text::pathText(notice.file.filename());
     const std::string decide =
         "Dergi, yetkili biri karar verene kadar yalnızca okunmak üzere "
         "açılır: kayıtlar okunur ve aranır, hiçbir şey kaydedilmez "

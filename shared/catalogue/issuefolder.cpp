@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
-#include "jet/convert.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace catalogue {
 
 namespace fs = std::filesystem;
 
 fs::path toPath(const std::u16string& s) {
-    fs::path path = jet::utf8Path(jet::utf16ToUtf8(s));
+    fs::path path = text::utf8Path(text::utf16ToUtf8(s));
 #ifdef _WIN32
     path.make_preferred();  // Qt's "/" as the system writes it, so messages name "C:\..."
 #endif
     return path;
 }
 std::u16string fromPath(const fs::path& p) {
-    return jet::utf8ToUtf16(jet::pathText(p));
+    return text::utf8ToUtf16(text::pathText(p));
 }
 
 std::u16string issueNameOf(const std::u16string& fileName) {

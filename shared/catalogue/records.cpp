@@ -5,9 +5,10 @@
 #include "catalogue/entries.h"
 #include "engine.h"
 #include "jet/adox.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/rows.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace catalogue {
 
@@ -25,7 +26,7 @@ std::size_t columnLimit(const std::string& table, const jet::ColumnDef& column) 
     if (column.type == jet::format::kTypeText) return column.length / 2;
     if (column.type == jet::format::kTypeMemo) return kMaxMemoChars;
     jet::fail(jet::ErrorCode::InvalidArgument,
-              table + ": column " + jet::utf16ToUtf8(column.name) + " does not take text values");
+              table + ": column " + text::utf16ToUtf8(column.name) + " does not take text values");
 }
 
 FieldLimits limitsOf(const std::string& table, const jet::ColumnDef& name,
@@ -222,7 +223,7 @@ void RecordList::add(const Record& record) {
     const jet::dao::DatabaseHandle& handle = *rows_->database;
     if (!handle.db)
         jet::fail(jet::ErrorCode::InvalidArgument,
-                  jet::pathText(handle.path) + ": the database is closed");
+                  text::pathText(handle.path) + ": the database is closed");
     rows_->rs->joinAppended(appendRecordTo(*handle.db, record));
 }
 

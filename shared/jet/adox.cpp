@@ -8,7 +8,6 @@
 #include <random>
 
 #include "jet/collation.h"
-#include "jet/convert.h"
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
@@ -18,6 +17,8 @@
 #include "jet/systemtables.h"
 #include "jet/tabledef.h"
 #include "jet/transaction.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace jet::adox {
 
@@ -42,7 +43,7 @@ std::size_t findKey(const std::u16string& text, std::u16string_view key) {
     ErrorCode code = (err == EACCES || err == EROFS || err == EPERM) ? ErrorCode::ReadOnly
                      : err == ENOENT                                 ? ErrorCode::NotFound
                                                                      : ErrorCode::IOError;
-    fail(code, what + " " + pathText(path) + ": " + Env::current().describe(err), err);
+    fail(code, what + " " + text::pathText(path) + ": " + Env::current().describe(err), err);
 }
 
 constexpr char kLeftoverPrefix[] = ".dergi-creating-";
@@ -51,7 +52,7 @@ constexpr char kLeftoverPrefix[] = ".dergi-creating-";
 void removeDeadLeftovers(const std::filesystem::path& folder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = pathText(entry.path().filename());
+        const std::string name = text::pathText(entry.path().filename());
         if (name.rfind(kLeftoverPrefix, 0) != 0) continue;
         const long pid = std::strtol(name.c_str() + sizeof kLeftoverPrefix - 1, nullptr, 10);
         if (pid > 0 && !Env::current().processAlive(pid)) Env::current().remove(entry.path());
@@ -61,7 +62,8 @@ void removeDeadLeftovers(const std::filesystem::path& folder) {
 }  // namespace
 
 std::u16string connectionFor(const std::filesystem::path& file) {
-    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + utf8ToUtf16(pathText(file));
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+           text::utf8ToUtf16(text::pathText(file));
 }
 
 std::filesystem::path dataSourceOf(const std::u16string& connection) {
@@ -69,15 +71,16 @@ std::filesystem::path dataSourceOf(const std::u16string& connection) {
     std::size_t d = findKey(connection, u"Data Source=");
     if (p == std::u16string::npos || d == std::u16string::npos)
         fail(ErrorCode::InvalidArgument,
-             "the connection text names no provider or no data source: " + utf16ToUtf8(connection));
+             "the connection text names no provider or no data source: " +
+                 text::utf16ToUtf8(connection));
     std::size_t pEnd = connection.find(u';', p);
     std::u16string provider =
         trim(std::u16string_view(connection)
                  .substr(p + 9, (pEnd == std::u16string::npos ? connection.size() : pEnd) - p - 9));
     if (!textEquals(provider, kProvider))
-        fail(ErrorCode::InvalidArgument, "provider " + utf16ToUtf8(provider) +
-                                             " is not supported; only " + utf16ToUtf8(kProvider) +
-                                             " creates Jet 4 databases");
+        fail(ErrorCode::InvalidArgument,
+             "provider " + text::utf16ToUtf8(provider) + " is not supported; only " +
+                 text::utf16ToUtf8(kProvider) + " creates Jet 4 databases");
     // The data source runs to the end of the text (a file name may hold ';'), unless a
     // later key follows it after a quoted value.
     std::u16string source = std::u16string(std::u16string_view(connection).substr(d + 12));
@@ -87,7 +90,7 @@ std::filesystem::path dataSourceOf(const std::u16string& connection) {
         source = source.substr(1, source.size() - 2);
     if (source.empty())
         fail(ErrorCode::InvalidArgument, "the connection text has an empty data source");
-    return utf8Path(utf16ToUtf8(source));
+    return text::utf8Path(text::utf16ToUtf8(source));
 }
 
 double jetNow() {
@@ -115,7 +118,8 @@ void Columns::Append(std::u16string name, int type, int definedSize) {
     if (name.empty()) fail(ErrorCode::InvalidArgument, "a column needs a name");
     for (const auto& c : items_)
         if (textEquals(c.Name, name))
-            fail(ErrorCode::InvalidArgument, "column " + utf16ToUtf8(name) + " is defined twice");
+            fail(ErrorCode::InvalidArgument,
+                 "column " + text::utf16ToUtf8(name) + " is defined twice");
     if (type != adVarWChar)
         fail(ErrorCode::InvalidArgument,
              "column type " + std::to_string(type) + " is not supported");
@@ -127,7 +131,8 @@ void Columns::Append(std::u16string name, int type, int definedSize) {
 
 static std::vector<ColumnDef> columnDefs(const Table& table) {
     if (table.columns.items().empty())
-        fail(ErrorCode::InvalidArgument, "table " + utf16ToUtf8(table.Name) + " has no columns");
+        fail(ErrorCode::InvalidArgument,
+             "table " + text::utf16ToUtf8(table.Name) + " has no columns");
     std::vector<ColumnDef> columns;
     for (const Column& c : table.columns.items()) {
         ColumnDef d;
@@ -160,7 +165,7 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     // take it for one.
     if (isJournalName(path))
         fail(ErrorCode::InvalidArgument,
-             pathText(path) +
+             text::pathText(path) +
                  ": a database name may not end in \"-journal\" (that is the name of a journal)");
     std::vector<Page> pages = buildEmptyDatabase(creationDate);
     for (const TableSpec& t : tables) addUserTable(pages, t.name, t.columns, creationDate);
@@ -207,7 +212,7 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     if (int e = temp.empty() ? env.linkAnonymous(file, path) : env.linkNew(temp, path)) {
         env.close(file);
         cleanup();
-        if (e == EEXIST) fail(ErrorCode::InvalidArgument, pathText(path) + " already exists");
+        if (e == EEXIST) fail(ErrorCode::InvalidArgument, text::pathText(path) + " already exists");
         systemFail("cannot create", path, e);
     }
     env.close(file);
@@ -239,7 +244,8 @@ void Catalog::AppendTable(const Table& table) {
             objects.ownedMap.page == sysdb::kObjectsMaps && aces.ownedMap.page == sysdb::kAcesMaps;
         if (!ours)
             fail(ErrorCode::Unsupported,
-                 pathText(path_) + ": tables can be added only to databases this program created");
+                 text::pathText(path_) +
+                     ": tables can be added only to databases this program created");
     }
     std::vector<Page> pages(file.pageCount());
     for (std::uint32_t i = 0; i < pages.size(); ++i) {

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -21,6 +20,8 @@
 #include "jet/tablerules.h"
 #include "jet/tablescan.h"
 #include "jet/usagemap.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -30,7 +31,7 @@ std::vector<std::string> longValueProblems(PageFile& file, const TableDef& def,
                                            const std::set<std::uint32_t>& mapped,
                                            std::size_t limit) {
     std::vector<std::string> out;
-    const std::string name = "table " + utf16ToUtf8(def.name);
+    const std::string name = "table " + text::utf16ToUtf8(def.name);
     std::vector<const ColumnDef*> longColumns;
     for (const ColumnDef& c : def.columns)
         if (c.isLongValue()) longColumns.push_back(&c);
@@ -49,7 +50,7 @@ std::vector<std::string> longValueProblems(PageFile& file, const TableDef& def,
                 if (!scan.row().bytes(*c, &p, &n)) continue;
                 const std::string where =
                     name + " row at page " + std::to_string(scan.position().page) + " slot " +
-                    std::to_string(scan.position().row) + " column " + utf16ToUtf8(c->name);
+                    std::to_string(scan.position().row) + " column " + text::utf16ToUtf8(c->name);
                 if (n < format::kLongValueHeader) {
                     bad(where + ": a long-value header of " + std::to_string(n) + " bytes");
                     continue;
@@ -135,12 +136,12 @@ class Checker {
                     problem(
                         "a change to the file was interrupted and the journal that would "
                         "undo it (" +
-                        pathText(file_.journalPath()) +
+                        text::pathText(file_.journalPath()) +
                         ") is missing, damaged or another file's: the file may hold part of "
                         "that change");
             }
             if (journalState(file_.journalPath()) == JournalState::Folder)
-                note("a folder named " + pathText(file_.journalPath()) +
+                note("a folder named " + text::pathText(file_.journalPath()) +
                      " stands where the file's journal goes: no change can be made to it");
         }
         claim(format::kGlobalMapPage, "the global usage map");
@@ -159,7 +160,7 @@ class Checker {
                 defs.push_back(readTableDef(file_, e.tdefPage()));
                 defs.back().name = e.name;
             } catch (const Error& err) {
-                problem(std::string("table ") + utf16ToUtf8(e.name) + ": " + err.detail());
+                problem(std::string("table ") + text::utf16ToUtf8(e.name) + ": " + err.detail());
             }
         }
         for (const TableDef& def : defs) checkTable(def);
@@ -216,7 +217,7 @@ class Checker {
     void checkDataPage(const TableDef& def, std::uint32_t page, std::size_t& visible,
                        std::vector<std::uint32_t>& halves) {
         const std::string where =
-            "table " + utf16ToUtf8(def.name) + " data page " + std::to_string(page);
+            "table " + text::utf16ToUtf8(def.name) + " data page " + std::to_string(page);
         try {
             PageRef p = tableDataPage(file_, def, page);
             std::uint16_t n = slotCount(p.get(), where);
@@ -241,7 +242,7 @@ class Checker {
     }
 
     void checkTable(const TableDef& def) {
-        const std::string name = "table " + utf16ToUtf8(def.name);
+        const std::string name = "table " + text::utf16ToUtf8(def.name);
         for (std::uint32_t p : def.pages) claim(p, name + " definition");
         for (const std::string& why : definitionProblems(def))
             problem(name + " definition at page " + std::to_string(def.page) + ": " + why);
@@ -416,7 +417,7 @@ class Checker {
                                                       std::size_t number,
                                                       const std::vector<std::uint32_t>& mapped) {
         const std::string name =
-            "table " + utf16ToUtf8(def.name) + " index " + std::to_string(number);
+            "table " + text::utf16ToUtf8(def.name) + " index " + std::to_string(number);
         if (idx.rootPage == 0 || idx.rootPage >= pageCount_) {
             problem(name + ": root page past the end of the file");
             return std::nullopt;

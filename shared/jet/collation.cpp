@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/utf.h"
+
 namespace jet {
 
 namespace {
@@ -148,18 +150,6 @@ char32_t foldCase(char32_t c) {
     return static_cast<char32_t>(static_cast<std::int32_t>(c) + run.delta);
 }
 
-char32_t nextCodePoint(std::u16string_view text, std::size_t& pos) {
-    char32_t unit = text[pos++];
-    if (unit >= 0xD800 && unit <= 0xDBFF && pos < text.size()) {
-        char32_t low = text[pos];
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            ++pos;
-            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        }
-    }
-    return unit;
-}
-
 std::u16string_view trimTrailingSpaces(std::u16string_view text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == u' ') --end;
@@ -172,8 +162,8 @@ int textCompare(std::u16string_view a, std::u16string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        char32_t ca = foldCase(nextCodePoint(a, i));
-        char32_t cb = foldCase(nextCodePoint(b, j));
+        char32_t ca = foldCase(text::nextCodePoint(a, i));
+        char32_t cb = foldCase(text::nextCodePoint(b, j));
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (i < a.size()) return 1;

@@ -14,6 +14,8 @@
 #include "jet/tablewrite.h"
 #include "jet/transaction.h"
 #include "text/match.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace jet::dao {
 
@@ -61,11 +63,12 @@ std::u16string textOf(const jet::Value& v) {
             }
         }
     }
-    return utf8ToUtf16(s);
+    return text::utf8ToUtf16(s);
 }
 
 jet::Database& open(const std::shared_ptr<DatabaseHandle>& h) {
-    if (!h->db) fail(ErrorCode::InvalidArgument, pathText(h->path) + ": the database is closed");
+    if (!h->db)
+        fail(ErrorCode::InvalidArgument, text::pathText(h->path) + ": the database is closed");
     return *h->db;
 }
 
@@ -142,8 +145,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
     const TableDef& def = *shared;
     const ColumnDef* col = def.findColumn(sel.column);
     if (!col)
-        fail(ErrorCode::NotFound, db.name() + ": table " + utf16ToUtf8(sel.table) +
-                                      " has no column " + utf16ToUtf8(sel.column));
+        fail(ErrorCode::NotFound, db.name() + ": table " + text::utf16ToUtf8(sel.table) +
+                                      " has no column " + text::utf16ToUtf8(sel.column));
     std::optional<LikePattern> pattern;
     if (sel.compare == Selection::Compare::Like) pattern.emplace(sel.value);
     std::vector<RowPointer> rows;
@@ -188,7 +191,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseHandle> db, std::shared_ptr<const T
     reached_ = rows_.empty() ? 0 : 1;
     // The file's name as its page channel made it from the same path: one allocation.
     const std::string& file = db_->db->file().name();
-    const std::string table = utf16ToUtf8(def_->name);
+    const std::string table = text::utf16ToUtf8(def_->name);
     where_.reserve(file.size() + 8 + table.size());
     where_.append(file).append(": table ").append(table);
 }
@@ -202,15 +205,15 @@ void Recordset::requireOpen() const {
 
 void Recordset::reportClosed() const {
     fail(ErrorCode::InvalidArgument,
-         pathText(db_->path) + ": the database of this row set is closed");
+         text::pathText(db_->path) + ": the database of this row set is closed");
 }
 
 void Recordset::requireCurrent(const char* operation) const {
     requireOpen();
     if (position_ >= rows_.size() || deleted_[position_])
         fail(ErrorCode::NoCurrentRecord, std::string(operation) + ": no current record in table " +
-                                             utf16ToUtf8(def_->name) + " of " +
-                                             pathText(db_->path));
+                                             text::utf16ToUtf8(def_->name) + " of " +
+                                             text::pathText(db_->path));
 }
 
 long Recordset::RecordCount() const {
@@ -261,7 +264,7 @@ RowPointer Recordset::currentRow() const {
 
 const ColumnDef& Recordset::findField(std::u16string_view column) {
     const ColumnDef* col = def_->findColumn(column);
-    if (!col) fail(ErrorCode::NotFound, where_ + " has no column " + utf16ToUtf8(column));
+    if (!col) fail(ErrorCode::NotFound, where_ + " has no column " + text::utf16ToUtf8(column));
     lastFieldName_.assign(column);
     lastField_ = col;
     return *col;
@@ -293,8 +296,9 @@ RowView Recordset::currentRowView() {
     requireCurrent("Fields");
     std::optional<RowBytes> bytes = snapshotRow(position_);
     if (!bytes)
-        fail(ErrorCode::NoCurrentRecord, pathText(db_->path) + ": the current record of table " +
-                                             utf16ToUtf8(def_->name) + " has been deleted");
+        fail(ErrorCode::NoCurrentRecord, text::pathText(db_->path) +
+                                             ": the current record of table " +
+                                             text::utf16ToUtf8(def_->name) + " has been deleted");
     return RowView(bytes->data, bytes->length, *def_, where_);
 }
 
@@ -342,10 +346,10 @@ bool Recordset::readFieldIntoSlowly(const ColumnDef& col, std::u16string& out) {
 void Recordset::setField(const ColumnDef& col, std::optional<std::u16string> value) {
     if (mode_ == EditMode::None)
         fail(ErrorCode::InvalidArgument,
-             "a field is set without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
+             "a field is set without AddNew or Edit (table " + text::utf16ToUtf8(def_->name) + ")");
     if (col.type != format::kTypeText && col.type != format::kTypeMemo)
         fail(ErrorCode::InvalidArgument,
-             "column " + utf16ToUtf8(col.name) + " does not take text values");
+             "column " + text::utf16ToUtf8(col.name) + " does not take text values");
     jet::Value& v = pending_[std::size_t(&col - def_->columns.data())];
     v.type = col.type;
     v.isNull = !value.has_value();
@@ -411,7 +415,7 @@ void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
 void Recordset::Update() {
     if (mode_ == EditMode::None)
         fail(ErrorCode::NoCurrentRecord,
-             "Update without AddNew or Edit (table " + utf16ToUtf8(def_->name) + ")");
+             "Update without AddNew or Edit (table " + text::utf16ToUtf8(def_->name) + ")");
     jet::Database& db = open(db_);
     if (db.readOnly())
         fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());

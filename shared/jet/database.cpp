@@ -3,13 +3,14 @@
 #include <cerrno>
 
 #include "jet/collation.h"
-#include "jet/convert.h"
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
 #include "jet/pagefile.h"
 #include "jet/transaction.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -34,7 +35,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         }
     };
     if (access == Database::Access::ReadOnly) {
-        readOnlyReason = pathText(path) + " was opened for reading only";
+        readOnlyReason = text::pathText(path) + " was opened for reading only";
         auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
         lockOpen(*file);
         return file;
@@ -51,7 +52,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         open.reset();
         // Without locks two writers would damage the file: it is only read.
         readOnlyReason =
-            pathText(path) +
+            text::pathText(path) +
             ": the file system offers no locks, so the file is opened for reading only";
     } catch (const Error& e) {
         if (e.code() != ErrorCode::ReadOnly) throw;
@@ -134,7 +135,7 @@ Database::Database(const std::filesystem::path& path, Access access) {
         // Its journal may stand beside it, set aside by an earlier open: that is told too.
         if (kind == Warning::Kind::Unfinished) w.keptAs = lastSetAside(w.journal);
         if (!w.keptAs.empty())
-            w.text += "; a journal set aside before is kept as " + pathText(w.keptAs);
+            w.text += "; a journal set aside before is kept as " + text::pathText(w.keptAs);
         warn(w);
     };
     if (journalState(file_->journalPath()) == JournalState::Folder)
@@ -175,13 +176,13 @@ std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tab
     } else if ((looked = findCatalogTable(*file_, catalogDef_, tableName))) {
         e = &*looked;
     }
-    if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + utf16ToUtf8(tableName));
+    if (!e) fail(ErrorCode::NotFound, name() + ": no table named " + text::utf16ToUtf8(tableName));
     if (e->kind == TableKind::Linked)
-        fail(
-            ErrorCode::Unsupported,
-            name() + ": table " + utf16ToUtf8(tableName) + " is a linked table (its rows live in " +
-                (e->database.empty() ? std::string("another database") : utf16ToUtf8(e->database)) +
-                ")");
+        fail(ErrorCode::Unsupported, name() + ": table " + text::utf16ToUtf8(tableName) +
+                                         " is a linked table (its rows live in " +
+                                         (e->database.empty() ? std::string("another database")
+                                                              : text::utf16ToUtf8(e->database)) +
+                                         ")");
     auto def = std::make_shared<TableDef>(readTableDef(*file_, e->tdefPage()));
     def->name = e->name;
     defs_.push_back(def);
@@ -216,14 +217,15 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
     if (ec || status.type() == std::filesystem::file_type::not_found)
-        fail(ErrorCode::NotFound, pathText(path) + ": the file no longer exists");
+        fail(ErrorCode::NotFound, text::pathText(path) + ": the file no longer exists");
     if (status.type() == std::filesystem::file_type::directory)
-        fail(ErrorCode::InvalidArgument, pathText(path) + " is a folder, not a database file");
+        fail(ErrorCode::InvalidArgument,
+             text::pathText(path) + " is a folder, not a database file");
     auto removeName = [&](const std::filesystem::path& name) {
         if (int err = env.remove(name))
             fail(err == EACCES || err == EPERM || err == EROFS ? ErrorCode::ReadOnly
                                                                : ErrorCode::IOError,
-                 "cannot remove " + pathText(name) + ": " + env.describe(err), err);
+                 "cannot remove " + text::pathText(name) + ": " + env.describe(err), err);
     };
     if (status.type() == std::filesystem::file_type::symlink) {
         removeName(path);
@@ -248,8 +250,8 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     removeName(path);
     int err = env.remove(journal);
     if (err != 0 && err != ENOENT)
-        fail(ErrorCode::IOError, "removed " + pathText(path) + " but not its journal " +
-                                     pathText(journal) + ": " + env.describe(err));
+        fail(ErrorCode::IOError, "removed " + text::pathText(path) + " but not its journal " +
+                                     text::pathText(journal) + ": " + env.describe(err));
     syncFolderOf(path);
 }
 

@@ -20,8 +20,6 @@
 #include <filesystem>
 #include <string>
 
-#include "jet/convert.h"  // pathText, utf8Path
-
 namespace jet {
 
 class Env {

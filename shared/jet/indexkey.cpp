@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/generalsort.inc"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -276,7 +276,7 @@ std::optional<std::string> unkeyableReason(const TableDef& table, const RealInde
         if (!column)
             return "it names column number " + std::to_string(ic.column) +
                    ", which the table does not have";
-        const std::string label = "column '" + utf16ToUtf8(column->name) + "'";
+        const std::string label = "column '" + text::utf16ToUtf8(column->name) + "'";
         switch (column->type) {
             case format::kTypeText:
                 if (!textSortOrderOf(*column))
@@ -348,7 +348,7 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
                 const std::optional<TextSortOrder> order = textSortOrderOf(column);
                 if (!order)
                     fail(ErrorCode::Unsupported,
-                         "no index key for column '" + utf16ToUtf8(column.name) +
+                         "no index key for column '" + text::utf16ToUtf8(column.name) +
                              "': it sorts by collation " + std::to_string(column.collation) +
                              " version " + std::to_string(column.sortVersion));
                 std::vector<std::uint8_t> text;
@@ -358,7 +358,7 @@ void appendColumnKey(std::vector<std::uint8_t>& out, const ColumnDef& column, co
             }
             default:
                 fail(ErrorCode::Unsupported, "no index key for column '" +
-                                                 utf16ToUtf8(column.name) + "' of type " +
+                                                 text::utf16ToUtf8(column.name) + "' of type " +
                                                  std::to_string(column.type));
         }
     }
@@ -384,7 +384,7 @@ std::optional<std::vector<std::uint8_t>> indexKeyOf(const TableDef& table,
         if (at == table.columns.size() || at >= values.size())
             fail(ErrorCode::Corrupt, table.fileName + ": an index names column number " +
                                          std::to_string(ic.column) + ", which table '" +
-                                         utf16ToUtf8(table.name) + "' does not have");
+                                         text::utf16ToUtf8(table.name) + "' does not have");
         const Value& v = values[at];
         if (!v.isNull || table.columns[at].type == format::kTypeBoolean) allNull = false;
         appendColumnKey(key, table.columns[at], v, ic.ascending, positions);

@@ -13,6 +13,7 @@
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/pagefile.h"
+#include "text/path.h"
 
 namespace jet {
 
@@ -85,7 +86,7 @@ std::uint64_t fnv1a(std::string_view text) {
 }
 
 std::string failure(const std::string& what, const std::filesystem::path& path, int err) {
-    return what + " " + pathText(path) + ": " + Env::current().describe(err);
+    return what + " " + text::pathText(path) + ": " + Env::current().describe(err);
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
@@ -109,7 +110,7 @@ std::string hex64(std::uint64_t v) {
 std::filesystem::path setAside(const std::filesystem::path& journal) {
     Env& env = Env::current();
     const std::string stamp = std::to_string(std::time(nullptr));
-    const std::string hash = hex64(fnv1a(pathText(journal.filename())));
+    const std::string hash = hex64(fnv1a(text::pathText(journal.filename())));
     int err = 0;
     for (int n = 0; n < 100; ++n) {
         const std::string suffix = "-set-aside-" + stamp + (n ? "-" + std::to_string(n) : "");
@@ -294,7 +295,7 @@ void requireFolderSync(const std::filesystem::path& file) {
     if (int err = Env::current().syncFolder(folderOf(file)))
         fail(err == EACCES || err == EROFS || err == EPERM ? ErrorCode::ReadOnly
                                                            : ErrorCode::IOError,
-             "the folder " + pathText(folderOf(file)) +
+             "the folder " + text::pathText(folderOf(file)) +
                  " cannot be opened to make a change there durable (" +
                  Env::current().describe(err) + "), so nothing is written",
              err);
@@ -320,7 +321,7 @@ std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolve
     std::filesystem::path::string_type text = resolved.native();
     for (char c : suffix) text.push_back(std::filesystem::path::value_type(c));
     std::filesystem::path plain(std::move(text));
-    const std::string name = pathText(resolved.filename());
+    const std::string name = text::pathText(resolved.filename());
     const long limit = Env::current().nameLimitBeside(resolved);
     const std::size_t length = name.size() + suffix.size();
     if (length <= kLongest && long(length) <= limit) return plain;
@@ -330,17 +331,17 @@ std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolve
     std::size_t cut = std::min<std::size_t>(64, name.size());
     while (cut > 0 && (std::uint8_t(name[cut]) & 0xC0) == 0x80) --cut;
     std::filesystem::path shorter = resolved.parent_path();
-    shorter /= utf8Path(name.substr(0, cut) + "-" + hex64(fnv1a(name)) + std::string(suffix));
+    shorter /= text::utf8Path(name.substr(0, cut) + "-" + hex64(fnv1a(name)) + std::string(suffix));
     return shorter;
 }
 
 std::filesystem::path lastSetAside(const std::filesystem::path& journal) {
-    const std::string prefix = pathText(journal.filename()) + "-set-aside-";
+    const std::string prefix = text::pathText(journal.filename()) + "-set-aside-";
     std::filesystem::path last;
     std::string lastName;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folderOf(journal), ec)) {
-        const std::string name = pathText(entry.path().filename());
+        const std::string name = text::pathText(entry.path().filename());
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         // Later stamps are longer or, as long, greater; "-n" counts within one second.
         if (last.empty() || name.size() > lastName.size() ||
@@ -351,7 +352,7 @@ std::filesystem::path lastSetAside(const std::filesystem::path& journal) {
 }
 
 bool isJournalName(const std::filesystem::path& name) {
-    std::string text = pathText(name.filename());
+    std::string text = text::pathText(name.filename());
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     constexpr std::string_view suffix = "-journal";
@@ -372,13 +373,13 @@ bool journalExists(const std::filesystem::path& journal) {
 
 std::string unfinishedDetail(const PageFile& file) {
     return file.name() + ": a change to it was interrupted, and the journal that would undo it (" +
-           pathText(file.journalPath()) +
+           text::pathText(file.journalPath()) +
            ") is missing, damaged or was written for another file; the file is opened for "
            "reading only until that journal is put back or the file is accepted as it is";
 }
 
 std::string blockedDetail(const PageFile& file) {
-    return file.name() + ": a folder named " + pathText(file.journalPath()) +
+    return file.name() + ": a folder named " + text::pathText(file.journalPath()) +
            " stands where its journal goes, so nobody can change the file until that folder "
            "is removed or renamed";
 }
@@ -387,8 +388,8 @@ void removeStaleJournal(const std::filesystem::path& database) {
     const std::filesystem::path journal = journalPath(database);
     if (journalState(journal) == JournalState::None) return;
     if (journalState(journal) == JournalState::Folder)
-        fail(ErrorCode::JournalBlocked, pathText(database) + ": a folder named " +
-                                            pathText(journal) +
+        fail(ErrorCode::JournalBlocked, text::pathText(database) + ": a folder named " +
+                                            text::pathText(journal) +
                                             " stands where its journal would go");
     Found f;
     if (int err = readJournal(journal, f))
@@ -396,7 +397,7 @@ void removeStaleJournal(const std::filesystem::path& database) {
     if (f.proven || (f.oldVersion && oldJournalProves(f.bytes)) || (f.regular && f.bytes.empty())) {
         int err = Env::current().remove(journal);
         if (err == 0)
-            warn("removed the journal " + pathText(journal) +
+            warn("removed the journal " + text::pathText(journal) +
                  " that a database of the same name left behind");
         else if (err != ENOENT)
             fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
@@ -408,8 +409,8 @@ void removeStaleJournal(const std::filesystem::path& database) {
     w.file = database;
     w.journal = journal;
     w.keptAs = setAside(journal);
-    w.text = pathText(journal) + " is no journal of this engine; it was set aside as " +
-             pathText(w.keptAs) + " before " + pathText(database) + " was made";
+    w.text = text::pathText(journal) + " is no journal of this engine; it was set aside as " +
+             text::pathText(w.keptAs) + " before " + text::pathText(database) + " was made";
     warn(w);
 }
 
@@ -435,7 +436,8 @@ void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
     if (int err = env.open(path, Env::Open::CreateNew, file)) {
         if (err == EEXIST || err == ELOOP || err == EISDIR)
             fail(ErrorCode::JournalBlocked,
-                 pathText(path) + " already exists (a link, a folder or a file another writer " +
+                 text::pathText(path) +
+                     " already exists (a link, a folder or a file another writer " +
                      "left), so the journal of a change cannot be made there; nothing is written",
                  err);
         fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
@@ -497,7 +499,7 @@ Recovery rollBackJournal(PageFile& file) {
         w.journal = path;
         w.keptAs = setAside(path);
         w.readOnly = mark.inProgress;
-        w.text = file.name() + ": " + why + "; it was set aside as " + pathText(w.keptAs) +
+        w.text = file.name() + ": " + why + "; it was set aside as " + text::pathText(w.keptAs) +
                  (mark.inProgress ? ", and the file, whose change was interrupted, is opened for "
                                     "reading only"
                                   : ", and not applied");

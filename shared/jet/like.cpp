@@ -1,6 +1,7 @@
 #include "jet/like.h"
 
 #include "jet/collation.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -28,13 +29,13 @@ bool LikePattern::parseGroup(std::u16string_view pattern, std::size_t& pos) {
             ++pos;
             break;
         }
-        char32_t low = nextCodePoint(pattern, pos);
+        char32_t low = text::nextCodePoint(pattern, pos);
         char32_t high = low;
         bool rangeFollows = low != U'-' && pos + 1 < pattern.size() && pattern[pos] == u'-' &&
                             pattern[pos + 1] != u']';
         if (rangeFollows) {
             ++pos;
-            high = nextCodePoint(pattern, pos);
+            high = text::nextCodePoint(pattern, pos);
         }
         Range range{foldCase(low), foldCase(high)};
         if (range.low > range.high) return false;
@@ -77,7 +78,7 @@ LikePattern::LikePattern(std::u16string_view pattern) {
             continue;
         }
         Token token{Kind::Literal};
-        token.literal = foldCase(nextCodePoint(pattern, pos));
+        token.literal = foldCase(text::nextCodePoint(pattern, pos));
         tokens_.push_back(token);
     }
 }
@@ -125,14 +126,14 @@ bool LikePattern::matches(std::u16string_view text) const {
             continue;
         }
         std::size_t next = textPos;
-        char32_t c = foldCase(nextCodePoint(text, next));
+        char32_t c = foldCase(text::nextCodePoint(text, next));
         if (tokenPos < tokens_.size() && tokenMatches(tokens_[tokenPos], c)) {
             textPos = next;
             ++tokenPos;
             continue;
         }
         if (!haveStar) return false;
-        nextCodePoint(text, starText);  // the star swallows one more character
+        text::nextCodePoint(text, starText);  // the star swallows one more character
         textPos = starText;
         tokenPos = starToken;
     }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
@@ -14,6 +13,7 @@
 #include "jet/rc4.h"
 #include "jet/rowbuild.h"
 #include "jet/systemtables.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -137,7 +137,7 @@ Page mapsPage(const TableDef& t, std::uint32_t mapPage,
     for (std::size_t i = 0; i < maps.size(); ++i) {
         if (maps[i].first.page != mapPage || maps[i].first.row != i)
             fail(ErrorCode::InvalidArgument,
-                 "usage maps of table '" + utf16ToUtf8(t.name) + "' are not rows 0.." +
+                 "usage maps of table '" + text::utf16ToUtf8(t.name) + "' are not rows 0.." +
                      std::to_string(maps.size() - 1) + " of page " + std::to_string(mapPage));
         appendRow(page, buildInlineUsageMap(0, maps[i].second));
     }

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/indexkey.h"
 #include "jet/newdb.h"
 #include "jet/rowbuild.h"
 #include "jet/systemtables.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -147,10 +147,10 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
                       std::uint32_t tdefPage) {
     if (name.empty() || name.size() > kMaxNameChars)
         fail(ErrorCode::InvalidArgument,
-             "table name '" + utf16ToUtf8(name) + "' must have 1 to 64 characters");
+             "table name '" + text::utf16ToUtf8(name) + "' must have 1 to 64 characters");
     if (given.empty() || given.size() > kMaxColumns)
         fail(ErrorCode::InvalidArgument,
-             "table '" + utf16ToUtf8(name) + "' needs 1 to 255 columns");
+             "table '" + text::utf16ToUtf8(name) + "' needs 1 to 255 columns");
     TableDef t;
     t.name = name;
     t.page = tdefPage;
@@ -159,7 +159,7 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
     for (std::size_t i = 0; i < given.size(); ++i) {
         ColumnDef c = given[i];
         std::string what =
-            "column '" + utf16ToUtf8(c.name) + "' of table '" + utf16ToUtf8(name) + "'";
+            "column '" + text::utf16ToUtf8(c.name) + "' of table '" + text::utf16ToUtf8(name) + "'";
         if (c.name.empty() || c.name.size() > kMaxNameChars)
             fail(ErrorCode::InvalidArgument, what + ": a column name has 1 to 64 characters");
         for (std::size_t j = 0; j < i; ++j)
@@ -188,7 +188,7 @@ TableDef userTableDef(std::u16string_view name, const std::vector<ColumnDef>& gi
             fixedOffset = std::uint16_t(fixedOffset + (c.type == kTypeBoolean ? 0 : size));
             if (fixedOffset > kMaxRowSize)
                 fail(ErrorCode::InvalidArgument,
-                     "fixed columns of table '" + utf16ToUtf8(name) + "' exceed a row");
+                     "fixed columns of table '" + text::utf16ToUtf8(name) + "' exceed a row");
         } else {
             ++t.numVarCols;
         }
@@ -277,7 +277,7 @@ std::uint32_t addUserTable(std::vector<Page>& pages, std::u16string_view name,
     if (!insertIndexEntry(work[kObjectsParentIdNameRoot],
                           indexLeafEntry(key, where.page, where.row), kObjectsParentIdNameRoot))
         fail(ErrorCode::InvalidArgument,
-             "a table named '" + utf16ToUtf8(name) + "' already exists");
+             "a table named '" + text::utf16ToUtf8(name) + "' already exists");
     std::vector<std::uint8_t> idKey;  // the table's id: key of the Id and ObjectId indexes
     appendLongKey(idKey, std::int32_t(tdefPage));
     insertIndexEntry(work[kObjectsIdRoot], indexLeafEntry(idKey, where.page, where.row),

@@ -8,13 +8,14 @@
 #include "jet/error.h"
 #include "jet/journal.h"
 #include "jet/rc4.h"
+#include "text/path.h"
 
 namespace jet {
 
 namespace {
 
 std::string systemError(const std::string& what, const std::filesystem::path& path, int err) {
-    return what + " " + pathText(path) + ": " + Env::current().describe(err);
+    return what + " " + text::pathText(path) + ": " + Env::current().describe(err);
 }
 
 // An absolute path already in normal form (no "." or ".." part, no doubled separator), as
@@ -50,14 +51,14 @@ bool isPlainAbsolute(const std::filesystem::path& path) {
 }  // namespace
 
 PageFile::PageFile(const std::filesystem::path& path, Mode mode)
-    : path_(path), name_(pathText(path)), mode_(mode), env_(Env::current()) {
+    : path_(path), name_(text::pathText(path)), mode_(mode), env_(Env::current()) {
     Env& env = env_;
     const Env::Open how = mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read;
     // Opened without a symbolic link on the way, the path as given is the resolved one; any
     // refusal (a link, no such call) is answered by the plain open, whose error counts.
     const bool noLinks = env.openWithoutLinks(path, how, file_) == 0;
     if (int err = noLinks ? 0 : env.open(path, how, file_)) {
-        const std::string text = pathText(path);
+        const std::string text = text::pathText(path);
         if (err == ENOENT || err == ENOTDIR) fail(ErrorCode::NotFound, "no such file: " + text);
         if (err == EISDIR)
             fail(ErrorCode::InvalidArgument, text + " is a directory, not a database file");
@@ -74,13 +75,13 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode)
         env.close(file_);
         file_ = Env::kNoHandle;
         fail(ErrorCode::InvalidArgument,
-             pathText(path) +
+             text::pathText(path) +
                  (dir ? " is a directory, not a database file" : " is not a regular file"));
     }
     if (mode == Mode::ReadWrite && info.links > 1) {
         env.close(file_);
         file_ = Env::kNoHandle;
-        fail(ErrorCode::ReadOnly, pathText(path) + " has " + std::to_string(info.links) +
+        fail(ErrorCode::ReadOnly, text::pathText(path) + " has " + std::to_string(info.links) +
                                       " names (hard links), so a change could not be rolled back "
                                       "from each of them; it is "
                                       "not written");

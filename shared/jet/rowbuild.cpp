@@ -8,15 +8,16 @@
 #include <string>
 
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/error.h"
+#include "text/utf.h"
 
 namespace jet {
 
 namespace {
 
 std::string columnLabel(const TableDef& table, const ColumnDef& column) {
-    return "column '" + utf16ToUtf8(column.name) + "' of table '" + utf16ToUtf8(table.name) + "'";
+    return "column '" + text::utf16ToUtf8(column.name) + "' of table '" +
+           text::utf16ToUtf8(table.name) + "'";
 }
 
 [[noreturn]] void badValue(const TableDef& table, const ColumnDef& column, const std::string& why) {
@@ -251,7 +252,7 @@ std::vector<std::uint8_t> buildRow(const TableDef& table, std::span<const Value>
     }
     row.insert(row.end(), nullMask.begin(), nullMask.end());
     if (row.size() > format::kMaxRowSize)
-        fail(ErrorCode::InvalidArgument, "a row of table '" + utf16ToUtf8(table.name) +
+        fail(ErrorCode::InvalidArgument, "a row of table '" + text::utf16ToUtf8(table.name) +
                                              "' would take more than " +
                                              std::to_string(format::kMaxRowSize) + " bytes");
     return row;

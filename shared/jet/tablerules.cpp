@@ -16,6 +16,7 @@
 #include "jet/pagefile.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -111,7 +112,8 @@ std::vector<ColumnRule> readColumnRules(PageFile& file, const TableDef& catalog,
     const ColumnDef* lvProp = catalog.findColumn(u"LvProp");
     if (!lvProp) return std::vector<ColumnRule>(def.columns.size());
     PageRef holder;
-    std::string where = file.name() + ": catalog row of table '" + utf16ToUtf8(entry.name) + "'";
+    std::string where =
+        file.name() + ": catalog row of table '" + text::utf16ToUtf8(entry.name) + "'";
     std::optional<RowView> row = rowAt(file, catalog, entry.row, holder, where);
     if (!row) fail(ErrorCode::Corrupt, where + " is missing");
     const Value blob = decodeValue(file, *row, *lvProp);
@@ -331,8 +333,8 @@ std::optional<Value> evaluateDefault(const ColumnDef& column, std::u16string_vie
     if (c->kind == Constant::Null) return v;
     v.isNull = false;
     auto outOfRange = [&] {
-        fail(ErrorCode::InvalidArgument, "the default value " + utf16ToUtf8(expression) +
-                                             " of column '" + utf16ToUtf8(column.name) +
+        fail(ErrorCode::InvalidArgument, "the default value " + text::utf16ToUtf8(expression) +
+                                             " of column '" + text::utf16ToUtf8(column.name) +
                                              "' is outside the range of its type");
     };
     const bool numeric =
@@ -404,7 +406,7 @@ std::vector<Relationship> readRelationships(PageFile& file,
     const std::string where = file.name() + ": MSysRelationships";
     auto column = [&](const char16_t* name) -> const ColumnDef& {
         const ColumnDef* c = def.findColumn(name);
-        if (!c) fail(ErrorCode::Corrupt, where + " has no column " + utf16ToUtf8(name));
+        if (!c) fail(ErrorCode::Corrupt, where + " has no column " + text::utf16ToUtf8(name));
         return *c;
     };
     const ColumnDef& relName = column(u"szRelationship");
@@ -454,17 +456,17 @@ std::vector<Relationship> readRelationships(PageFile& file,
         } else if (!sameName(g.r.child, here.child) || !sameName(g.r.parent, here.parent) ||
                    g.count != n) {
             fail(ErrorCode::Corrupt,
-                 where + ": the rows of relationship '" + utf16ToUtf8(name) + "' disagree");
+                 where + ": the rows of relationship '" + text::utf16ToUtf8(name) + "' disagree");
         }
         if (i < 0 || i >= n ||
             !g.pairs.emplace(i, Pair{text(childColumn), text(parentColumn)}).second)
-            fail(ErrorCode::Corrupt, where + ": relationship '" + utf16ToUtf8(name) +
+            fail(ErrorCode::Corrupt, where + ": relationship '" + text::utf16ToUtf8(name) +
                                          "' has a column pair out of place");
     }
     for (const std::u16string& key : order) {
         Gathered& g = byName[key];
         if (std::int64_t(g.pairs.size()) != g.count)
-            fail(ErrorCode::Corrupt, where + ": relationship '" + utf16ToUtf8(g.r.name) +
+            fail(ErrorCode::Corrupt, where + ": relationship '" + text::utf16ToUtf8(g.r.name) +
                                          "' lacks some of its column pairs");
         for (auto& [i, pair] : g.pairs) {
             g.r.childColumns.push_back(pair.childColumn);
@@ -485,12 +487,12 @@ std::vector<std::string> referenceProblems(PageFile& file,
     };
     for (const Relationship& r : readRelationships(file, tables)) {
         if (!r.enforced()) continue;
-        const std::string label = "relationship '" + utf16ToUtf8(r.name) + "'";
+        const std::string label = "relationship '" + text::utf16ToUtf8(r.name) + "'";
         const CatalogEntry* parent = local(r.parent);
         const CatalogEntry* child = local(r.child);
         if (!parent || !child) {
             problems.push_back(label + " names a table the database does not hold (" +
-                               utf16ToUtf8(parent ? r.child : r.parent) + ")");
+                               text::utf16ToUtf8(parent ? r.child : r.parent) + ")");
             continue;
         }
         if (parent->kind == TableKind::Linked || child->kind == TableKind::Linked)
@@ -501,7 +503,7 @@ std::vector<std::string> referenceProblems(PageFile& file,
         const auto childAt = columnPositions(childDef, r.childColumns);
         if (!parentAt || !childAt) {
             problems.push_back(label + " names a column that table " +
-                               utf16ToUtf8(parentAt ? r.child : r.parent) + " does not have");
+                               text::utf16ToUtf8(parentAt ? r.child : r.parent) + " does not have");
             continue;
         }
         std::set<std::u16string> keys;
@@ -532,8 +534,8 @@ std::vector<std::string> referenceProblems(PageFile& file,
         if (orphans)
             problems.push_back(
                 label + ": " + std::to_string(orphans) + (orphans == 1 ? " row" : " rows") +
-                " of table " + utf16ToUtf8(r.child) + " refer to no record of table " +
-                utf16ToUtf8(r.parent) + " (" + first + (orphans > 3 ? ", ..." : "") + ")");
+                " of table " + text::utf16ToUtf8(r.child) + " refer to no record of table " +
+                text::utf16ToUtf8(r.parent) + " (" + first + (orphans > 3 ? ", ..." : "") + ")");
     }
     return problems;
 }
@@ -563,13 +565,7 @@ std::optional<std::u16string> referenceKey(const TableDef& def, std::span<const 
             case format::kTypeMemo: {
                 std::u16string_view t = trimTrailingSpaces(v.text);
                 for (std::size_t i = 0; i < t.size();) {
-                    const char32_t cp = foldCase(nextCodePoint(t, i));
-                    if (cp >= 0x10000) {
-                        key += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                        key += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                    } else {
-                        key += char16_t(cp);
-                    }
+                    text::appendCodePoint(foldCase(text::nextCodePoint(t, i)), key);
                 }
                 break;
             }
@@ -577,15 +573,15 @@ std::optional<std::u16string> referenceKey(const TableDef& def, std::span<const 
             case format::kTypeByte:
             case format::kTypeInteger:
             case format::kTypeLong:
-                key += utf8ToUtf16(std::to_string(v.integer));
+                key += text::utf8ToUtf16(std::to_string(v.integer));
                 break;
             case format::kTypeCurrency:
-                key += utf8ToUtf16(currencyToString(v.integer));
+                key += text::utf8ToUtf16(currencyToString(v.integer));
                 break;
             case format::kTypeSingle:
             case format::kTypeDouble:
             case format::kTypeDateTime:
-                key += utf8ToUtf16(doubleText(v.real));
+                key += text::utf8ToUtf16(doubleText(v.real));
                 break;
             default:
                 for (std::uint8_t b : v.bytes) key += char16_t(0x100 + b);

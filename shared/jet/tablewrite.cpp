@@ -8,7 +8,6 @@
 
 #include "jet/bytes.h"
 #include "jet/catalog.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -19,6 +18,7 @@
 #include "jet/rowdecode.h"
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -39,12 +39,12 @@ constexpr std::size_t kLongValueRowMax = 4076;
 
 std::string tableLabel(const TableDef& def) {
     return def.name.empty() ? "the table at page " + std::to_string(def.page)
-                            : "table '" + utf16ToUtf8(def.name) + "'";
+                            : "table '" + text::utf16ToUtf8(def.name) + "'";
 }
 
 std::string indexLabel(const TableDef& def, std::size_t real) {
     for (const LogicalIndexDef& l : def.indexes)
-        if (l.realIndex == real) return "index '" + utf16ToUtf8(l.name) + "'";
+        if (l.realIndex == real) return "index '" + text::utf16ToUtf8(l.name) + "'";
     return "index " + std::to_string(real);
 }
 
@@ -286,7 +286,7 @@ void TableWriter::fillAutoNumbers(std::vector<Value>& values) {
             // The definition holds the last number handed out.
             if (def_.autonumber >= std::uint32_t(std::numeric_limits<std::int32_t>::max()))
                 fail(ErrorCode::InvalidArgument, tx_.file().name() + ": the AutoNumber of table '" +
-                                                     utf16ToUtf8(def_.name) +
+                                                     text::utf16ToUtf8(def_.name) +
                                                      "' has reached its largest value");
             ++def_.autonumber;
             v.isNull = false;
@@ -354,9 +354,9 @@ std::array<std::uint8_t, format::kLongValueHeader> TableWriter::storeLongValue(
     for (const LongValueMaps& m : def_.longValueMaps)
         if (m.column == column.number) maps = &m;
     if (!maps || maps->owned.page == 0)
-        fail(ErrorCode::Unsupported, tx_.file().name() + ": column '" + utf16ToUtf8(column.name) +
-                                         "' of table '" + utf16ToUtf8(def_.name) +
-                                         "' has no long-value pages of its own");
+        fail(ErrorCode::Unsupported,
+             tx_.file().name() + ": column '" + text::utf16ToUtf8(column.name) + "' of table '" +
+                 text::utf16ToUtf8(def_.name) + "' has no long-value pages of its own");
     requireSoundLongValues();
     std::array<std::uint8_t, format::kLongValueHeader> header{};
     if (data.size() <= kLongValueRowMax) {
@@ -450,11 +450,11 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
         readU32(p.get() + format::kDataOwnerOffset) != format::kLvalOwner)
         fail(ErrorCode::Corrupt, where + " holds no long values");
     if (use == PageUse::TableRows && readU32(p.get() + format::kDataOwnerOffset) != def_.page)
-        fail(ErrorCode::Corrupt, where + " belongs to the table at page " +
-                                     std::to_string(readU32(p.get() + format::kDataOwnerOffset)) +
-                                     ", not to " +
-                                     utf16ToUtf8(def_.name.empty() ? u"this table" : def_.name) +
-                                     " (page " + std::to_string(def_.page) + ")");
+        fail(ErrorCode::Corrupt,
+             where + " belongs to the table at page " +
+                 std::to_string(readU32(p.get() + format::kDataOwnerOffset)) + ", not to " +
+                 text::utf16ToUtf8(def_.name.empty() ? u"this table" : def_.name) + " (page " +
+                 std::to_string(def_.page) + ")");
     std::uint16_t n = slotCount(p.get(), where);
     std::vector<Slot> slots(n);
     std::size_t lowest = format::kPageSize;

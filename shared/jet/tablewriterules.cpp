@@ -4,11 +4,11 @@
 #include <random>
 
 #include "jet/collation.h"
-#include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
 #include "jet/transaction.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -22,7 +22,7 @@ constexpr std::size_t kMaxCascadeDepth = 16;
 constexpr std::size_t kMaxSelfCascade = 1000;
 
 std::string nameText(std::u16string_view s) {
-    return "'" + utf16ToUtf8(s) + "'";
+    return "'" + text::utf16ToUtf8(s) + "'";
 }
 
 }  // namespace
@@ -122,9 +122,9 @@ void TableWriter::applyDefaults(std::vector<Value>& values, const std::vector<bo
             fail(e.code(), columnLabel(i) + ": " + e.detail());
         }
         if (!v)
-            failAbout(ErrorCode::RuleNotKept, utf16ToUtf8(def_.columns[i].name),
+            failAbout(ErrorCode::RuleNotKept, text::utf16ToUtf8(def_.columns[i].name),
                       columnLabel(i) + " has the default value " +
-                          utf16ToUtf8(*rules_[i].defaultValue) +
+                          text::utf16ToUtf8(*rules_[i].defaultValue) +
                           ", which this engine cannot evaluate; nothing was written");
         values[i] = std::move(*v);
     }
@@ -136,7 +136,7 @@ void TableWriter::requireValues(const std::vector<Value>& values) {
     };
     for (std::size_t i = 0; i < def_.columns.size(); ++i)
         if (rules_[i].required && isNull(i))
-            failAbout(ErrorCode::ValueRequired, utf16ToUtf8(def_.columns[i].name),
+            failAbout(ErrorCode::ValueRequired, text::utf16ToUtf8(def_.columns[i].name),
                       columnLabel(i) + " is Required, and the row leaves it NULL");
     for (std::size_t r = 0; r < def_.realIndexes.size(); ++r) {
         const RealIndexDef& idx = def_.realIndexes[r];
@@ -150,7 +150,7 @@ void TableWriter::requireValues(const std::vector<Value>& values) {
             for (std::size_t i = 0; i < def_.columns.size(); ++i)
                 if (def_.columns[i].number == ic.column && isNull(i))
                     failAbout(
-                        ErrorCode::ValueRequired, utf16ToUtf8(def_.columns[i].name),
+                        ErrorCode::ValueRequired, text::utf16ToUtf8(def_.columns[i].name),
                         columnLabel(i) + " is part of " + what + ", and the row leaves it NULL");
     }
 }
@@ -163,7 +163,7 @@ void TableWriter::requireParents(const std::vector<Value>& values, const std::ve
         if (old && referenceKey(def_, *old, link.mine) == key) continue;
         requireUsable(link);
         if (!parentHas(link, *key))
-            failAbout(ErrorCode::NoParentRecord, utf16ToUtf8(link.rel.parent),
+            failAbout(ErrorCode::NoParentRecord, text::utf16ToUtf8(link.rel.parent),
                       tx_.file().name() + ": " + tableLabel(def_) +
                           " refers through relationship " + nameText(link.rel.name) +
                           " to a record of table " + nameText(link.rel.parent) +
@@ -220,14 +220,14 @@ void TableWriter::keepChildren(const std::vector<Value>& old, const std::vector<
         const std::uint32_t cascades =
             now ? relation::kCascadeUpdates : relation::kCascadeDeletes | relation::kCascadeNull;
         if (!(link.rel.flags & cascades))
-            failAbout(ErrorCode::Referenced, utf16ToUtf8(link.rel.child),
+            failAbout(ErrorCode::Referenced, text::utf16ToUtf8(link.rel.child),
                       tx_.file().name() + ": " + std::to_string(rows.size()) +
                           (rows.size() == 1 ? " row" : " rows") + " of table " +
                           nameText(link.rel.child) + " refer to this record of " +
                           tableLabel(def_) + " through relationship " + nameText(link.rel.name) +
                           ", which does not cascade " + (now ? "updates" : "deletes"));
         if (link.self && removing_.size() >= kMaxSelfCascade)
-            failAbout(ErrorCode::RuleNotKept, utf16ToUtf8(link.rel.name),
+            failAbout(ErrorCode::RuleNotKept, text::utf16ToUtf8(link.rel.name),
                       tx_.file().name() + ": relationship " + nameText(link.rel.name) +
                           " cascades a delete through more than " +
                           std::to_string(kMaxSelfCascade) + " rows of " + tableLabel(def_) +
@@ -238,7 +238,7 @@ void TableWriter::keepChildren(const std::vector<Value>& old, const std::vector<
 
 void TableWriter::requireUsable(const Link& link) {
     if (!link.unusable.empty())
-        failAbout(ErrorCode::RuleNotKept, utf16ToUtf8(link.rel.name),
+        failAbout(ErrorCode::RuleNotKept, text::utf16ToUtf8(link.rel.name),
                   tx_.file().name() + ": relationship " + nameText(link.rel.name) + " " +
                       link.unusable + ", so its rule cannot be kept; nothing was written");
 }
@@ -248,7 +248,7 @@ void TableWriter::requireUsable(const Link& link) {
 void TableWriter::cascade(Link& link, const std::vector<RowPointer>& rows,
                           const std::vector<Value>* newParent) {
     if (chain_.size() >= kMaxCascadeDepth)
-        failAbout(ErrorCode::RuleNotKept, utf16ToUtf8(link.rel.name),
+        failAbout(ErrorCode::RuleNotKept, text::utf16ToUtf8(link.rel.name),
                   tx_.file().name() + ": relationship " + nameText(link.rel.name) +
                       " cascades through more than " + std::to_string(kMaxCascadeDepth) +
                       " tables; nothing was written");
@@ -257,7 +257,7 @@ void TableWriter::cascade(Link& link, const std::vector<RowPointer>& rows,
     if (!link.self) {
         for (std::uint32_t page : chain_)
             if (page == link.otherPage)
-                failAbout(ErrorCode::RuleNotKept, utf16ToUtf8(link.rel.name),
+                failAbout(ErrorCode::RuleNotKept, text::utf16ToUtf8(link.rel.name),
                           tx_.file().name() + ": relationship " + nameText(link.rel.name) +
                               " cascades back into a table the change already changes; nothing "
                               "was written");

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/pagebuild.h"
+#include "text/utf.h"
 
 namespace jet {
 
@@ -31,8 +31,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 void putName(std::vector<std::uint8_t>& out, const TableDef& table, std::u16string_view name) {
     if (name.empty() || name.size() > kMaxNameChars)
-        fail(ErrorCode::InvalidArgument, "name '" + utf16ToUtf8(name) + "' in table '" +
-                                             utf16ToUtf8(table.name) + "' must have 1 to " +
+        fail(ErrorCode::InvalidArgument, "name '" + text::utf16ToUtf8(name) + "' in table '" +
+                                             text::utf16ToUtf8(table.name) + "' must have 1 to " +
                                              std::to_string(kMaxNameChars) + " characters");
     put16(out, std::uint16_t(2 * name.size()));
     for (char16_t c : name) put16(out, c);
@@ -81,7 +81,7 @@ void putColumn(std::vector<std::uint8_t>& out, const TableDef& table, const Colu
 void putRealIndex(std::vector<std::uint8_t>& out, const TableDef& table,
                   const RealIndexDef& index) {
     if (index.columns.empty() || index.columns.size() > kRealIdxColumnSlots)
-        fail(ErrorCode::InvalidArgument, "an index of table '" + utf16ToUtf8(table.name) +
+        fail(ErrorCode::InvalidArgument, "an index of table '" + text::utf16ToUtf8(table.name) +
                                              "' has " + std::to_string(index.columns.size()) +
                                              " columns (1 to " +
                                              std::to_string(kRealIdxColumnSlots) + " allowed)");
@@ -118,15 +118,17 @@ void putLogicalIndex(std::vector<std::uint8_t>& out, const LogicalIndexDef& inde
 
 std::vector<std::uint8_t> encodeTableDef(const TableDef& table) {
     if (table.columns.empty() || table.columns.size() > kMaxColumns)
-        fail(ErrorCode::InvalidArgument,
-             "table '" + utf16ToUtf8(table.name) + "' has " + std::to_string(table.columns.size()) +
-                 " columns (1 to " + std::to_string(kMaxColumns) + " allowed)");
+        fail(ErrorCode::InvalidArgument, "table '" + text::utf16ToUtf8(table.name) + "' has " +
+                                             std::to_string(table.columns.size()) +
+                                             " columns (1 to " + std::to_string(kMaxColumns) +
+                                             " allowed)");
     for (const LogicalIndexDef& index : table.indexes)
         if (index.realIndex >= table.realIndexes.size())
-            fail(ErrorCode::InvalidArgument,
-                 "index '" + utf16ToUtf8(index.name) + "' of table '" + utf16ToUtf8(table.name) +
-                     "' uses physical index " + std::to_string(index.realIndex) + " of " +
-                     std::to_string(table.realIndexes.size()));
+            fail(ErrorCode::InvalidArgument, "index '" + text::utf16ToUtf8(index.name) +
+                                                 "' of table '" + text::utf16ToUtf8(table.name) +
+                                                 "' uses physical index " +
+                                                 std::to_string(index.realIndex) + " of " +
+                                                 std::to_string(table.realIndexes.size()));
     const bool jetTable = table.tableType == kTableTypeSystem;
 
     std::vector<std::uint8_t> out(kTdefHeaderLength, 0);
@@ -205,8 +207,9 @@ std::vector<Page> buildTableDefPages(const TableDef& table) {
     std::vector<std::uint8_t> stream = encodeTableDef(table);
     std::size_t count = pagesFor(stream.size());
     if (table.pages.size() < count)
-        fail(ErrorCode::InvalidArgument, "the definition of table '" + utf16ToUtf8(table.name) +
-                                             "' needs " + std::to_string(count) + " pages, " +
+        fail(ErrorCode::InvalidArgument, "the definition of table '" +
+                                             text::utf16ToUtf8(table.name) + "' needs " +
+                                             std::to_string(count) + " pages, " +
                                              std::to_string(table.pages.size()) + " given");
     std::vector<Page> pages(count);
     std::size_t pos = 0;

@@ -1,5 +1,7 @@
 #include "text/utf.h"
 
+#include <cstdint>
+
 namespace text {
 
 char32_t nextCodePoint(std::u16string_view text, std::size_t& pos) {
@@ -14,9 +16,7 @@ char32_t nextCodePoint(std::u16string_view text, std::size_t& pos) {
     return unit;
 }
 
-namespace {
-
-void appendUtf16(char32_t c, std::u16string& out) {
+void appendCodePoint(char32_t c, std::u16string& out) {
     if (c < 0x10000) {
         out += char16_t(c);
         return;
@@ -26,49 +26,7 @@ void appendUtf16(char32_t c, std::u16string& out) {
     out += char16_t(0xDC00 + (c & 0x3FF));
 }
 
-}  // namespace
-
-std::u16string fromUtf8(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t more = 0;
-        char32_t c = 0, least = 0;
-        if (lead < 0x80) {
-            out += char16_t(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1, c = lead & 0x1F, least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2, c = lead & 0x0F, least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3, c = lead & 0x07, least = 0x10000;
-        } else {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k <= more && i + k < utf8.size(); ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) break;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (k <= more || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += u'\uFFFD';
-            i += k;  // the bytes read so far; a byte that broke the sequence starts anew
-            continue;
-        }
-        appendUtf16(c, out);
-        i += k;
-    }
-    return out;
-}
-
-std::string toUtf8(std::u16string_view utf16) {
+std::string utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
     std::size_t pos = 0;
@@ -91,6 +49,61 @@ std::string toUtf8(std::u16string_view utf16) {
             out += char(0x80 | (c & 0x3F));
         }
     }
+    return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    char32_t c = 0;
+    int needed = 0;
+    int seen = 0;
+    // The range the next byte of the sequence begun must lie in.
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<std::uint8_t>(utf8[i]);
+        if (needed == 0) {
+            ++i;
+            if (b < 0x80) {
+                out += char16_t(b);
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                needed = 1;
+                c = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                if (b == 0xE0) lower = 0xA0;  // no overlong forms
+                if (b == 0xED) upper = 0x9F;  // no surrogates
+                needed = 2;
+                c = b & 0x0F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                if (b == 0xF0) lower = 0x90;  // no overlong forms
+                if (b == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
+                needed = 3;
+                c = b & 0x07;
+            } else {
+                out += u'\uFFFD';
+            }
+            continue;
+        }
+        if (b < lower || b > upper) {
+            // The sequence so far is one invalid unit; this byte starts afresh.
+            out += u'\uFFFD';
+            needed = seen = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            continue;
+        }
+        ++i;
+        lower = 0x80;
+        upper = 0xBF;
+        c = (c << 6) | (b & 0x3F);
+        if (++seen == needed) {
+            appendCodePoint(c, out);
+            needed = seen = 0;
+        }
+    }
+    if (needed != 0) out += u'\uFFFD';
     return out;
 }
 

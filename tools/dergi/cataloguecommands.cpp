@@ -14,10 +14,11 @@
 #include "dergi/csvtext.h"
 #include "dergi/jsontext.h"
 #include "dergi/progress.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/error.h"
 #include "text/issueorder.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace dergi {
 
@@ -36,9 +37,9 @@ std::vector<catalogue::IssueFile> scanFolder(const fs::path& folder) {
     if (fs::is_directory(folder, ec)) return catalogue::findIssueDatabases(folder);
     if (fs::exists(folder, ec))
         jet::fail(jet::ErrorCode::InvalidArgument,
-                  "not a folder: " + jet::pathText(folder) +
+                  "not a folder: " + text::pathText(folder) +
                       " (a catalogue is the folder that holds the issue databases)");
-    jet::fail(jet::ErrorCode::NotFound, "no such catalogue folder: " + jet::pathText(folder));
+    jet::fail(jet::ErrorCode::NotFound, "no such catalogue folder: " + text::pathText(folder));
 }
 
 // The records of one issue in engine order, read whole before anything is handed on. Names
@@ -75,7 +76,7 @@ void report(std::ostream& err, const catalogue::LoadFailure& f) {
     if (f.code)
         err << catalogue::errorCodeName(*f.code) << ": " << f.detail;
     else
-        err << jet::pathText(f.file) << ": " << f.detail;
+        err << text::pathText(f.file) << ": " << f.detail;
     err << "\n";
 }
 
@@ -104,7 +105,7 @@ int forEachRecord(const std::vector<catalogue::IssueFile>& issues, bool descript
 }
 
 std::string utf8(const std::u16string& s) {
-    return jet::utf16ToUtf8(s);
+    return text::utf16ToUtf8(s);
 }
 
 // A JSON array written one object a line, so that a large list needs no buffer of its own.
@@ -185,7 +186,7 @@ int listCatalogue(const fs::path& folder, ListFormat format, const CatalogueOutp
 int searchCatalogue(const fs::path& folder, const std::string& text, ListFormat format,
                     const CatalogueOutput& io) {
     const std::vector<catalogue::IssueFile> issues = scanFolder(folder);
-    const catalogue::TextMatcher matcher(jet::utf8ToUtf16(text));
+    const catalogue::TextMatcher matcher(text::utf8ToUtf16(text));
     const bool json = format == ListFormat::Json;
     JsonRecords* records = nullptr;
     std::optional<JsonRecords> jsonOut;

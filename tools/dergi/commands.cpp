@@ -12,20 +12,21 @@
 #include "dergi/progress.h"
 #include "dergi/usage.h"
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/warnings.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace dergi {
 
 namespace {
 
 int tables(const std::string& file, bool all, std::ostream& out) {
-    jet::Database db(jet::utf8Path(file), jet::Database::Access::ReadOnly);
+    jet::Database db(text::utf8Path(file), jet::Database::Access::ReadOnly);
     auto lock = db.beginRead();
     for (const auto& e : db.tables())
-        if (all || e.kind == jet::TableKind::User) out << jet::utf16ToUtf8(e.name) << "\n";
+        if (all || e.kind == jet::TableKind::User) out << text::utf16ToUtf8(e.name) << "\n";
     return 0;
 }
 
@@ -74,24 +75,24 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
             const ListFormat format = line.options.count("--csv")    ? ListFormat::Csv
                                       : line.options.count("--json") ? ListFormat::Json
                                                                      : ListFormat::Lines;
-            return listCatalogue(jet::utf8Path(args[1]), format, catalogueOutput);
+            return listCatalogue(text::utf8Path(args[1]), format, catalogueOutput);
         }
         if (cmd == "search") {
             return searchCatalogue(
-                jet::utf8Path(args[1]), args[2],
+                text::utf8Path(args[1]), args[2],
                 line.options.count("--json") ? ListFormat::Json : ListFormat::Lines,
                 catalogueOutput);
         }
         if (cmd == "issues") {
-            return listIssues(jet::utf8Path(args[1]), catalogueOutput);
+            return listIssues(text::utf8Path(args[1]), catalogueOutput);
         }
         if (cmd == "html") {
-            return writeCatalogueSite(jet::utf8Path(args[1]), jet::utf8Path(args[2]),
+            return writeCatalogueSite(text::utf8Path(args[1]), text::utf8Path(args[2]),
                                       catalogueOutput);
         }
         if (cmd == "dump") {
             if (args.size() < 2 || args.size() > 3) return usage(err);
-            jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
+            jet::Database db(text::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             // One consistent state of the file, read under the lock; the output is written
             // after the lock is let go, so a slow reader of it holds up no writer.
             std::ostringstream dump;
@@ -99,9 +100,9 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
             {
                 auto lock = db.beginRead();
                 std::u16string table =
-                    args.size() == 3 ? jet::utf8ToUtf16(args[2]) : std::u16string();
-                unreadable = writeJsonDump(dump, db,
-                                           jet::pathText(jet::utf8Path(args[1]).filename()), table);
+                    args.size() == 3 ? text::utf8ToUtf16(args[2]) : std::u16string();
+                unreadable = writeJsonDump(
+                    dump, db, text::pathText(text::utf8Path(args[1]).filename()), table);
             }
             out << dump.str();
             if (unreadable) {
@@ -113,36 +114,36 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
         }
         if (cmd == "export") {
             if (args.size() != 3) return usage(err);
-            jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
+            jet::Database db(text::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             std::ostringstream csv;
             {
                 auto lock = db.beginRead();
-                writeCsv(csv, db, jet::utf8ToUtf16(args[2]));
+                writeCsv(csv, db, text::utf8ToUtf16(args[2]));
             }
             out << csv.str();
             return 0;
         }
         if (cmd == "create") {
             if (args.size() != 2) return usage(err);
-            catalogue::createIssueDatabase(jet::utf8Path(args[1]));
+            catalogue::createIssueDatabase(text::utf8Path(args[1]));
             return 0;
         }
         if (cmd == "add") {
             if (args.size() != 4) return usage(err);
             // Refused, not mended, as an import refuses its rows.
-            addRecord(jet::utf8Path(args[1]), args[2], args[3], "dergi add");
+            addRecord(text::utf8Path(args[1]), args[2], args[3], "dergi add");
             return 0;
         }
         if (cmd == "change" || cmd == "delete") {
             // The name looked up is refused only where it is no text at all.
             if (auto why = utf8Problem(args[2]))
                 jet::fail(jet::ErrorCode::InvalidArgument, "dergi " + cmd + ": NAME: " + *why);
-            const std::u16string name = jet::utf8ToUtf16(args[2]);
+            const std::u16string name = text::utf8ToUtf16(args[2]);
             if (cmd == "delete") {
-                deleteRecord(jet::utf8Path(args[1]), name);
+                deleteRecord(text::utf8Path(args[1]), name);
                 return 0;
             }
-            changeRecord(jet::utf8Path(args[1]), name, args[3], args[4], "dergi change");
+            changeRecord(text::utf8Path(args[1]), name, args[3], args[4], "dergi change");
             return 0;
         }
         if (cmd == "import") {
@@ -150,7 +151,7 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
             std::size_t n = 0;
             {
                 Progress shown(err, progress, "importing (bytes read)");
-                n = importCsv(jet::utf8Path(args[1]), jet::utf8Path(args[2]),
+                n = importCsv(text::utf8Path(args[1]), text::utf8Path(args[2]),
                               [&shown](std::uintmax_t done, std::uintmax_t size) {
                                   shown.update(done, size);
                               });
@@ -159,13 +160,13 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
             return 0;
         }
         if (cmd == "accept") {
-            jet::acceptUnfinishedChange(jet::utf8Path(args[1]));
+            jet::acceptUnfinishedChange(text::utf8Path(args[1]));
             out << args[1] << ": may be written again\n";
             return 0;
         }
         if (cmd == "check") {
             if (args.size() != 2) return usage(err);
-            jet::Database db(jet::utf8Path(args[1]), jet::Database::Access::ReadOnly);
+            jet::Database db(text::utf8Path(args[1]), jet::Database::Access::ReadOnly);
             jet::CheckReport report = jet::checkDatabase(db);
             if (line.options.count("--verbose"))
                 for (const auto& n : report.notes) out << "note: " << n << "\n";

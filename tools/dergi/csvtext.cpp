@@ -4,6 +4,7 @@
 #include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
+#include "text/utf.h"
 
 namespace dergi {
 
@@ -67,7 +68,7 @@ std::string valueToCsvText(const jet::Value& v, int precision, int scale) {
             return jet::guidToString(v.bytes.data());
         case f::kTypeText:
         case f::kTypeMemo:
-            return jet::utf16ToUtf8(v.text);
+            return text::utf16ToUtf8(v.text);
         default: {
             static constexpr char kHexUpper[] = "0123456789ABCDEF";
             std::string out;

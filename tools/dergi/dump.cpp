@@ -8,6 +8,7 @@
 #include "jet/convert.h"
 #include "jet/error.h"
 #include "jet/rows.h"
+#include "text/utf.h"
 
 namespace dergi {
 
@@ -144,7 +145,7 @@ std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string
         const jet::CatalogEntry* e = db.findTable(onlyTable);
         if (!e)
             jet::fail(jet::ErrorCode::NotFound,
-                      db.name() + ": no table named " + jet::utf16ToUtf8(onlyTable));
+                      db.name() + ": no table named " + text::utf16ToUtf8(onlyTable));
         order.push_back(e);
     } else {
         // System tables, then linked ones, then the user's, each in catalog order.
@@ -168,7 +169,7 @@ void writeCsv(std::ostream& os, jet::Database& db, std::u16string_view table) {
     std::string out;
     for (std::size_t i = 0; i < def.columns.size(); ++i) {
         if (i) out += ",";
-        appendCsvField(out, jet::utf16ToUtf8(def.columns[i].name));
+        appendCsvField(out, text::utf16ToUtf8(def.columns[i].name));
     }
     out += "\r\n";
     jet::RowReader rows(db, def);

@@ -16,9 +16,10 @@
 #include "dergi/htmltext.h"
 #include "dergi/jsontext.h"
 #include "dergi/webassets.h"
-#include "jet/convert.h"
 #include "jet/error.h"
 #include "text/issueorder.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace dergi {
 
@@ -42,7 +43,7 @@ struct Issue {
 };
 
 std::string utf8(const std::u16string& s) {
-    return jet::utf16ToUtf8(s);
+    return text::utf16ToUtf8(s);
 }
 
 std::string html(std::string_view text) {
@@ -65,7 +66,7 @@ void writeFile(const fs::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), std::streamsize(text.size()));
     out.close();
-    if (!out) jet::fail(jet::ErrorCode::IOError, "cannot write " + jet::pathText(path));
+    if (!out) jet::fail(jet::ErrorCode::IOError, "cannot write " + text::pathText(path));
 }
 
 std::string indexPage(const std::vector<Issue>& issues, const std::vector<std::size_t>& order) {
@@ -197,7 +198,7 @@ void putInPlace(const fs::path& fresh, const fs::path& site) {
         fs::rename(fresh, site, ec);
         if (ec)
             jet::fail(jet::ErrorCode::IOError, "cannot put the site in place at " +
-                                                   jet::pathText(site) + ": " + ec.message());
+                                                   text::pathText(site) + ": " + ec.message());
         return;
     }
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
@@ -211,13 +212,13 @@ void putInPlace(const fs::path& fresh, const fs::path& site) {
     fs::rename(site, old, ec);
     if (ec)
         jet::fail(jet::ErrorCode::IOError,
-                  "cannot move the old site " + jet::pathText(site) + " aside: " + ec.message());
+                  "cannot move the old site " + text::pathText(site) + " aside: " + ec.message());
     fs::rename(fresh, site, ec);
     if (ec) {
         std::error_code back;
         fs::rename(old, site, back);
         jet::fail(jet::ErrorCode::IOError,
-                  "cannot put the site in place at " + jet::pathText(site) + ": " + ec.message());
+                  "cannot put the site in place at " + text::pathText(site) + ": " + ec.message());
     }
     fs::remove_all(old, ec);
 }
@@ -232,10 +233,10 @@ int writeCatalogueSite(const fs::path& folder, const fs::path& siteGiven,
     if (fs::exists(status)) {
         if (!fs::is_directory(status))
             jet::fail(jet::ErrorCode::InvalidArgument,
-                      jet::pathText(site) + " exists and is not a folder");
+                      text::pathText(site) + " exists and is not a folder");
         if (!isEmptyFolder(site) && !fs::exists(site / kMarker))
             jet::fail(jet::ErrorCode::InvalidArgument,
-                      jet::pathText(site) +
+                      text::pathText(site) +
                           " holds files that are not a catalogue site; give a new or empty folder");
     }
     const std::vector<catalogue::IssueFile> files = catalogueIssues(folder);
@@ -268,7 +269,7 @@ int writeCatalogueSite(const fs::path& folder, const fs::path& siteGiven,
     fs::remove_all(fresh, ec);
     if (!fs::create_directories(fresh / "sayi", ec) || ec)
         jet::fail(jet::ErrorCode::IOError,
-                  "cannot make " + jet::pathText(fresh) + ": " + ec.message());
+                  "cannot make " + text::pathText(fresh) + ": " + ec.message());
     try {
         writeFile(fresh / kMarker,
                   "A catalogue site written by dergi html; dergi html may replace this folder.\n");
@@ -278,7 +279,7 @@ int writeCatalogueSite(const fs::path& folder, const fs::path& siteGiven,
         writeFile(fresh / "stil.css", webStyle());
         writeFile(fresh / "simge.svg", webIcon());
         for (const Issue& issue : issues)
-            writeFile(fresh / jet::utf8Path(issue.page), issuePage(issue));
+            writeFile(fresh / text::utf8Path(issue.page), issuePage(issue));
         putInPlace(fresh, site);
     } catch (...) {
         fs::remove_all(fresh, ec);

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "catalogue/records.h"
-#include "jet/convert.h"
 #include "jet/error.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace dergi {
 
@@ -185,7 +186,7 @@ catalogue::Record checkedRecord(const std::string& progad, const std::string& ac
                                 const std::string& where, const catalogue::FieldLimits& limits) {
     if (auto why = textProblem(progad, false, limits.progad)) refuse(where, "progad: " + *why);
     if (auto why = textProblem(aciklama, true, limits.aciklama)) refuse(where, "aciklama: " + *why);
-    return {jet::utf8ToUtf16(progad), jet::utf8ToUtf16(aciklama)};
+    return {text::utf8ToUtf16(progad), text::utf8ToUtf16(aciklama)};
 }
 
 void addRecord(const std::filesystem::path& database, const std::string& progad,
@@ -208,8 +209,8 @@ catalogue::ShownRecord shownRecord(catalogue::IssueDatabase& db, const std::u16s
     std::optional<catalogue::ShownRecord> shown = db.show(name);
     if (!shown)
         catalogue::fail(catalogue::ErrorCode::NotFound,
-                        jet::pathText(db.path()) + ": no record named \"" + jet::utf16ToUtf8(name) +
-                            "\" in table tbldata");
+                        text::pathText(db.path()) + ": no record named \"" +
+                            text::utf16ToUtf8(name) + "\" in table tbldata");
     return std::move(*shown);
 }
 
@@ -231,7 +232,7 @@ void deleteRecord(const std::filesystem::path& database, const std::u16string& n
 std::size_t importCsv(const std::filesystem::path& database, const std::filesystem::path& csv,
                       const ImportProgress& progress) {
     std::ifstream in(csv, std::ios::binary);
-    if (!in) jet::fail(jet::ErrorCode::NotFound, "cannot read " + jet::pathText(csv));
+    if (!in) jet::fail(jet::ErrorCode::NotFound, "cannot read " + text::pathText(csv));
     std::error_code sizeError;
     const std::uintmax_t fileSize = progress ? std::filesystem::file_size(csv, sizeError) : 0;
     std::size_t rowsRead = 0;
@@ -241,10 +242,10 @@ std::size_t importCsv(const std::filesystem::path& database, const std::filesyst
         progress(at < 0 ? fileSize : std::min<std::uintmax_t>(std::uintmax_t(at), fileSize),
                  fileSize);
     };
-    CsvReader reader(in, jet::pathText(csv));
+    CsvReader reader(in, text::pathText(csv));
     std::vector<std::string> fields;
     std::size_t line = 0;
-    if (!reader.next(fields, line)) refuse(jet::pathText(csv), "no header row");
+    if (!reader.next(fields, line)) refuse(text::pathText(csv), "no header row");
     // The header names the two columns, in either order.
     std::size_t nameAt = 2, descAt = 2;
     for (std::size_t i = 0; i < fields.size(); ++i) {

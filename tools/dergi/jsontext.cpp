@@ -6,6 +6,7 @@
 #include "dergi/jstext.h"
 #include "jet/convert.h"
 #include "jet/error.h"
+#include "text/utf.h"
 
 namespace dergi {
 
@@ -50,7 +51,7 @@ void appendJsonString(std::string& out, std::u16string_view s) {
     out += '"';
     std::size_t runStart = 0;  // start of units not yet written
     auto flush = [&](std::size_t end) {
-        if (end > runStart) out += jet::utf16ToUtf8(s.substr(runStart, end - runStart));
+        if (end > runStart) out += text::utf16ToUtf8(s.substr(runStart, end - runStart));
     };
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t u = s[i];
@@ -101,7 +102,7 @@ void appendJsonString(std::string& out, std::u16string_view s) {
 }
 
 void appendJsonString(std::string& out, std::string_view utf8) {
-    appendJsonString(out, std::u16string_view(jet::utf8ToUtf16(utf8)));
+    appendJsonString(out, std::u16string_view(text::utf8ToUtf16(utf8)));
 }
 
 void appendJsonValue(std::string& out, const jet::Value& v, int precision, int scale) {

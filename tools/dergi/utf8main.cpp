@@ -1,5 +1,7 @@
 #include "dergi/utf8main.h"
 
+#include "text/utf.h"
+
 #ifdef _WIN32
 // windows.h comes first: shellapi.h needs what it declares.
 // clang-format off
@@ -12,8 +14,6 @@
 #include <cstdio>
 #include <cwchar>
 #endif
-
-#include "jet/convert.h"
 
 namespace dergi {
 
@@ -30,7 +30,7 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     if (!wide) return args;
     for (int i = 1; i < count; ++i) {
         const wchar_t* w = wide[i];
-        args.push_back(jet::utf16ToUtf8(std::u16string(w, w + wcslen(w))));
+        args.push_back(text::utf16ToUtf8(std::u16string(w, w + wcslen(w))));
     }
     LocalFree(wide);
     return args;

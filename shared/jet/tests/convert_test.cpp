@@ -1,7 +1,6 @@
-// Value-to-text conversions against the outputs of mdb-reader 3.2 and of JavaScript
-// (TextDecoder) for the same stored values. Every expected string below was produced by
-// running those programs on the listed input, not derived from our code; the engine's own
-// date and number forms are checked against their documented shape.
+// Value-to-text conversions against the outputs of mdb-reader 3.2 for the same stored values.
+// Every expected string below was produced by running it on the listed input, not derived from
+// our code; the engine's own date and number forms are checked against their documented shape.
 #include "jet/convert.h"
 
 #include <gtest/gtest.h>
@@ -163,52 +162,6 @@ TEST(GuidToString, MatchesMdbReader) {
         {{0x01}, "00000001-0000-0000-0000-000000000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(jet::guidToString(c.bytes.data()), c.expected);
-}
-
-TEST(Utf16ToUtf8, EncodesPairsAndReplacesLoneSurrogates) {
-    EXPECT_EQ(jet::utf16ToUtf8(u"abc"), "abc");
-    EXPECT_EQ(jet::utf16ToUtf8(u"\u00e9\u20ac\u0131"), "\xc3\xa9\xe2\x82\xac\xc4\xb1");
-    EXPECT_EQ(jet::utf16ToUtf8(std::u16string{0xd83d, 0xde00}), "\xf0\x9f\x98\x80");
-    EXPECT_EQ(jet::utf16ToUtf8(std::u16string{u'a', 0xd800, u'b'}),
-              "a\xef\xbf\xbd"
-              "b");
-    EXPECT_EQ(jet::utf16ToUtf8(std::u16string{0xdc00, 0xd800}), "\xef\xbf\xbd\xef\xbf\xbd");
-    EXPECT_EQ(jet::utf16ToUtf8(std::u16string{0xd83d, 0xd83d, 0xde00}),
-              "\xef\xbf\xbd\xf0\x9f\x98\x80");
-    EXPECT_EQ(jet::utf16ToUtf8(std::u16string(1, u'\0')), std::string(1, '\0'));
-}
-
-TEST(Utf8ToUtf16, DecodesLikeTextDecoder) {
-    const struct {
-        std::string_view bytes;
-        std::vector<char16_t> units;
-    } cases[] = {
-        {"\x61", {0x0061}},
-        {"\xc3\xa9", {0x00e9}},
-        {"\xe2\x82\xac", {0x20ac}},
-        {"\xf0\x9f\x98\x80", {0xd83d, 0xde00}},
-        {"\x80", {0xfffd}},
-        {"\xc0\xaf", {0xfffd, 0xfffd}},
-        {"\xc2", {0xfffd}},
-        {"\xe2\x82", {0xfffd}},
-        {"\xe2\x82\x61", {0xfffd, 0x0061}},
-        {"\xed\xa0\x80", {0xfffd, 0xfffd, 0xfffd}},
-        {"\xf4\x90\x80\x80", {0xfffd, 0xfffd, 0xfffd, 0xfffd}},
-        {"\xf8\x88\x80\x80", {0xfffd, 0xfffd, 0xfffd, 0xfffd}},
-        {"\xf0\x9f\x98", {0xfffd}},
-        {"\xf0\x9f\x98\x61", {0xfffd, 0x0061}},
-        {"\xe0\x80\x9f", {0xfffd, 0xfffd, 0xfffd}},
-        {"\xe0\xa0\x80", {0x0800}},
-        {"\xef\xbb\xbf\x41", {0xfeff, 0x0041}},
-        {"\xf0\x90\x80\x80", {0xd800, 0xdc00}},
-        {"\xf4\x8f\xbf\xbf", {0xdbff, 0xdfff}},
-        {"\x61\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {0x0061, 0x00e9, 0x20ac, 0xd83d, 0xde00}},
-    };
-    for (const auto& c : cases) {
-        const std::u16string got = jet::utf8ToUtf16(c.bytes);
-        EXPECT_EQ(std::vector<char16_t>(got.begin(), got.end()), c.units)
-            << "input of " << c.bytes.size() << " bytes";
-    }
 }
 
 }  // namespace

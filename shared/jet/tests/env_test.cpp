@@ -10,6 +10,7 @@
 
 #include "jet/tests/support/writetest.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(Env, CreateNewRefusesAnExistingNameAndPositionalIoRoundTrips) {
     EXPECT_EQ(byName.device, info.device);
     EXPECT_EQ(byName.node, info.node);
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(jet::pathText(path).substr(jet::pathText(dir.path()).size() + 1), "Özel Sayı.mdb");
+    EXPECT_EQ(text::pathText(path).substr(text::pathText(dir.path()).size() + 1), "Özel Sayı.mdb");
 }
 
 TEST(Env, MissingNamesAndFolders) {

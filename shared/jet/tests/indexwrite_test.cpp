@@ -8,7 +8,6 @@
 
 #include "jet/bytes.h"
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/indexpage.h"
 #include "jet/tablescan.h"
@@ -20,6 +19,8 @@
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(IndexWrite, ADuplicateKeyIsRefusedBeforeAnythingIsWritten) {
 // The child the kill test starts: it adds one row of the name it is given.
 TEST_CHILD(addIndexedRow) {
     std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
-    writetest::addRow(jet::utf8Path(rest.at(0)), jet::utf8ToUtf16(rest.at(1)));
+    writetest::addRow(text::utf8Path(rest.at(0)), text::utf8ToUtf16(rest.at(1)));
     return 0;
 }
 
@@ -204,7 +205,7 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
         SCOPED_TRACE(n);
         testsupport::writeFile(original, image);
         finished = !writetest::killedAt(n, "addIndexedRow",
-                                        {jet::pathText(original), jet::utf16ToUtf8(splitter)});
+                                        {text::pathText(original), text::utf16ToUtf8(splitter)});
         std::vector<std::u16string> names =
             writetest::names(original);  // rolls a left journal back
         if (finished)
@@ -278,7 +279,7 @@ TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
                 EXPECT_TRUE(before == testsupport::readFile(file));
                 ++refused;
             }
-            EXPECT_EQ(problems(file), std::vector<std::string>{}) << jet::utf16ToUtf8(table);
+            EXPECT_EQ(problems(file), std::vector<std::string>{}) << text::utf16ToUtf8(table);
         }
     }
     EXPECT_GT(written, 5);

@@ -16,6 +16,7 @@
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
 
 namespace {
 
@@ -48,19 +49,19 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
 // Children that the kill tests start: a writer adding one row, and one creating a database.
 TEST_CHILD(addRow) {
     std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
-    addRow(jet::utf8Path(rest.at(0)), u"half-written");
+    addRow(text::utf8Path(rest.at(0)), u"half-written");
     return 0;
 }
 
 TEST_CHILD(makeIssue) {
     std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
-    makeIssue(jet::utf8Path(rest.at(0)));
+    makeIssue(text::utf8Path(rest.at(0)));
     return 0;
 }
 
 // A writer of `path` killed half-way through writing its pages leaves a hot journal.
 void leaveHotJournal(const fs::path& path) {
-    ASSERT_TRUE(killedAt(kPagesHalf, "addRow", {jet::pathText(path)}));
+    ASSERT_TRUE(killedAt(kPagesHalf, "addRow", {text::pathText(path)}));
     ASSERT_TRUE(fs::exists(jet::journalPath(path)));
 }
 
@@ -217,7 +218,7 @@ TEST(Journal, CreationKilledAtAnyPointLeavesNothingOrTheWholeFile) {
     int killed = 0;
     for (int n = 1;; ++n) {
         fs::remove(path);
-        bool k = killedAt(n, "makeIssue", {jet::pathText(path)});
+        bool k = killedAt(n, "makeIssue", {text::pathText(path)});
         std::vector<fs::path> files = filesIn(dir.path());
         if (fs::exists(path)) {
             EXPECT_EQ(files, std::vector<fs::path>{"new.mdb"}) << "kill point " << n;

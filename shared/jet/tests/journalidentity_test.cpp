@@ -17,6 +17,8 @@
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 #ifndef _WIN32
 #include <sys/mount.h>
@@ -47,7 +49,7 @@ struct Warnings {
 std::vector<fs::path> withName(const fs::path& dir, const std::string& part) {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir))
-        if (jet::pathText(e.path().filename()).find(part) != std::string::npos)
+        if (text::pathText(e.path().filename()).find(part) != std::string::npos)
             out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
@@ -59,14 +61,14 @@ TEST_CHILD(addRowKilledAt) {
     jet::setSyncPointHook([point](const char* at) {
         if (point == at) testsupport::killThisProcess();
     });
-    addRow(jet::utf8Path(args.at(1)), jet::utf8ToUtf16(args.at(2)), std::u16string(150, u'ğ'));
+    addRow(text::utf8Path(args.at(1)), text::utf8ToUtf16(args.at(2)), std::u16string(150, u'ğ'));
     return 0;
 }
 
 // Leaves a hot journal beside `path`: a writer of 30 rows killed half-way through its pages.
 void leaveHotJournal(const fs::path& path, const char* point = "pages-half") {
     auto exit =
-        testsupport::ChildProcess("addRowKilledAt", {point, jet::pathText(path), "yarım kalan"})
+        testsupport::ChildProcess("addRowKilledAt", {point, text::pathText(path), "yarım kalan"})
             .wait();
     ASSERT_TRUE(exit.killed);
     ASSERT_TRUE(fs::exists(jet::journalPath(path)));
@@ -76,7 +78,7 @@ void leaveHotJournal(const fs::path& path, const char* point = "pages-half") {
 // its own.
 void makeOther(const fs::path& from, const fs::path& other, int rows) {
     fs::copy_file(from, other);
-    for (int i = 0; i < rows; ++i) addRow(other, u"öteki " + jet::utf8ToUtf16(std::to_string(i)));
+    for (int i = 0; i < rows; ++i) addRow(other, u"öteki " + text::utf8ToUtf16(std::to_string(i)));
 }
 
 // Two files of one origin: `hot`, of `rows` rows, left with a hot journal, and `other`, a copy
@@ -375,7 +377,7 @@ TEST(JournalIdentity, EveryChangeLeavesANewIdentityThatOtherReadersIgnore) {
         std::string csv;
         EXPECT_EQ(
             testsupport::runCommand(
-                "mdb-export " + testsupport::shellQuote(jet::pathText(path)) + " tbldata", &csv),
+                "mdb-export " + testsupport::shellQuote(text::pathText(path)) + " tbldata", &csv),
             0);
         EXPECT_NE(csv.find("Çağlayan"), std::string::npos) << csv;
     }
@@ -387,13 +389,13 @@ TEST(JournalIdentity, EveryChangeLeavesANewIdentityThatOtherReadersIgnore) {
     if (fs::exists(jackcess / "jackcess.jar") &&
         testsupport::runCommand("java -version >/dev/null 2>&1") == 0) {
         std::string dump;
-        const std::string cp = jet::pathText(jackcess / "jackcess.jar") +
+        const std::string cp = text::pathText(jackcess / "jackcess.jar") +
                                ":/usr/share/java/commons-lang3.jar:/usr/share/java/"
                                "commons-logging.jar";
         EXPECT_EQ(testsupport::runCommand(
                       "java -cp " + testsupport::shellQuote(cp) + " " +
-                          testsupport::shellQuote(jet::pathText(jackcess / "JackCheck.java")) +
-                          " dump " + testsupport::shellQuote(jet::pathText(path)),
+                          testsupport::shellQuote(text::pathText(jackcess / "JackCheck.java")) +
+                          " dump " + testsupport::shellQuote(text::pathText(path)),
                       &dump),
                   0);
         EXPECT_NE(dump.find("Çağlayan"), std::string::npos) << dump.substr(0, 300);
@@ -480,12 +482,12 @@ TEST(JournalIdentity, EachJournalCaseReachesTheSinkWithTheFilesName) {
         EXPECT_EQ(w.file, issue);
         EXPECT_EQ(w.journal, jet::journalPath(issue));
         EXPECT_EQ(w.readOnly, c.readOnly);
-        EXPECT_NE(w.text.find(jet::pathText(issue)), std::string::npos) << w.text;
+        EXPECT_NE(w.text.find(text::pathText(issue)), std::string::npos) << w.text;
         EXPECT_EQ(db->readOnlyCode() != ErrorCode::ReadOnly, c.readOnly) << db->readOnlyReason();
         if (c.kept) {
-            EXPECT_TRUE(fs::is_regular_file(w.keptAs)) << jet::pathText(w.keptAs);
+            EXPECT_TRUE(fs::is_regular_file(w.keptAs)) << text::pathText(w.keptAs);
             EXPECT_EQ(w.keptAs.parent_path(), dir.path());
-            EXPECT_NE(w.text.find(jet::pathText(w.keptAs)), std::string::npos) << w.text;
+            EXPECT_NE(w.text.find(text::pathText(w.keptAs)), std::string::npos) << w.text;
         } else {
             EXPECT_TRUE(w.keptAs.empty());
         }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/rows.h"
@@ -26,6 +25,7 @@
 #include "jet/tests/support/writetest.h"
 #include "jet/transaction.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ std::u16string randomText(std::mt19937& random, unsigned number, std::size_t max
     std::u16string s;
     const std::size_t n = random() % 8 == 0 ? 150 + random() % 90 : random() % 12;
     for (std::size_t i = 0; i < n; ++i) s += pieces[random() % std::size(pieces)];
-    s += u" " + jet::utf8ToUtf16(std::to_string(number));
+    s += u" " + text::utf8ToUtf16(std::to_string(number));
     return s.size() > max ? s.substr(s.size() - max) : s;
 }
 
@@ -103,7 +103,7 @@ std::vector<jet::Value> newRow(std::mt19937& random, unsigned& number) {
     std::vector<jet::Value> row(4);
     row[0].type = jet::format::kTypeLong;
     row[1] = textValue(randomText(random, ++number, 255));
-    if (random() % 3 != 0) row[2] = textValue(u"e" + jet::utf8ToUtf16(std::to_string(number)));
+    if (random() % 3 != 0) row[2] = textValue(u"e" + text::utf8ToUtf16(std::to_string(number)));
     row[2].type = jet::format::kTypeText;
     row[3] = longValue(random() % 5);
     return row;
@@ -125,7 +125,7 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
         {
             jet::Database db(file);
             for (const char16_t* table : kTables) {
-                SCOPED_TRACE(jet::utf16ToUtf8(table));
+                SCOPED_TRACE(text::utf16ToUtf8(table));
                 for (int op = 0; op < 24; ++op) {
                     Rows rows = rowsOf(db, table);
                     const unsigned what = rows.at.empty() ? 0 : random() % 10;
@@ -175,7 +175,7 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
         }
     }
     for (int t = 0; t < 2; ++t) {
-        const std::string table = jet::utf16ToUtf8(kTables[t]);
+        const std::string table = text::utf16ToUtf8(kTables[t]);
         // JackIndex looks every row up through every index; rows without a code are not in
         // the ignore-nulls index, so exactly those are missing from it.
         std::string out;

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/journal.h"
@@ -20,6 +19,8 @@
 #include "jet/tests/support/writetest.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::u16string>;
 
 std::u16string u16(const std::string& s) {
-    return jet::utf8ToUtf16(s);
+    return text::utf8ToUtf16(s);
 }
 
 // One step of the writers' work, applied to the file and to a model of its names.
@@ -164,7 +165,7 @@ std::optional<Names> stateOf(const fs::path& path, std::string& why) {
 
 TEST_CHILD(campaignStep) {
     std::vector<std::string> rest = writetest::dieAtSyncPoint(args);
-    const fs::path path = jet::utf8Path(rest.at(0));
+    const fs::path path = text::utf8Path(rest.at(0));
     const int index = std::stoi(rest.at(1));
     if (index < 0) {
         makeBase(path);
@@ -212,7 +213,7 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
             fs::remove(jet::journalPath(work), ec);
             if (index >= 0) testsupport::writeFile(work, baseBytes);
             const bool killed = writetest::killedAt(n, "campaignStep",
-                                                    {jet::pathText(work), std::to_string(index)});
+                                                    {text::pathText(work), std::to_string(index)});
             std::string why;
             if (index < 0 && !fs::exists(work)) {
                 // A creation killed before its file was linked leaves no file, and nothing else.
@@ -258,7 +259,7 @@ TEST_CHILD(stepKilledAtPoint) {
     jet::setSyncPointHook([point, nth, seen = 0](const char* at) mutable {
         if (point == at && ++seen == nth) testsupport::killThisProcess();
     });
-    const fs::path path = jet::utf8Path(args.at(2));
+    const fs::path path = text::utf8Path(args.at(2));
     const int index = std::stoi(args.at(3));
     if (index == -2) {
         writetest::names(path);
@@ -271,7 +272,7 @@ TEST_CHILD(stepKilledAtPoint) {
 bool killedAtPoint(const std::string& point, const fs::path& path, int index, int nth = 1) {
     return testsupport::ChildProcess(
                "stepKilledAtPoint",
-               {point, std::to_string(nth), jet::pathText(path), std::to_string(index)})
+               {point, std::to_string(nth), text::pathText(path), std::to_string(index)})
         .wait()
         .killed;
 }
@@ -300,7 +301,7 @@ TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter
             if (db.readOnly()) sound = false, why = db.readOnlyReason();
         }
         for (const auto& e : fs::directory_iterator(dir.path()))
-            if (jet::pathText(e.path().filename()).find("-set-aside-") != std::string::npos)
+            if (text::pathText(e.path().filename()).find("-set-aside-") != std::string::npos)
                 sound = false, why = "a journal was set aside", fs::remove(e.path());
         if (!sound) ++damaged, ADD_FAILURE() << what << ": " << why;
     };

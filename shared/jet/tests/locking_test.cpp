@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
@@ -15,6 +14,7 @@
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ struct TimeoutFor {
 // A peer process that holds the file's lock (args: file, "shared" or "exclusive", a file it
 // makes once the lock is held) until it is killed.
 TEST_CHILD(lockHolder) {
-    jet::PageFile file(jet::utf8Path(args.at(0)), jet::PageFile::Mode::ReadWrite);
+    jet::PageFile file(text::utf8Path(args.at(0)), jet::PageFile::Mode::ReadWrite);
     jet::FileLock lock(file, args.at(1) == "shared" ? jet::FileLock::Mode::Shared
                                                     : jet::FileLock::Mode::Exclusive);
-    testsupport::writeFile(jet::utf8Path(args.at(2)), {});
+    testsupport::writeFile(text::utf8Path(args.at(2)), {});
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -48,9 +48,9 @@ std::unique_ptr<testsupport::ChildProcess> peerHolding(const fs::path& path,
     fs::remove(ready);
     auto peer = std::make_unique<testsupport::ChildProcess>(
         "lockHolder",
-        std::vector<std::string>{jet::pathText(path),
+        std::vector<std::string>{text::pathText(path),
                                  mode == jet::FileLock::Mode::Shared ? "shared" : "exclusive",
-                                 jet::pathText(ready)});
+                                 text::pathText(ready)});
     for (int i = 0; i < 3000 && !fs::exists(ready); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!fs::exists(ready)) ADD_FAILURE() << "the peer did not take the lock";
@@ -64,7 +64,7 @@ void stop(std::unique_ptr<testsupport::ChildProcess>& peer) {
 // Back-to-back reads until a stop file appears, as a browser scanning every issue in a loop does.
 TEST_CHILD(loopingReader) {
     try {
-        while (!fs::exists(jet::utf8Path(args.at(1)))) names(jet::utf8Path(args.at(0)));
+        while (!fs::exists(text::utf8Path(args.at(1)))) names(text::utf8Path(args.at(0)));
     } catch (const std::exception& e) {
         std::cerr << "reader: " << e.what() << "\n";
         return 3;
@@ -107,7 +107,7 @@ TEST(Locking, AWriterGetsInWhileManyReadersLoop) {
     for (int r = 0; r < readers; ++r)
         children.push_back(std::make_unique<testsupport::ChildProcess>(
             "loopingReader",
-            std::vector<std::string>{jet::pathText(path), jet::pathText(stopFile)}));
+            std::vector<std::string>{text::pathText(path), text::pathText(stopFile)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int gotIn = 0, locked = 0;
     for (int i = 0; i < adds; ++i) {

@@ -12,7 +12,6 @@
 
 #include "jet/bytes.h"
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "jet/indexpage.h"
@@ -23,6 +22,7 @@
 #include "jet/usagemap.h"
 #include "pagemaptest.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
         jet::TableWriter w(tx, db.tableDef(u"tbldata").page);
         // Long descriptions of letters stored two bytes each fill pages with few rows.
         for (int i = 0; i < 2500; ++i)
-            w.insert(issueRow(w.def(), u"Yeni " + jet::utf8ToUtf16(std::to_string(i)),
+            w.insert(issueRow(w.def(), u"Yeni " + text::utf8ToUtf16(std::to_string(i)),
                               std::u16string(250, u'ğ' + char16_t(i % 2))));
         tx.commit();
         auto lock = db.beginRead();
@@ -322,7 +322,7 @@ TEST_F(JackcessGrown, GrowsToTheTwoGigabyteLimitAndRefusesPastIt) {
         try {
             jet::Transaction tx(db.file());
             jet::TableWriter w(tx, tdef);
-            w.insert(issueRow(w.def(), u"Sınırda " + jet::utf8ToUtf16(std::to_string(added)),
+            w.insert(issueRow(w.def(), u"Sınırda " + text::utf8ToUtf16(std::to_string(added)),
                               std::u16string(200, u'ş')));
             tx.commit();
             ++added;

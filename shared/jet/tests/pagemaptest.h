@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "jet/convert.h"
 #include "jet/database.h"
 #include "jet/tabledef.h"
 #include "jet/tablescan.h"
@@ -19,6 +18,7 @@
 #include "jet/transaction.h"
 #include "jet/value.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace pagemaptest {
 
@@ -161,7 +161,7 @@ inline std::size_t changeTable(const std::filesystem::path& file, const Changes&
                 w.remove(rows[k]);
             else
                 w.update(rows[k],
-                         issueRow(w.def(), u"Değişti " + jet::utf8ToUtf16(std::to_string(k)),
+                         issueRow(w.def(), u"Değişti " + text::utf8ToUtf16(std::to_string(k)),
                                   u"yeni açıklama"));
         }
         tx.commit();
@@ -171,7 +171,7 @@ inline std::size_t changeTable(const std::filesystem::path& file, const Changes&
     // Long descriptions of letters stored two bytes each: few rows fill many pages.
     for (std::size_t i = 0; i < c.added; ++i)
         w.insert(issueRow(w.def(),
-                          u"Yeni program " + jet::utf8ToUtf16(std::to_string(i * 7 % c.added)),
+                          u"Yeni program " + text::utf8ToUtf16(std::to_string(i * 7 % c.added)),
                           std::u16string(250, u'ş')));
     tx.commit();
     return rows.size() - c.deleted + c.added;

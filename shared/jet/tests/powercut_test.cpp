@@ -10,13 +10,14 @@
 #include <random>
 
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/journal.h"
 #include "jet/rows.h"
 #include "jet/tests/support/writetest.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Op {
 struct Recorder : writetest::ForwardingEnv {
     std::map<Handle, std::string> names;
     std::vector<Op> ops;
-    static std::string nameOf(const fs::path& p) { return jet::pathText(p.filename()); }
+    static std::string nameOf(const fs::path& p) { return text::pathText(p.filename()); }
     int open(const fs::path& p, Open how, Handle& out) override {
         int err = base.open(p, how, out);
         if (err == 0) {
@@ -193,7 +194,7 @@ const Change kChanges[] = {
          for (int i = 0; i < 60; ++i) {
              std::vector<jet::Value> row(2);
              for (auto& v : row) v.type = jet::format::kTypeText, v.isNull = false;
-             row[0].text = u"I" + jet::utf8ToUtf16(std::to_string(i));
+             row[0].text = u"I" + text::utf8ToUtf16(std::to_string(i));
              row[1].text = std::u16string(180, u'ö');
              rows.push_back(row);
          }

@@ -18,7 +18,6 @@
 #include <random>
 
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
@@ -28,6 +27,8 @@
 #include "jet/usagemap.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ROBUSTNESS_ASAN 1
@@ -94,7 +95,7 @@ ReadResult readEverything(const fs::path& path) {
                 std::u16string text;
                 while (scan.next()) {
                     if (++n > rowLimit) {
-                        ADD_FAILURE() << path << ": the scan of " << jet::utf16ToUtf8(e.name)
+                        ADD_FAILURE() << path << ": the scan of " << text::utf16ToUtf8(e.name)
                                       << " does not end";
                         break;
                     }
@@ -116,7 +117,7 @@ ReadResult readEverything(const fs::path& path) {
                 const jet::TableDef& def = db.tableDef(e.name);
                 if (r.rows.count(e.name)) {
                     EXPECT_EQ(std::size_t(rs->RecordCount()), r.rows[e.name])
-                        << jet::utf16ToUtf8(e.name);
+                        << text::utf16ToUtf8(e.name);
                 }
                 for (; !rs->EOF_(); rs->MoveNext())
                     for (const auto& c : def.columns) rs->Fields(c.name).Value();
@@ -145,7 +146,7 @@ void expectOnlyCorrupt(const ReadResult& r, const std::string& label) {
     }
     for (const auto* errors : {&r.tableErrors, &r.daoErrors})
         for (const auto& [name, code] : *errors) {
-            EXPECT_EQ(code, ErrorCode::Corrupt) << label << " " << jet::utf16ToUtf8(name);
+            EXPECT_EQ(code, ErrorCode::Corrupt) << label << " " << text::utf16ToUtf8(name);
         }
 }
 
@@ -248,7 +249,7 @@ TEST(Robustness, AFileWithoutReadPermissionIsAnIOError) {
     // gives up root for the unprivileged "nobody" (uid and gid 65534).
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
     const testsupport::ChildExit exit =
-        testsupport::ChildProcess("unreadableFileAsNobody", {jet::pathText(copy)}).wait();
+        testsupport::ChildProcess("unreadableFileAsNobody", {text::pathText(copy)}).wait();
     ASSERT_FALSE(exit.killed);
     if (exit.code == 77) GTEST_SKIP() << "running as root and cannot give up root here";
     EXPECT_EQ(exit.code, 0) << "an unreadable file did not give an I/O error";
@@ -261,7 +262,7 @@ TEST_CHILD(unreadableFileAsNobody) {
     return 77;
 #else
     if (setgid(65534) != 0 || setuid(65534) != 0) return 77;
-    const fs::path copy = jet::utf8Path(args.at(0));
+    const fs::path copy = text::utf8Path(args.at(0));
     return errorOf([&] { jet::Database db(copy); }) == ErrorCode::IOError &&
                    errorOf([&] { jet::dao::Database db(copy); }) == ErrorCode::IOError
                ? 0

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/rows.h"
@@ -19,6 +18,7 @@
 #include "jet/transaction.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -116,24 +116,24 @@ void readersAgree(const fs::path& file, const std::vector<std::u16string>& table
         std::string out;
         EXPECT_EQ(testsupport::runJackcess(
                       testsupport::sharedDir() / "tools" / "jackcess" / "JackIndex.java",
-                      {file.string(), jet::utf16ToUtf8(t)}, &out),
+                      {file.string(), text::utf16ToUtf8(t)}, &out),
                   0)
-            << jet::utf16ToUtf8(t) << ": " << out;
+            << text::utf16ToUtf8(t) << ": " << out;
         const std::size_t n = rows(file, t).size();
         if (testsupport::haveMdbTools()) {
             std::string csv;
             ASSERT_EQ(
                 testsupport::runCommand("mdb-export " + testsupport::shellQuote(file.string()) +
-                                            " " + jet::utf16ToUtf8(t) + " | wc -l",
+                                            " " + text::utf16ToUtf8(t) + " | wc -l",
                                         &csv),
                 0);
-            EXPECT_EQ(std::stoul(csv), n + 1) << jet::utf16ToUtf8(t);
+            EXPECT_EQ(std::stoul(csv), n + 1) << text::utf16ToUtf8(t);
         }
     }
     const std::string dump = testsupport::mdbReaderDump(file);
     if (!dump.empty()) {
         for (const std::u16string& t : tables)
-            EXPECT_NE(dump.find("\"" + jet::utf16ToUtf8(t) + "\""), std::string::npos);
+            EXPECT_NE(dump.find("\"" + text::utf16ToUtf8(t) + "\""), std::string::npos);
     }
     jet::Database db(file, jet::Database::Access::ReadOnly);
     for (const std::string& p : jet::checkDatabase(db).problems) ADD_FAILURE() << p;
@@ -354,7 +354,7 @@ TEST(Rules, DefaultExpressions) {
         {u"42", jet::format::kTypeText, {}, u"42"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(jet::utf16ToUtf8(c.expression));
+        SCOPED_TRACE(text::utf16ToUtf8(c.expression));
         std::optional<Value> v = jet::evaluateDefault(col(c.type), c.expression, now);
         ASSERT_TRUE(v);
         EXPECT_FALSE(v->isNull);
@@ -373,7 +373,7 @@ TEST(Rules, DefaultExpressions) {
     for (const char16_t* e :
          {u"[x]*2", u"1+1", u"\"abc", u"DateAdd(\"d\",1,Date())", u"", u"#2003-02-30#", u"Now"})
         EXPECT_FALSE(jet::evaluateDefault(col(jet::format::kTypeLong), e, now))
-            << jet::utf16ToUtf8(e);
+            << text::utf16ToUtf8(e);
     EXPECT_FALSE(jet::evaluateDefault(col(jet::format::kTypeLong), u"\"7\"", now));
     EXPECT_FALSE(jet::evaluateDefault(col(jet::format::kTypeGuid), u"7", now));
     EXPECT_EQ(testsupport::errorCodeOf<jet::Error>(

@@ -7,7 +7,6 @@
 
 #include "jet/bytes.h"
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
@@ -17,6 +16,7 @@
 #include "jet/usagemap.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -294,7 +294,7 @@ TEST(WriteChecks, AWriteThatWouldWalkIntoDamageIsRefused) {
                         continue;
                     row[c].isNull = false;
                     const bool memo = def.columns[c].type == format::kTypeMemo;
-                    row[c].text = u"0 Program " + jet::utf8ToUtf16(std::to_string(n)) +
+                    row[c].text = u"0 Program " + text::utf8ToUtf16(std::to_string(n)) +
                                   std::u16string(memo ? 2500 : 0, u'ş');
                 }
                 ++n;

@@ -9,7 +9,6 @@
 
 #include "jet/adox.h"
 #include "jet/check.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/filelock.h"
@@ -23,6 +22,8 @@
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -116,14 +117,14 @@ TEST(NewDatabase, MatchesTheProviderSampleApartFromDatesAndTheUserTable) {
                     if ((c.name == u"Id" || c.name == u"ObjectId") && v.integer == skipId)
                         skip = true;
                     row.push_back(v.isNull ? "null"
-                                           : std::to_string(v.integer) + jet::utf16ToUtf8(v.text) +
+                                           : std::to_string(v.integer) + text::utf16ToUtf8(v.text) +
                                                  std::string(v.bytes.begin(), v.bytes.end()));
                 }
                 if (!skip) rows.push_back(row);
             }
             return rows;
         };
-        EXPECT_EQ(rowsOf(mine, a, user->id), rowsOf(sample, b, -1)) << jet::utf16ToUtf8(name);
+        EXPECT_EQ(rowsOf(mine, a, user->id), rowsOf(sample, b, -1)) << text::utf16ToUtf8(name);
     }
     EXPECT_TRUE(jet::checkDatabase(mine).ok());
 }
@@ -133,7 +134,7 @@ TEST(NewDatabase, ConnectionTextAndExistingFiles) {
     jet::adox::Catalog catalog;
     EXPECT_EQ(testsupport::errorCodeOf([&] {
                   catalog.Create(u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" +
-                                 jet::utf8ToUtf16(jet::pathText(dir / "a.mdb")));
+                                 text::utf8ToUtf16(text::pathText(dir / "a.mdb")));
               }),
               ErrorCode::InvalidArgument);
     EXPECT_EQ(
@@ -143,7 +144,7 @@ TEST(NewDatabase, ConnectionTextAndExistingFiles) {
     // A data source may hold ';' and spaces; the provider name ignores letter case.
     const fs::path odd = dir / "Sayı 1; özel.mdb";
     catalog.Create(u"provider=microsoft.jet.oledb.4.0;Data Source=" +
-                   jet::utf8ToUtf16(jet::pathText(odd)));
+                   text::utf8ToUtf16(text::pathText(odd)));
     EXPECT_TRUE(fs::exists(odd));
     auto before = testsupport::readFile(odd);
     EXPECT_EQ(testsupport::errorCodeOf([&] { makeIssue(odd); }), ErrorCode::InvalidArgument);
@@ -371,7 +372,7 @@ TEST_CHILD(killedWriter) {
     for (const Scenario& s : scenarios()) {
         if (rest.at(0) != s.name) continue;
         try {
-            s.change(jet::utf8Path(rest.at(1)));
+            s.change(text::utf8Path(rest.at(1)));
         } catch (...) {
             return 3;
         }
@@ -414,7 +415,7 @@ TEST(Durability, AWriterKilledAtEveryWriteAndSyncPointLeavesTheOldOrTheNewState)
                 EXPECT_EQ(state, newState);
             }
         };
-        points += writetest::killAtEveryPoint("killedWriter", {s.name, jet::pathText(work)}, reset,
+        points += writetest::killAtEveryPoint("killedWriter", {s.name, text::pathText(work)}, reset,
                                               check);
     }
     RecordProperty("kill_points", points);
@@ -429,8 +430,8 @@ constexpr int kPerWriter = 40;
 // A writer adding kPerWriter records whose names start with its letter.
 TEST_CHILD(letterWriter) {
     try {
-        jet::dao::Database db(jet::utf8Path(args.at(0)));
-        const std::u16string prefix = jet::utf8ToUtf16(args.at(1));
+        jet::dao::Database db(text::utf8Path(args.at(0)));
+        const std::u16string prefix = text::utf8ToUtf16(args.at(1));
         for (int i = 0; i < kPerWriter; ++i)
             add(db, prefix + num(i), std::u16string(100 + i, prefix[0]));
     } catch (const std::exception& e) {
@@ -445,7 +446,7 @@ TEST_CHILD(letterWriter) {
 TEST_CHILD(wholeRowReader) {
     for (int round = 0; round < 200; ++round) {
         try {
-            for (const Record& r : records(jet::utf8Path(args.at(0)))) {
+            for (const Record& r : records(text::utf8Path(args.at(0)))) {
                 if (r.progad.empty() ||
                     r.aciklama.find_first_not_of(r.progad[0]) != std::u16string::npos)
                     return 4;
@@ -459,7 +460,7 @@ TEST_CHILD(wholeRowReader) {
 }
 
 TEST_F(Writing, TwoWritersLoseNoUpdateAndAReaderSeesWholeRowsOnly) {
-    const std::string file = jet::pathText(path);
+    const std::string file = text::pathText(path);
     testsupport::ChildProcess reader("wholeRowReader", {file});
     testsupport::ChildProcess a("letterWriter", {file, "A"}), b("letterWriter", {file, "B"});
     for (auto* child : {&a, &b, &reader}) {
@@ -510,8 +511,8 @@ TEST(OpenFile, AChangeToADeletedOrReplacedFileIsRefused) {
 
 // Opens a database (args: the file, a file it makes once open) and waits to be killed.
 TEST_CHILD(databaseHolder) {
-    jet::Database reader(jet::utf8Path(args.at(0)), jet::Database::Access::ReadOnly);
-    testsupport::writeFile(jet::utf8Path(args.at(1)), {});
+    jet::Database reader(text::utf8Path(args.at(0)), jet::Database::Access::ReadOnly);
+    testsupport::writeFile(text::utf8Path(args.at(1)), {});
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -531,7 +532,8 @@ TEST(OpenFile, AnOpenDatabaseIsNotDeleted) {
     // Held by another process: a child opens it and waits.
     fs::path ready = path;
     ready += ".open";
-    testsupport::ChildProcess child("databaseHolder", {jet::pathText(path), jet::pathText(ready)});
+    testsupport::ChildProcess child("databaseHolder",
+                                    {text::pathText(path), text::pathText(ready)});
     for (int i = 0; i < 3000 && !fs::exists(ready); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(ready)) << "the child did not open the database";

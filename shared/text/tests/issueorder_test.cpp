@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return text::issueNameLess(text::fromUtf8(a), text::fromUtf8(b));
+        return text::issueNameLess(text::utf8ToUtf16(a), text::utf8ToUtf16(b));
     });
     return names;
 }
@@ -40,15 +40,15 @@ TEST(IssueOrder, IsAStrictOrder) {
     const std::vector<std::string> names = {"",    "0",   "00", "1",   "01", "a1",  "a01", "a1b",
                                             "a10", "A10", "ı9", "I10", "i9", "İ10", "9a",  "10a"};
     for (const std::string& a : names) {
-        EXPECT_FALSE(text::issueNameLess(text::fromUtf8(a), text::fromUtf8(a))) << a;
+        EXPECT_FALSE(text::issueNameLess(text::utf8ToUtf16(a), text::utf8ToUtf16(a))) << a;
         for (const std::string& b : names) {
             if (a == b) continue;
-            const bool ab = text::issueNameLess(text::fromUtf8(a), text::fromUtf8(b));
-            const bool ba = text::issueNameLess(text::fromUtf8(b), text::fromUtf8(a));
+            const bool ab = text::issueNameLess(text::utf8ToUtf16(a), text::utf8ToUtf16(b));
+            const bool ba = text::issueNameLess(text::utf8ToUtf16(b), text::utf8ToUtf16(a));
             EXPECT_NE(ab, ba) << a << " / " << b;
             for (const std::string& c : names) {
-                if (ab && text::issueNameLess(text::fromUtf8(b), text::fromUtf8(c))) {
-                    EXPECT_TRUE(text::issueNameLess(text::fromUtf8(a), text::fromUtf8(c)))
+                if (ab && text::issueNameLess(text::utf8ToUtf16(b), text::utf8ToUtf16(c))) {
+                    EXPECT_TRUE(text::issueNameLess(text::utf8ToUtf16(a), text::utf8ToUtf16(c)))
                         << a << " < " << b << " < " << c;
                 }
             }

@@ -17,8 +17,8 @@ TEST(MatchingRule, AnswersEveryCaseOfTheTable) {
     const std::vector<text::testing::MatchCase> cases = text::testing::matchingCases();
     ASSERT_GT(cases.size(), 100u);
     for (const text::testing::MatchCase& c : cases) {
-        const std::u16string needle = text::fromUtf8(c.needle);
-        const std::u16string haystack = text::fromUtf8(c.haystack);
+        const std::u16string needle = text::utf8ToUtf16(c.needle);
+        const std::u16string haystack = text::utf8ToUtf16(c.haystack);
         const bool found = c.prefix ? text::startsWithText(haystack, needle)
                                     : text::containsText(haystack, needle);
         EXPECT_EQ(found, c.expected)
@@ -47,27 +47,6 @@ TEST(TurkishUpper, UpperCasesTurkishWise) {
     }
     EXPECT_EQ(text::turkishUpper(U'\U0001F600'), U'\U0001F600');
     EXPECT_EQ(text::matchKey(u"\xD800x"), u"\xD800X");  // a lone surrogate stays
-}
-
-TEST(Utf, ConvertsBothWaysAndReplacesWhatIsMalformed) {
-    const std::string utf8 = "Kâğıt \xE2\x82\xAC \xF0\x9F\x98\x80";
-    EXPECT_EQ(text::fromUtf8(utf8), u"Kâğıt € \U0001F600");
-    EXPECT_EQ(text::toUtf8(text::fromUtf8(utf8)), utf8);
-    const struct {
-        std::string in;
-        std::u16string out;
-    } malformed[] = {
-        {"a\xFF"
-         "b",
-         u"a\uFFFDb"},
-        {"\xC3", u"\uFFFD"},              // cut short at the end
-        {"\xC3x", u"\uFFFDx"},            // cut short by a byte that starts anew
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},    // an overlong form
-        {"\xED\xA0\x80", u"\uFFFD"},      // a surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
-    };
-    for (const auto& m : malformed) EXPECT_EQ(text::fromUtf8(m.in), m.out) << m.in;
-    EXPECT_EQ(text::toUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include "catalogue/records.h"
 #include "dergi/commands.h"
 #include "jet/collation.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/tests/support/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ using catalogue::Record;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
 std::string u8(const std::u16string& s) {
-    return jet::utf16ToUtf8(s);
+    return text::utf16ToUtf8(s);
 }
 
 Rows oursOf(const fs::path& file) {
@@ -174,16 +174,16 @@ TEST(Interop, TurkishTextLongValuesManyPagesDeletesAndGrowingUpdates) {
     add(u"a-b-c", u"çizgili - ad");
     for (int i = 0; i < 300; ++i) {
         std::string n = "Program " + std::to_string(i);
-        add(jet::utf8ToUtf16(n), std::u16string(std::size_t(30 + i % 200), u"çğıöşü"[i % 6]));
+        add(text::utf8ToUtf16(n), std::u16string(std::size_t(30 + i % 200), u"çğıöşü"[i % 6]));
     }
     for (int i = 0; i < 300; i += 7) {
-        std::u16string n = jet::utf8ToUtf16("Program " + std::to_string(i));
+        std::u16string n = text::utf8ToUtf16("Program " + std::to_string(i));
         testsupport::removeRecord(db, n);
         model.erase(
             std::find_if(model.begin(), model.end(), [&](auto& r) { return r.first == u8(n); }));
     }
     for (int i = 1; i < 300; i += 5) {
-        std::u16string n = jet::utf8ToUtf16("Program " + std::to_string(i));
+        std::u16string n = text::utf8ToUtf16("Program " + std::to_string(i));
         if (i % 7 == 0) continue;
         std::u16string grown(255, u'Ü');
         testsupport::changeRecord(db, n, {n, grown});
@@ -217,7 +217,7 @@ TEST(Interop, ATableOutgrowingOneInlineUsageMapGetsAReferenceMap) {
     catalogue::IssueDatabase db(file);
     db.add({u"son", u"kayıt"});
     model.emplace_back("son", "kayıt");
-    testsupport::removeRecord(db, jet::utf8ToUtf16(model[0].first));
+    testsupport::removeRecord(db, text::utf8ToUtf16(model[0].first));
     model.erase(model.begin());
     EXPECT_EQ(oursOf(file), model);  // storage order: import order, the last add at the end
     expectAllReadersAgree(file, model);
@@ -242,7 +242,7 @@ TEST(Interop, RandomChangesAgainstAModel) {
     for (int op = 0; op < 2000; ++op) {
         int kind = int(random() % 10);
         if (model.empty() || kind < 5) {
-            Record r{u"#" + jet::utf8ToUtf16(std::to_string(serial++)) + text(random() % 40),
+            Record r{u"#" + text::utf8ToUtf16(std::to_string(serial++)) + text(random() % 40),
                      text(1 + random() % 255)};
             db.add(r);
             model.push_back(r);
@@ -648,7 +648,7 @@ TEST(Interop, FieldsHoldWhatTheirColumnsHold) {
     Rows rows = oursOf(memo);
     std::size_t longOnes = 0;
     for (auto& [name, description] : rows) {
-        longOnes += jet::utf8ToUtf16(description).size() > 255;
+        longOnes += text::utf8ToUtf16(description).size() > 255;
         const std::string renamed = "Yeni " + name;
         const ToolRun run = dergiRun({"change", memo.string(), name, renamed, description});
         ASSERT_EQ(run.status, 0) << name << ": " << run.err;
@@ -658,7 +658,7 @@ TEST(Interop, FieldsHoldWhatTheirColumnsHold) {
     // Through the record model as the editor goes: the shown record changed, its text kept.
     {
         catalogue::IssueDatabase db(memo);
-        auto shown = db.show(jet::utf8ToUtf16(rows[1].first));
+        auto shown = db.show(text::utf8ToUtf16(rows[1].first));
         ASSERT_TRUE(shown);
         catalogue::Record now = shown->record();
         now.progad += u" 2";
@@ -667,7 +667,7 @@ TEST(Interop, FieldsHoldWhatTheirColumnsHold) {
     }
     std::string huge;
     for (int i = 0; i < 20000; ++i) huge += "Satır " + std::to_string(i) + ": ığüşöç\r\n";
-    ASSERT_GT(jet::utf8ToUtf16(huge).size(), 300000u);
+    ASSERT_GT(text::utf8ToUtf16(huge).size(), 300000u);
     ASSERT_EQ(dergiRun({"change", memo.string(), rows[2].first, rows[2].first, huge}).status, 0);
     rows[2].second = huge;
     ASSERT_EQ(dergiRun({"add", memo.string(), "Uzun", huge}).status, 0);
@@ -706,7 +706,7 @@ TEST(Interop, FieldsHoldWhatTheirColumnsHold) {
     EXPECT_NE(narrowImport.err.find("line 2"), std::string::npos) << narrowImport.err;
     EXPECT_EQ(testsupport::readFile(narrow), before);
     catalogue::IssueDatabase db(narrow);
-    auto shown = db.show(jet::utf8ToUtf16(forty));
+    auto shown = db.show(text::utf8ToUtf16(forty));
     ASSERT_TRUE(shown);
     EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
                   shown->change({u"a", std::u16string(41, u'x')});

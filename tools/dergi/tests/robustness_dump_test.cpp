@@ -15,11 +15,11 @@
 
 #include "dergi/dump.h"
 #include "jet/bytes.h"
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
 #include "testsupport/testsupport.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ Survey survey(const fs::path& path, const Codes& allowed, const std::string& lab
             } else if (t["kind"] != "linked") {
                 std::vector<std::u16string> columns;
                 for (const auto& c : t["columns"])
-                    columns.push_back(jet::utf8ToUtf16(c["name"].get<std::string>()));
-                tables.emplace_back(jet::utf8ToUtf16(t["name"].get<std::string>()),
+                    columns.push_back(text::utf8ToUtf16(c["name"].get<std::string>()));
+                tables.emplace_back(text::utf8ToUtf16(t["name"].get<std::string>()),
                                     std::move(columns));
                 EXPECT_LE(t["rows"].size(), rowLimit) << label;
             }

@@ -24,10 +24,6 @@ bool textEquals(std::u16string_view a, std::u16string_view b);
 // where only a stable case-insensitive order is needed. Returns <0, 0 or >0.
 int textCompare(std::u16string_view a, std::u16string_view b);
 
-// Reads the code point that starts at text[pos] and advances pos past it (one or two code
-// units). pos must be below text.size().
-char32_t nextCodePoint(std::u16string_view text, std::size_t& pos);
-
 // text without its trailing U+0020 spaces.
 std::u16string_view trimTrailingSpaces(std::u16string_view text);
 

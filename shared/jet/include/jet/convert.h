@@ -1,4 +1,5 @@
-// Text forms of stored column values and the one conversion between UTF-16 and UTF-8.
+// Text forms of stored column values (the conversions of text itself, UTF-8 and UTF-16 and
+// paths, are the text floor's: text/utf.h, text/path.h).
 //   - Currency and Numeric become decimal strings with exactly `scale` fraction digits;
 //   - a GUID becomes the 8-4-4-4-12 hex form, lowercase, without braces;
 //   - a date becomes its calendar date and time of day, to the second;
@@ -8,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,16 +47,5 @@ std::string doubleText(double v);
 
 // "ef129165-6ffe-4df9-bb6b-bb16e413c883": the first three fields are stored little-endian.
 std::string guidToString(const std::uint8_t* bytes16);
-
-// Lone surrogates become U+FFFD.
-std::string utf16ToUtf8(std::u16string_view text);
-// Each maximal invalid subsequence of bytes becomes one U+FFFD (as browsers and Node decode).
-std::u16string utf8ToUtf16(std::string_view text);
-
-// A path as UTF-8 text, and a path from UTF-8 text: the same bytes on POSIX, converted to and
-// from UTF-16 on Windows (where a path built from a plain std::string would take it in the
-// ANSI code page and lose every letter outside it).
-std::string pathText(const std::filesystem::path& path);
-std::filesystem::path utf8Path(std::string_view text);
 
 }  // namespace jet

@@ -11,6 +11,7 @@
 #include "jet/format.h"
 #include "jet/testhooks.h"
 #include "testsupport/child.h"
+#include "text/utf.h"
 
 namespace writetest {
 
@@ -48,7 +49,7 @@ namespace {
 std::unique_ptr<jet::dao::Recordset> find(jet::dao::Database& db, const std::u16string& name) {
     auto rs = db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", name));
     if (rs->RecordCount() == 0)
-        jet::fail(jet::ErrorCode::NotFound, "no record named " + jet::utf16ToUtf8(name));
+        jet::fail(jet::ErrorCode::NotFound, "no record named " + text::utf16ToUtf8(name));
     rs->MoveFirst();
     return rs;
 }

@@ -3,8 +3,9 @@
 // old and new copy at once while it does); the pool holds at most one chunk more than its texts.
 // A text is found again by the reference its append returned. Texts are freed only all at once.
 //
-// A text whose every character is in the Turkish Windows code page (1254: ASCII, the Latin-1
-// letters, Ğ ğ İ ı Ş ş, the typographic quotes and dashes) is kept in one byte a character;
+// A text whose every character is in the Turkish Windows code page (1254, text/codepage1254.h:
+// ASCII, the Latin-1 letters, Ğ ğ İ ı Ş ş, the typographic quotes and dashes) is kept in one
+// byte a character;
 // any other text in UTF-16, two bytes a unit. Each text carries a small number of its owner's
 // (its tag) in the same few header bytes as its length.
 #pragma once
@@ -21,33 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace ui {
-
-// The characters of the code page's bytes. Its five unassigned bytes stand for the control
-// characters of the same number, so that every byte is a character.
-inline const std::array<char16_t, 256>& codePage1254() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (std::size_t b = 0; b < t.size(); ++b) t[b] = char16_t(b);
-        constexpr char16_t k80[32] = {
-            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-            0x2039, 0x0152, 0x008D, 0x008E, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178};
-        std::copy(std::begin(k80), std::end(k80), t.begin() + 0x80);
-        t[0xD0] = 0x011E;  // Ğ
-        t[0xDD] = 0x0130;  // İ
-        t[0xDE] = 0x015E;  // Ş
-        t[0xF0] = 0x011F;  // ğ
-        t[0xFD] = 0x0131;  // ı
-        t[0xFE] = 0x015F;  // ş
-        return t;
-    }();
-    return table;
-}
 
 class TextPool {
   public:
@@ -61,25 +36,8 @@ class TextPool {
         bool wide = false;
         std::uint32_t tag = 0;
         // The text's units written to `out` (room for `length`); returns the end.
-        char16_t* decode(char16_t* out) const {
-            if (wide) {
-                std::memcpy(out, data, length * sizeof(char16_t));
-                return out + length;
-            }
-            const std::array<char16_t, 256>& page = codePage1254();
-            for (std::size_t i = 0; i < length; ++i) out[i] = page[data[i]];
-            return out + length;
-        }
+        char16_t* decode(char16_t* out) const;
     };
-
-    // The code page's byte for `c`, or -1 when the code page has no such character.
-    static int narrow(char16_t c) {
-        if (c < 0x80) return c;
-        if (c < kLatin) return latinBytes()[c];
-        const std::array<char16_t, 256>& page = codePage1254();
-        const auto* at = std::find(page.begin() + 0x80, page.begin() + 0xA0, c);
-        return at == page.begin() + 0xA0 ? -1 : int(at - page.begin());
-    }
 
     // Appends one text made of the parts one after another, with the owner's `tag`.
     Ref append(std::initializer_list<std::u16string_view> parts, std::uint32_t tag = 0) {
@@ -169,52 +127,7 @@ class TextPool {
 
     // Writes the text one byte a character at `to` and moves `to` past it; false when a
     // character is not in the code page.
-    static bool writeNarrow(std::u16string_view text, unsigned char*& to) {
-        const char16_t* from = text.data();
-        const std::size_t n = text.size();
-        const std::array<std::int16_t, kLatin>& latin = latinBytes();
-        const auto byteOf = [&](char16_t c) { return c < kLatin ? int(latin[c]) : narrow(c); };
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-        for (; i + 8 <= n; i += 8) {  // eight characters at a time, at once when all are ASCII
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            const __m128i high = _mm_and_si128(units, notAscii);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i),
-                                 _mm_packus_epi16(units, units));
-                continue;
-            }
-            for (std::size_t k = i; k < i + 8; ++k) {
-                const int b = byteOf(from[k]);
-                if (b < 0) return false;
-                to[k] = static_cast<unsigned char>(b);
-            }
-        }
-#endif
-        for (; i < n; ++i) {
-            const int b = byteOf(from[i]);
-            if (b < 0) return false;
-            to[i] = static_cast<unsigned char>(b);
-        }
-        to += n;
-        return true;
-    }
-
-    // The bytes of the characters below kLatin (ASCII, Latin-1 and Latin Extended-A, where the
-    // code page's letters lie), -1 for those it does not have.
-    static constexpr char16_t kLatin = 0x180;
-    static const std::array<std::int16_t, kLatin>& latinBytes() {
-        static const std::array<std::int16_t, kLatin> table = [] {
-            std::array<std::int16_t, kLatin> t;
-            t.fill(-1);
-            const std::array<char16_t, 256>& page = codePage1254();
-            for (std::size_t b = 0; b < page.size(); ++b)
-                if (page[b] < kLatin) t[page[b]] = std::int16_t(b);
-            return t;
-        }();
-        return table;
-    }
+    static bool writeNarrow(std::u16string_view text, unsigned char*& to);
 
     // Numbers seven bits a byte, low bits first, the high bit set on every byte but the last.
     static unsigned char* putNumber(unsigned char* to, std::uint64_t n) {
