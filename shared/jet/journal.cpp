@@ -39,7 +39,7 @@ constexpr Field kReserved{28, 4};     // 0
 constexpr Field kId{32, 16};          // the change's identity, as the mark gives it
 constexpr Field kDevice{48, 8};       // the file's device when the journal was written
 constexpr Field kNode{56, 8};         // and its inode
-constexpr Field kChecksum{64, 8};     // FNV-1a 64 of every byte before it
+constexpr Field kChecksum{64, 8};     // fnv1a of every byte before it
 constexpr std::size_t kSize = kChecksum.end();
 constexpr Field kInOrder[] = {kMagic,    kVersion, kPageSize, kPagesBefore, kEntries, kPagesAfter,
                               kReserved, kId,      kDevice,   kNode,        kChecksum};
@@ -72,6 +72,8 @@ constexpr std::size_t kHeaderSize = headerField::kSize;
 // A page record: the page's number (4 bytes), then the page as the file held it.
 constexpr std::size_t kEntrySize = 4 + format::kPageSize;
 
+// FNV-1a 64 from the start value the journal's format fixes (docs/journal-format.md): one digit
+// short of the published offset basis, and kept so, since journals on disk carry it.
 std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n,
                     std::uint64_t h = 1469598103934665603ull) {
     for (std::size_t i = 0; i < n; ++i) {

@@ -65,6 +65,64 @@ void leaveHotJournal(const fs::path& path) {
     ASSERT_TRUE(fs::exists(jet::journalPath(path)));
 }
 
+// Journals and marks outlive the program that wrote them (a crash, then a newer program opens
+// the file): their bytes lie where docs/journal-format.md says, read here from that page alone.
+TEST(JournalFormat, HeaderRecordsChecksumsAndMarkLieWhereTheFormatPageSays) {
+    const auto u32 = [](const std::vector<std::uint8_t>& b, std::size_t at) {
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 |
+               std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
+    };
+    const auto u64 = [&](const std::vector<std::uint8_t>& b, std::size_t at) {
+        return std::uint64_t(u32(b, at)) | std::uint64_t(u32(b, at + 4)) << 32;
+    };
+    const auto fnv = [](const std::vector<std::uint8_t>& b, std::size_t n) {
+        std::uint64_t h = 1469598103934665603ull;  // the format page's start value
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        return h;
+    };
+    testsupport::TempDir dir;
+    jet::JournalHeader header;
+    for (std::size_t i = 0; i < header.id.size(); ++i) header.id[i] = std::uint8_t(0xA0 + i);
+    header.device = 0x1122334455667788ull;
+    header.node = 0x99AABBCCDDEEFF00ull;
+    header.pagesBefore = 7;
+    header.pagesAfter = 9;
+    std::map<std::uint32_t, jet::PageImage> originals;
+    originals[5].fill(0x55);
+    originals[0].fill(0x00);
+    const fs::path journal = dir / "f.mdb-journal";
+    jet::writeJournal(journal, header, originals);
+    const std::vector<std::uint8_t> b = testsupport::readFile(journal);
+
+    constexpr std::size_t kRecord = 4 + jet::format::kPageSize;
+    ASSERT_EQ(b.size(), 72 + 2 * kRecord + 8);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "DERGIJNL");
+    EXPECT_EQ(u32(b, 8), 3u);
+    EXPECT_EQ(u32(b, 12), 4096u);
+    EXPECT_EQ(u32(b, 16), 7u);
+    EXPECT_EQ(u32(b, 20), 2u);
+    EXPECT_EQ(u32(b, 24), 9u);
+    EXPECT_EQ(u32(b, 28), 0u);
+    EXPECT_TRUE(std::equal(header.id.begin(), header.id.end(), b.begin() + 32));
+    EXPECT_EQ(u64(b, 48), header.device);
+    EXPECT_EQ(u64(b, 56), header.node);
+    EXPECT_EQ(u64(b, 64), fnv(b, 64));
+    EXPECT_EQ(u32(b, 72), 0u);  // page 0 first, then in page order
+    EXPECT_EQ(u32(b, 72 + kRecord), 5u);
+    EXPECT_EQ(b[72 + kRecord + 4], 0x55);
+    EXPECT_EQ(u64(b, b.size() - 8), fnv(b, b.size() - 8));
+
+    std::vector<std::uint8_t> page0(jet::format::kPageSize, 0);
+    jet::putChangeMark(page0.data(), true, header.id, true);
+    EXPECT_EQ(std::string(page0.begin() + 0xDC0, page0.begin() + 0xDC8), "DERGIMRK");
+    EXPECT_EQ(u32(page0, 0xDC8), 1u);  // in progress
+    EXPECT_EQ(u32(page0, 0xDCC), 1u);  // created by this engine
+    EXPECT_TRUE(std::equal(header.id.begin(), header.id.end(), page0.begin() + 0xDD0));
+    EXPECT_TRUE(std::all_of(page0.begin() + 0xDE0, page0.end(), [](auto c) { return c == 0; }));
+    const jet::ChangeMark mark = jet::readChangeMark(page0.data());
+    EXPECT_TRUE(mark.present && mark.inProgress && mark.createdHere && mark.id == header.id);
+}
+
 TEST(Journal, AJournalOfADeletedDatabaseIsNeverAppliedToANewFileOfTheSameName) {
     testsupport::TempDir dir;
     const fs::path path = dir / "12.mdb";
