@@ -74,12 +74,38 @@ void showFailure(QWidget* parent, FailedAction action, const std::exception& err
                          QString::fromStdString(facts.detail));
 }
 
-void showJournalNotices(QWidget* parent) {
+bool showJournalNotices(QWidget* parent) {
     const std::vector<catalogue::JournalNotice> notices = catalogue::takeNewJournalNotices();
-    if (notices.empty()) return;
+    if (notices.empty()) return false;
     const catalogue::JournalNoticeMessage m = catalogue::journalNoticesMessage(notices);
     ui::MessageBox::show(parent, QString::fromStdString(m.text), QString(), ui::Buttons::Ok,
                          ui::Icon::Exclamation, QString::fromStdString(m.details));
+    return true;
+}
+
+QString readOnlyLine(ReadOnlyPlace place) {
+    return place == ReadOnlyPlace::Issue
+               ? QStringLiteral("Salt okunur: kayıt eklenemez, değiştirilemez, silinemez.")
+               : QStringLiteral("Klasör salt okunur: veritabanı yaratılamaz, silinemez.");
+}
+
+QString readOnlyText(ReadOnlyPlace place, const catalogue::Error& why) {
+    const QString what =
+        place == ReadOnlyPlace::Issue
+            ? QStringLiteral(
+                  "Bu dergi veritabanına yazılamıyor: kayıtlar okunur ve aranır, ama "
+                  "kayıt eklenemez, değiştirilemez, silinemez.")
+            : QStringLiteral(
+                  "Bu klasöre yazılamıyor: dergi veritabanları açılır ve okunur, ama "
+                  "yeni veritabanı yaratılamaz, veritabanı silinemez.");
+    const std::string reason = catalogue::failureReason(
+        why.code(), why.systemError(), catalogue::FailureSubject::IssueDatabase, why.subject());
+    return what + QLatin1Char(' ') + QString::fromStdString(reason);
+}
+
+void showReadOnly(QWidget* parent, ReadOnlyPlace place, const catalogue::Error& why) {
+    ui::MessageBox::show(parent, readOnlyText(place, why), QString(), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, QString::fromStdString(why.detail()));
 }
 
 }  // namespace editor

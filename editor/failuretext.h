@@ -39,6 +39,21 @@ void showFailure(QWidget* parent, FailedAction action, const std::exception& err
 // set aside and the issues it opened for reading only because of their journals, since the last
 // call: each file once a run of the program (catalogue/journalnotice.h). Nothing when there is
 // none. Windows that open issues call catalogue::collectJournalNotices() before their first.
-void showJournalNotices(QWidget* parent);
+// True when it told something.
+bool showJournalNotices(QWidget* parent);
+
+// What cannot be written, told when a window opens: an issue database whose records cannot be
+// added, changed or deleted, or the application folder, where no issue database can be
+// created or deleted.
+enum class ReadOnlyPlace { Issue, Folder };
+
+// The short line the window keeps showing while it is so.
+QString readOnlyLine(ReadOnlyPlace place);
+// "<what cannot be done>. <why>" for the reason the record model gave (IssueDatabase::
+// whyReadOnly, folderReadOnly).
+QString readOnlyText(ReadOnlyPlace place, const catalogue::Error& why);
+// Shows readOnlyText() once, in a message box with the exclamation icon and the reason's English
+// detail in the details section.
+void showReadOnly(QWidget* parent, ReadOnlyPlace place, const catalogue::Error& why);
 
 }  // namespace editor

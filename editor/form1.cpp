@@ -2,6 +2,8 @@
 #include "editor/form1.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 #include "catalogue/entries.h"
 #include "catalogue/issuefolder.h"
@@ -63,6 +65,8 @@ Form1::Form1(const QString& applicationFolder, QWidget* parent)
         new ui::Label(QStringLiteral("Label5"), QStringLiteral("Aranan Program Listesi"), this);
     Label1 = new ui::Label(QStringLiteral("Label1"), QStringLiteral("   Program Adı :"), this);
     Label2 = new ui::Label(QStringLiteral("Label2"), QStringLiteral(" Açıklama :"), this);
+    lblReadOnly =
+        new ui::Label(QStringLiteral("lblReadOnly"), readOnlyLine(ReadOnlyPlace::Issue), this);
     layOut();
     wire();
 }
@@ -111,6 +115,11 @@ void Form1::layOut() {
     // The field labels overlap the boxes' left edges by design; the boxes stay on top.
     Label1->lower();
     Label2->lower();
+    // Between the description and the buttons, across the right half.
+    place(lblReadOnly, 3840, 2700, 3855, 540);
+    styleLabel(lblReadOnly, labelFont);
+    lblReadOnly->setWordWrap(true);
+    lblReadOnly->setVisible(false);
 }
 
 void Form1::wire() {
@@ -144,7 +153,7 @@ bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
     }
     // A journal the engine set aside on the way, or an issue it keeps from writing because of
     // one, is told before anything else: before the first keystroke after the open.
-    showJournalNotices(this);
+    if (showJournalNotices(this)) journalsTold_ = true;
     return done;
 }
 
@@ -152,6 +161,7 @@ bool Form1::attempt(FailedAction action, const std::function<void()>& body) {
 void Form1::onLoad() {
     closeIssue();
     addingRecord = false;
+    lblReadOnly->setVisible(false);
     txtDergisayi->setText(QString());
     txtSearch->setText(QString());  // no database yet: the search does nothing
     txtSearch->setEnabled(false);
@@ -175,6 +185,7 @@ void Form1::onUnload() {
 }
 
 void Form1::closeIssue() {
+    readOnly_.reset();
     currentRecordset = {};
     listedRecords_ = {};
     shownRecord_.reset();
@@ -193,6 +204,7 @@ bool Form1::OpenIssue() {
     Timer1->setEnabled(false);
     const QString fileName = txtDergisayi->text();
     catalogue::FieldLimits limits;
+    journalsTold_ = false;
     const bool opened = attempt(FailedAction::Open, [&] {
         if (!isPlainFileName(fileName))
             catalogue::fail(
@@ -213,8 +225,21 @@ bool Form1::OpenIssue() {
         return false;
     }
     limitFields(limits);
+    // Before anything is typed: what cannot be written says so, and nothing may start a change.
+    attempt(FailedAction::Read, [&] { readOnly_ = issueDatabase->whyReadOnly(); });
+    if (readOnly_) {
+        for (ui::CommandButton* b : {cmdAdd, cmdEdit, cmdDelete}) b->setEnabled(false);
+        lblReadOnly->setVisible(true);
+    }
     FillRecordList();
     txtSearch->setEnabled(!isEditing());  // the search works whenever the list is shown
+    // Said once a file and run of the program, as the journal messages are: a later open of the
+    // same file keeps only the line in the window.
+    static QSet<QString> told;
+    const QString file = QFileInfo(QDir(applicationFolder_).filePath(fileName)).absoluteFilePath();
+    if (readOnly_ && !journalsTold_ && !told.contains(file))
+        showReadOnly(this, ReadOnlyPlace::Issue, *readOnly_);
+    if (readOnly_) told.insert(file);
     return true;
 }
 
@@ -298,8 +323,8 @@ void Form1::showRecord(std::optional<catalogue::ShownRecord> found) {
     shownRecord_ = std::move(found);
     txtaciklama->setText(QString::fromStdU16String(shownRecord_->record().aciklama));
     txtProgad->setText(QString::fromStdU16String(shownRecord_->record().progad));
-    cmdEdit->setEnabled(true);
-    cmdDelete->setEnabled(true);
+    cmdEdit->setEnabled(!readOnly_);
+    cmdDelete->setEnabled(!readOnly_);
 }
 
 void Form1::cmdend_Click() {

@@ -10,7 +10,11 @@
 // every refill of the list disables them until the next one. The search works whenever the list
 // is shown, not while a record is added or changed. What was typed is never thrown away without
 // a question: a click on the list or the close box while the fields hold unsaved text asks
-// whether to store it (Evet, Hayır, İptal).
+// whether to store it (Evet, Hayır, İptal). An issue that cannot be written (the engine's
+// reason on the open, or a folder that cannot hold the journal of a change) says so when it is
+// first opened in a run of the program and keeps saying it in a line of the window; Yeni Kayıt,
+// Düzenle and Kaydı Sil stay disabled while it is open, and the list, the search and the fields
+// show what it holds.
 #pragma once
 
 #include <QString>
@@ -45,6 +49,8 @@ class Form1 : public ui::Form {
     void setIssueFileName(const QString& fileName);
     // True from the open of the issue until the window unloads.
     bool isIssueOpen() const;
+    // Why the open issue cannot be written; nothing when it can, or when none is open.
+    const std::optional<catalogue::Error>& readOnlyReason() const { return readOnly_; }
 
   protected:
     void onLoad() override;
@@ -106,6 +112,11 @@ class Form1 : public ui::Form {
     // and no other.
     std::optional<catalogue::ShownRecord> shownRecord_;
     bool addingRecord = false;
+    // Why the open issue cannot be written (set on the open): nothing may start a change.
+    std::optional<catalogue::Error> readOnly_;
+    // A message told of journals set aside since the open began (attempt): it said why the issue
+    // is kept from writing, so the open says no more of it.
+    bool journalsTold_ = false;
     // What the open issue's progad and aciklama columns hold.
     catalogue::FieldLimits fieldLimits_;
 
@@ -126,6 +137,7 @@ class Form1 : public ui::Form {
     ui::Label* Label5;
     ui::Label* Label1;
     ui::Label* Label2;
+    ui::Label* lblReadOnly;  // shown while the open issue cannot be written
 };
 
 }  // namespace editor

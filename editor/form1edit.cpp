@@ -68,7 +68,7 @@ void Form1::setEditing(bool on) {
     txtSearch->setEnabled(!on && issueDatabase);
     txtProgad->setEnabled(on);
     txtaciklama->setEnabled(on);
-    cmdAdd->setEnabled(!on);
+    cmdAdd->setEnabled(!on && !readOnly_);
     cmdEdit->setEnabled(false);
     cmdDelete->setEnabled(false);
     cmdend->setEnabled(!on);
@@ -79,6 +79,10 @@ void Form1::setEditing(bool on) {
 // A new record starts from empty fields; no record is shown any more, so Düzenle and Kaydı Sil
 // have none to act on until the user picks one.
 void Form1::cmdAdd_Click() {
+    // Before the timer has opened the issue, the open is brought forward: an issue that cannot
+    // be written says so before anything is typed.
+    if (!issueDatabase && !OpenIssue()) return;
+    if (readOnly_) return;
     shownRecord_.reset();
     txtProgad->setText(QString());
     txtaciklama->setText(QString());
@@ -91,6 +95,7 @@ void Form1::cmdAdd_Click() {
 // otherwise pass on to the search box or the list, where the next key typed would search or
 // pick another record.
 void Form1::cmdEdit_Click() {
+    if (readOnly_ || !shownRecord_) return;
     setEditing(true);
     addingRecord = false;
     txtProgad->setFocus();
@@ -158,7 +163,7 @@ void Form1::returnToRest() {
     txtSearch->setEnabled(issueDatabase != nullptr);
     cmdsave->setEnabled(false);
     cmdcancel->setEnabled(false);
-    cmdAdd->setEnabled(true);
+    cmdAdd->setEnabled(!readOnly_);
     cmdend->setEnabled(true);
 }
 
@@ -168,6 +173,7 @@ void Form1::cmdcancel_Click() {
 }
 
 void Form1::cmdDelete_Click() {
+    if (readOnly_ || !shownRecord_) return;
     const int answer = ui::MessageBox::show(
         this, QStringLiteral("Bu kaydı silmek istediğinize eminmisiniz?"),
         QStringLiteral("Kayıt Silme İşlemi"), ui::Buttons::YesNo, ui::Icon::None);
@@ -185,7 +191,7 @@ void Form1::cmdDelete_Click() {
     txtSearch->setEnabled(true);
     cmdsave->setEnabled(false);
     cmdcancel->setEnabled(false);
-    cmdAdd->setEnabled(true);
+    cmdAdd->setEnabled(!readOnly_);
 }
 
 }  // namespace editor

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
 
@@ -56,6 +57,8 @@ frmMain::frmMain(const QString& applicationFolder, std::function<void()> endEdit
     File1 = new ui::FileListBox(QStringLiteral("File1"), this);
     Label5 =
         new ui::Label(QStringLiteral("Label5"), QStringLiteral(": Eklenen Dergi Sayıları :"), this);
+    lblReadOnly =
+        new ui::Label(QStringLiteral("lblReadOnly"), readOnlyLine(ReadOnlyPlace::Folder), this);
     Image1 = new ui::Image(QStringLiteral("Image1"), this);
     form1_ = new Form1(applicationFolder_, this);
     form2_ = new Form2(applicationFolder_, File1, this);
@@ -90,6 +93,11 @@ void frmMain::layOut() {
     Image1->setFrameShape(QFrame::Box);
     Image1->setPicture(managerPicture());
     Image1->lower();
+    // Under the list, left of the picture.
+    place(lblReadOnly, 120, 4560, 1890, 600);
+    styleLabel(lblReadOnly, ui::designFont(QStringLiteral("Arial"), 8.25, true, true));
+    lblReadOnly->setWordWrap(true);
+    lblReadOnly->setVisible(false);
 }
 
 void frmMain::onActivate() {
@@ -105,7 +113,23 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
     ui::Form::keyPressEvent(event);
 }
 
+void frmMain::checkFolder() {
+    const bool wasReadOnly = folderReadOnly_.has_value();
+    folderReadOnly_ =
+        catalogue::folderReadOnly(catalogue::toPath(applicationFolder_.toStdU16String()));
+    cmdAdd->setEnabled(!folderReadOnly_);
+    cmdSil->setEnabled(!folderReadOnly_);
+    lblReadOnly->setVisible(folderReadOnly_.has_value());
+    if (!folderReadOnly_ || wasReadOnly) return;
+    // Once the window shows, over it.
+    QTimer::singleShot(0, this, [this] {
+        if (isLoaded() && folderReadOnly_)
+            showReadOnly(this, ReadOnlyPlace::Folder, *folderReadOnly_);
+    });
+}
+
 void frmMain::refreshFiles() {
+    checkFolder();
     // Read apart first: a list that did not change is left as it is, so that a click or a
     // double-click that activated the window still falls on the entry it was aimed at.
     ui::FileListBox now(QStringLiteral("File1"));
@@ -128,9 +152,12 @@ void frmMain::onLoad() {
     centerOnScreen();
     File1->setPattern(QStringLiteral("*.mdb"));
     File1->setFolder(applicationFolder_);
+    folderReadOnly_.reset();
+    checkFolder();
 }
 
 void frmMain::cmdAdd_Click() {
+    if (folderReadOnly_) return;
     form2_->showModal();
 }
 
@@ -144,6 +171,7 @@ void frmMain::cmdsave_Click() {
 void frmMain::cmdSil_Click(int) {
     const QString fileName = File1->selectedFileName();
     if (fileName.isEmpty()) return;  // nothing selected: nothing to delete
+    if (folderReadOnly_) return;     // Sil is disabled: nothing can be deleted
     const int answer = ui::MessageBox::show(
         this, fileName + QStringLiteral(" Adlı veritabanını silmek istediğinize eminmisiniz?"), {},
         ui::Buttons::YesNo, ui::Icon::None);

@@ -1,7 +1,9 @@
 #include "testsupport/fixtures.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
 #include "jet/adox.h"
 #include "jet/dao.h"
@@ -136,6 +138,66 @@ FailingWrites::FailingWrites() {
 
 FailingWrites::~FailingWrites() {
     jet::setSyncPointHook({});
+}
+
+namespace {
+
+bool folderTakesAFile(const std::filesystem::path& folder) {
+    const std::filesystem::path probe = folder / ".probe";
+    bool made = false;
+    {
+        std::ofstream out(probe);
+        made = out.good();
+    }
+    std::error_code ignored;
+    if (made) std::filesystem::remove(probe, ignored);
+    return made;
+}
+
+#ifndef _WIN32
+int shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str());
+}
+std::string quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+#endif
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(std::filesystem::path at) : path_(std::move(at)) {
+    std::filesystem::create_directories(path_);
+#ifndef _WIN32
+    mounted_ = shell("mount -t tmpfs -o size=4m tmpfs " + quoted(path_)) == 0;
+#endif
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+#ifndef _WIN32
+    if (mounted_ && shell("umount " + quoted(path_)) != 0) shell("umount -l " + quoted(path_));
+#endif
+    if (!restricted_) return;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::directory_iterator(path_, ignored))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+}
+
+bool ReadOnlyFolder::makeReadOnly() {
+    namespace fs = std::filesystem;
+#ifndef _WIN32
+    if (mounted_ && shell("mount -o remount,ro " + quoted(path_)) == 0)
+        return !folderTakesAFile(path_);
+#endif
+    std::error_code ignored;
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& entry : fs::directory_iterator(path_, ignored))
+        fs::permissions(entry.path(), write, fs::perm_options::remove, ignored);
+    fs::permissions(path_, write, fs::perm_options::remove, ignored);
+    restricted_ = true;
+    return !folderTakesAFile(path_);
 }
 
 }  // namespace testsupport

@@ -43,4 +43,30 @@ class FailingWrites {
     FailingWrites& operator=(const FailingWrites&) = delete;
 };
 
+// A folder in which no file can be made from makeReadOnly() on, as on a CD: a small file
+// system is mounted there and, by makeReadOnly(), mounted again read-only where the process may
+// mount (root on Linux); elsewhere makeReadOnly() takes the write permissions of the folder and
+// of its files away, which stops every user but root. makeReadOnly() is true only when the
+// folder then refuses a new file; tests skip where it does not (root without mounts, Windows).
+// At the end the folder is writable again (a mounted one is unmounted, with its files).
+class ReadOnlyFolder {
+  public:
+    // Creates the folder, empty and writable.
+    explicit ReadOnlyFolder(std::filesystem::path at);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    bool makeReadOnly();
+    // Why makeReadOnly() failed, for the skip message.
+    static constexpr const char* kCannot =
+        "no read-only folder can be made here (root without permission to mount, or Windows)";
+
+  private:
+    std::filesystem::path path_;
+    bool mounted_ = false;
+    bool restricted_ = false;
+};
+
 }  // namespace testsupport

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <filesystem>
+#include <memory>
 
 #include "catalogue/issuefolder.h"
 #include "editor/form1.h"
@@ -912,6 +914,19 @@ class EditingTest : public QObject {
         }
         failing.reset();
         const QStringList texts = messages_->texts();
+        if (medium) {
+            // Said when the issue opened, and nothing could start a change since.
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].startsWith("Bu dergi veritabanına yazılamıyor"),
+                     qPrintable(texts[0]));
+            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(text(&form, "txtProgad"), QStringLiteral("Winamp"));
+            for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdsave", "txtProgad"})
+                QVERIFY2(!enabled(&form, name), name);
+            form.close();
+            QVERIFY(QFile::copy(path, folder.file("medium-12.mdb")));
+            return;
+        }
         QCOMPARE(texts.size(), action == 'd' ? 2 : 1);
         const QString what = action == 'a'   ? QStringLiteral("Kayıt eklenemedi.")
                              : action == 'e' ? QStringLiteral("Değişiklik kaydedilemedi.")
@@ -933,6 +948,100 @@ class EditingTest : public QObject {
         form.close();
         // The medium goes before the folder: keep its file in the folder, for the check of the
         // written files.
+        if (medium) QVERIFY(QFile::copy(path, folder.file("medium-12.mdb")));
+    }
+
+    // An issue that cannot be written says so when it opens, once, with the engine's reason;
+    // what cannot work is disabled before anything is typed, and reading, searching and
+    // showing records work on. Each way a file is kept from writing, as the engine reports it.
+    void aReadOnlyIssueSaysSoWhenItOpens_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");  // a part of the Turkish reason
+        QTest::addColumn<QString>("start");   // how the message starts
+        const QString notice = QStringLiteral("Bu dergi veritabanına yazılamıyor");
+        QTest::newRow("read-only medium") << "read-only medium"
+                                          << "salt okunur" << notice;
+        QTest::newRow("a second name") << "a second name"
+                                       << "salt okunur" << notice;
+        // Told by the message of the journal's troubles, which says it is only read.
+        QTest::newRow("a folder at the journal's name") << "a folder at the journal's name"
+                                                        << "yalnızca okunmak üzere"
+                                                        << "'12.mdb' ";
+        QTest::newRow("writable") << "writable"
+                                  << ""
+                                  << "";
+    }
+    void aReadOnlyIssueSaysSoWhenItOpens() {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        QFETCH(QString, start);
+        Folder folder;
+        std::unique_ptr<testsupport::ReadOnlyFolder> medium;
+        QString issueFolder = folder.path();
+        if (cause == "read-only medium") {
+            medium = std::make_unique<testsupport::ReadOnlyFolder>(
+                catalogue::toPath(folder.file("cd").toStdU16String()));
+            issueFolder = folder.file("cd");
+        }
+        const QString path = QDir(issueFolder).filePath("12.mdb");
+        {
+            catalogue::createIssueDatabase(catalogue::toPath(path.toStdU16String()));
+            catalogue::IssueDatabase db(catalogue::toPath(path.toStdU16String()));
+            for (const auto& [p, a] : kRecords) db.add({p.toStdU16String(), a.toStdU16String()});
+        }
+        if (medium && !medium->makeReadOnly()) QSKIP(testsupport::ReadOnlyFolder::kCannot);
+        auto fsPath = [](const QString& p) { return catalogue::toPath(p.toStdU16String()); };
+        if (cause == "a second name")
+            std::filesystem::create_hard_link(fsPath(path), fsPath(folder.file("kopya.mdb")));
+        if (cause == "a folder at the journal's name") QVERIFY(QDir().mkdir(path + "-journal"));
+        const QByteArray before = fileBytes(path);
+        editor::Form1 form(issueFolder);
+        form.setIssueFileName("12.mdb");
+        form.show();
+        auto* notice = control<QWidget>(&form, "lblReadOnly");
+        QVERIFY(!notice->isVisible());
+        tick(&form);
+        const bool readOnly = !reason.isEmpty();
+        QCOMPARE(notice->isVisible(), readOnly);
+        QCOMPARE(form.readOnlyReason().has_value(), readOnly);
+        QCOMPARE(entries(&form, "lstdata"), names(kRecords));
+        if (!readOnly) {
+            QVERIFY(messages_->calls().empty());
+            QVERIFY(enabled(&form, "cmdAdd"));
+            form.close();
+            return;
+        }
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        const ui::MessageBoxCall said = messages_->calls()[0];
+        QVERIFY2(said.text.startsWith(start) && said.text.contains(reason), qPrintable(said.text));
+        QCOMPARE(said.icon, ui::Icon::Exclamation);
+        QVERIFY2(said.details.contains("12.mdb"), qPrintable(said.details));
+        auto flags = [&] {
+            QString out;
+            for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdsave", "cmdcancel",
+                                     "cmdend", "txtSearch", "lstdata", "txtProgad"})
+                out += enabled(&form, name) ? '1' : '0';
+            return out;
+        };
+        QCOMPARE(flags(), QStringLiteral("000001110"));
+        // A record is shown, the search narrows the list; nothing starts a change.
+        clickEntry(control<ui::ListBox>(&form, "lstdata"), 1);
+        QCOMPARE(text(&form, "txtProgad"), QStringLiteral("Winamp"));
+        QCOMPARE(flags(), QStringLiteral("000001110"));
+        setText(&form, "txtSearch", "ner");
+        QCOMPARE(entries(&form, "lstdata"), (QStringList{"Nero", "nero"}));
+        for (const char* button : {"cmdAdd", "cmdEdit", "cmdDelete"}) click(&form, button);
+        QCOMPARE(messages_->calls().size(), size_t(1));  // said once
+        QCOMPARE(fileBytes(path), before);
+        form.close();
+        // Opened again in this run: the line says it, no message.
+        form.setIssueFileName("12.mdb");
+        form.show();
+        tick(&form);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(flags(), QStringLiteral("000001110"));
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        form.close();
         if (medium) QVERIFY(QFile::copy(path, folder.file("medium-12.mdb")));
     }
 

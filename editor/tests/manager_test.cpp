@@ -10,6 +10,7 @@
 #include "editor/form2.h"
 #include "editor/frmmain.h"
 #include "editortest.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/layoutcheck.h"
 #include "ui/commandbutton.h"
 #include "ui/filelistbox.h"
@@ -458,6 +459,76 @@ class ManagerTest : public QObject {
         QVERIFY(!QFileInfo::exists(folder.file("12.mdb")));
         QVERIFY(m.list().isEmpty());
         QCOMPARE(m.ended, 0);
+    }
+
+    // A folder in which nothing can be made says so when the window opens, once, with the
+    // system's reason; the wizard and Sil are disabled, Düzenle opens an issue to be read, and
+    // the keyboard passes over what is disabled. A writable folder shows none of it.
+    void aReadOnlyFolderSaysSoWhenTheWindowOpens_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("writable folder") << false;
+    }
+    void aReadOnlyFolderSaysSoWhenTheWindowOpens() {
+        QFETCH(bool, readOnly);
+        Folder folder;
+        testsupport::ReadOnlyFolder medium(catalogue::toPath(folder.path().toStdU16String()));
+        folder.makeIssue("12.mdb", {{"Winamp", "müzik"}});
+        folder.makeIssue("13.mdb");
+        if (readOnly && !medium.makeReadOnly()) QSKIP(testsupport::ReadOnlyFolder::kCannot);
+        Manager m(folder);
+        QTest::qWait(0);
+        auto* notice = control<QWidget>(&m.form, "lblReadOnly");
+        QCOMPARE(notice->isVisible(), readOnly);
+        QCOMPARE(m.form.folderReadOnly().has_value(), readOnly);
+        QCOMPARE(enabled(&m.form, "cmdAdd"), !readOnly);
+        QCOMPARE(enabled(&m.form, "cmdSil"), !readOnly);
+        QVERIFY(enabled(&m.form, "cmdsave"));
+        QCOMPARE(m.list(), (QStringList{"12.mdb", "13.mdb"}));
+        if (!readOnly) {
+            QVERIFY(messages_->calls().empty());
+            return;
+        }
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        const ui::MessageBoxCall said = messages_->calls()[0];
+        QVERIFY2(said.text.startsWith("Bu klasöre yazılamıyor") &&
+                     (said.text.contains("CD") || said.text.contains("izniniz yok")),
+                 qPrintable(said.text));
+        QCOMPARE(said.icon, ui::Icon::Exclamation);
+        // The line stands under the list, inside the window, over no other control.
+        const QRect line = notice->geometry();
+        QVERIFY(m.form.rect().contains(line));
+        for (const char* other : {"File1", "Image1", "cmdend"})
+            QVERIFY2(!line.intersects(control(&m.form, other)->geometry()), other);
+        // Asked again with the list (activation, F5): said once while it stays so.
+        QTest::keyClick(&m.form, Qt::Key_F5);
+        QCOMPARE(messages_->calls().size(), size_t(1));
+        // Nothing is created or deleted, also when the disabled buttons are pressed.
+        m.select(0);
+        for (const char* button : {"cmdAdd", "cmdSil"}) click(&m.form, button);
+        QVERIFY(!m.form.wizard()->isVisible());
+        QCOMPARE(folder.entries(), (QStringList{"12.mdb", "13.mdb"}));
+        // The keyboard passes over the disabled buttons: from the list to Düzenle and Kapat.
+        QStringList order;
+        QWidget* at = m.files();
+        for (int i = 0; i < 3; ++i) {
+            at = at->nextInFocusChain();
+            while (!(at->isEnabled() && at->isVisible() && (at->focusPolicy() & Qt::TabFocus)))
+                at = at->nextInFocusChain();
+            order << at->objectName();
+        }
+        QCOMPARE(order, (QStringList{"cmdsave", "cmdend", "File1"}));
+        // Düzenle: the record window opens the issue to be read and says so itself.
+        m.pressModal("cmdsave", [&] {
+            auto* records = m.form.recordWindow();
+            tick(records);
+            QCOMPARE(entries(records, "lstdata"), QStringList{"Winamp"});
+            QVERIFY(records->readOnlyReason().has_value());
+            QVERIFY(!enabled(records, "cmdAdd"));
+            records->close();
+        });
+        QCOMPARE(messages_->calls().size(), size_t(2));
+        QVERIFY(messages_->texts()[1].startsWith("Bu dergi veritabanına yazılamıyor"));
     }
 
   private:

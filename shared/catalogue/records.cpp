@@ -1,5 +1,7 @@
 #include "catalogue/records.h"
 
+#include <cerrno>
+#include <system_error>
 #include <tuple>
 
 #include "catalogue/entries.h"
@@ -185,6 +187,15 @@ void removeIssueDatabase(const std::filesystem::path& path) {
     jet::removeDatabaseFile(path);
 }
 
+std::optional<Error> folderReadOnly(const std::filesystem::path& folder) {
+    const int err = jet::adox::folderWriteError(folder);
+    if (err != EROFS && err != EACCES && err != EPERM) return std::nullopt;
+    return Error(ErrorCode::ReadOnly,
+                 text::pathText(folder) + ": no file can be made in the folder (" +
+                     std::generic_category().message(err) + ")",
+                 err);
+}
+
 // --- RecordList
 
 struct RecordList::Rows {
@@ -267,6 +278,14 @@ IssueDatabase& IssueDatabase::operator=(IssueDatabase&&) noexcept = default;
 
 bool IssueDatabase::readOnly() const {
     return engine_->db->readOnly();
+}
+
+std::optional<Error> IssueDatabase::whyReadOnly() const {
+    const jet::Database& db = engine_->db->engineDatabase();
+    if (db.readOnly())
+        return Error(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason(),
+                     db.readOnlySystemError());
+    return folderReadOnly(path_.parent_path());
 }
 
 bool IssueDatabase::isOpen() const {

@@ -59,6 +59,24 @@ void removeDeadLeftovers(const std::filesystem::path& folder) {
     }
 }
 
+// A new file in `folder` that has no name yet (an anonymous file), or, where the file system
+// has none, one under a temporary name (`temp`, empty otherwise) that the caller removes.
+// Returns the system's error number, 0 on success.
+int createUnnamed(const std::filesystem::path& folder, Env::Handle& file,
+                  std::filesystem::path& temp) {
+    Env& env = Env::current();
+    temp.clear();
+    int err = env.createAnonymous(folder, file);
+    if (err != EOPNOTSUPP) return err;
+    removeDeadLeftovers(folder);
+    static std::mt19937_64 random{std::random_device{}()};
+    temp = folder / (std::string(kLeftoverPrefix) + std::to_string(env.processId()) + "-" +
+                     std::to_string(random() % 1000000000));
+    err = env.open(temp, Env::Open::CreateNew, file);
+    if (err) temp.clear();
+    return err;
+}
+
 }  // namespace
 
 std::u16string connectionFor(const std::filesystem::path& file) {
@@ -180,15 +198,7 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
         path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     std::filesystem::path temp;
     Env::Handle file = Env::kNoHandle;
-    int err = env.createAnonymous(folder, file);
-    if (err == EOPNOTSUPP) {
-        removeDeadLeftovers(folder);
-        static std::mt19937_64 random{std::random_device{}()};
-        temp = folder / (std::string(kLeftoverPrefix) + std::to_string(env.processId()) + "-" +
-                         std::to_string(random() % 1000000000));
-        err = env.open(temp, Env::Open::CreateNew, file);
-    }
-    if (err) systemFail("cannot create", path, err);
+    if (int err = createUnnamed(folder, file, temp)) systemFail("cannot create", path, err);
     auto cleanup = [&] {
         if (!temp.empty()) env.remove(temp);
     };
@@ -219,6 +229,17 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     syncPoint("create-linked");
     cleanup();
     syncFolderOf(path);
+}
+
+int folderWriteError(const std::filesystem::path& folder) {
+    Env& env = Env::current();
+    Env::Handle file = Env::kNoHandle;
+    std::filesystem::path temp;
+    if (int err = createUnnamed(folder.empty() ? std::filesystem::path(".") : folder, file, temp))
+        return err;
+    env.close(file);
+    if (!temp.empty()) env.remove(temp);
+    return 0;
 }
 
 void Catalog::setActiveConnection(const std::u16string& connection) {

@@ -23,7 +23,8 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
 // Opens the file and takes its OPEN byte shared (see filelock.h); where that came in one
 // request with the first read's lock, `read` holds that lock.
 std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access,
-                                   std::string& readOnlyReason, std::unique_ptr<OpenLock>& open,
+                                   std::string& readOnlyReason, int& readOnlyError,
+                                   std::unique_ptr<OpenLock>& open,
                                    std::unique_ptr<FileLock>& read) {
     auto lockOpen = [&](const PageFile& file) {
         OpenAndRead both = OpenAndRead::tryAtOnce(file);
@@ -57,6 +58,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
     } catch (const Error& e) {
         if (e.code() != ErrorCode::ReadOnly) throw;
         readOnlyReason = e.detail();
+        readOnlyError = e.systemError();
     }
     auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
     lockOpen(*file);
@@ -110,11 +112,12 @@ void Database::keepFromWriting(ErrorCode code, std::string reason) {
     readOnly_ = true;
     readOnlyCode_ = code;
     readOnlyReason_ = std::move(reason);
+    readOnlySystemError_ = 0;
 }
 
 Database::Database(const std::filesystem::path& path, Access access) {
     std::unique_ptr<FileLock> firstRead;
-    file_ = openFile(path, access, readOnlyReason_, openLock_, firstRead);
+    file_ = openFile(path, access, readOnlyReason_, readOnlySystemError_, openLock_, firstRead);
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = firstRead ? beginRead(false, std::move(firstRead)) : beginRead(false);

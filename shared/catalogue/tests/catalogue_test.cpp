@@ -2,7 +2,10 @@
 // and listing, looking up, adding, changing and deleting records.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "catalogue/entries.h"
@@ -517,4 +520,65 @@ TEST(JournalNotices, AMessageOfManyNamesTheFirstAndCountsTheRest) {
     const std::string text = catalogue::journalNoticeText(kept);
     EXPECT_NE(text.find("'10.mdb-journal-set-aside-1798858863'"), std::string::npos) << text;
     EXPECT_NE(text, catalogue::journalNoticeText(notices[0]));
+}
+
+// Why nothing can be written, as the engine tells it on the open and as the folder answers: the
+// reason a window shows before anyone types a record.
+TEST_F(Records, WhyAnOpenIssueCannotBeWritten) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::optional<catalogue::ErrorCode> code;
+    } cases[] = {
+        {"writable", [] {}, std::nullopt},
+        {"a second name (hard link)", [&] { fs::create_hard_link(path, dir / "13.mdb"); },
+         catalogue::ErrorCode::ReadOnly},
+        {"a folder where the journal goes",
+         [&] { fs::create_directory(fs::path(path).concat("-journal")); },
+         catalogue::ErrorCode::JournalBlocked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* other : {"13.mdb", "12.mdb-journal"}) fs::remove_all(dir / other);
+        catalogue::removeIssueDatabase(path);
+        catalogue::createIssueDatabase(path);
+        c.arrange();
+        IssueDatabase db(path);
+        const std::optional<catalogue::Error> why = db.whyReadOnly();
+        ASSERT_EQ(why.has_value(), c.code.has_value());
+        EXPECT_EQ(db.readOnly(), c.code.has_value());
+        if (!why) continue;
+        EXPECT_EQ(why->code(), *c.code);
+        EXPECT_NE(why->detail().find("12.mdb"), std::string::npos) << why->detail();
+        // What the window says is what a write then meets.
+        EXPECT_EQ(testsupport::errorCodeOf<catalogue::Error>([&] {
+                      db.add({u"a", u"b"});
+                  }),
+                  *c.code);
+    }
+    EXPECT_FALSE(catalogue::folderReadOnly(dir.path()));
+    EXPECT_FALSE(catalogue::folderReadOnly(dir / "missing"));  // told by the operation itself
+}
+
+// On a read-only medium the file, and the folder for new and deleted files, say so with the
+// system's reason.
+TEST(ReadOnlyMedium, TheIssueAndItsFolderSayWhy) {
+    testsupport::TempDir dir;
+    const fs::path medium = dir / "cd";
+    testsupport::ReadOnlyFolder folder(medium);
+    const fs::path path = medium / "12.mdb";
+    catalogue::createIssueDatabase(path);
+    IssueDatabase(path).add({u"Winamp", u"müzik"});
+    if (!folder.makeReadOnly()) GTEST_SKIP() << testsupport::ReadOnlyFolder::kCannot;
+    const std::optional<catalogue::Error> inFolder = catalogue::folderReadOnly(medium);
+    ASSERT_TRUE(inFolder);
+    EXPECT_EQ(inFolder->code(), catalogue::ErrorCode::ReadOnly);
+    EXPECT_TRUE(inFolder->systemError() == EROFS || inFolder->systemError() == EACCES)
+        << inFolder->systemError();
+    IssueDatabase db(path);
+    const std::optional<catalogue::Error> why = db.whyReadOnly();
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->code(), catalogue::ErrorCode::ReadOnly);
+    EXPECT_EQ(why->systemError(), inFolder->systemError());
+    EXPECT_EQ(db.records().names(), (std::vector<std::u16string>{u"Winamp"}));  // it reads on
 }

@@ -58,6 +58,13 @@ void createIssueDatabase(const std::filesystem::path& path);
 // names; NotFound when there is no such file, ReadOnly or IOError when it cannot be deleted.
 void removeIssueDatabase(const std::filesystem::path& path);
 
+// Why no issue database can be created or deleted in `folder`, and no change be stored in one
+// of its files (each change writes its journal beside the file first): a ReadOnly error with
+// the operating system's reason (a read-only medium, no permission), found by making a file
+// there and removing it at once. Nothing when files can be made there, and nothing when it
+// cannot be told (no such folder, another failure): the operation itself then says why.
+std::optional<Error> folderReadOnly(const std::filesystem::path& folder);
+
 // The records of a listing as they were taken when it was made (the whole table, the names
 // with a prefix, or one name's records), in storage order. Each name is read from the file
 // when it is read, so the list sees a record as it is then; records deleted since are left
@@ -133,6 +140,12 @@ class IssueDatabase {
 
     const std::filesystem::path& path() const { return path_; }
     bool readOnly() const;
+    // Why no record of the open file can be added, changed or deleted, as the engine says it
+    // now: the file or its medium cannot be written, it has several names, its file system
+    // has no locks, an interrupted change or the journal's place keeps it from writing (the
+    // engine's code, detail and operating-system reason), or its folder cannot hold the journal
+    // of a change (folderReadOnly). Nothing when it can be written.
+    std::optional<Error> whyReadOnly() const;
     bool isOpen() const;
     // Lets the file go; lists made from it fail afterwards.
     void close();

@@ -63,6 +63,13 @@ class Catalog {
 // whole, tables included, or not at all. Throws as Catalog::Create does.
 void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables);
 
+// Whether new files can be made in `folder`, as a new database and the journal of every change
+// are: one is made there and removed at once (where the file system has files without a name,
+// one of those, which leaves nothing behind even when the process dies). 0 when they can, else
+// the system's error number: EROFS on a read-only medium, EACCES or EPERM without permission,
+// ENOENT when there is no such folder.
+int folderWriteError(const std::filesystem::path& folder);
+
 // A table given by the engine's own column definitions, which may say more than Columns
 // can: compressed text, other types. Only name, type, length, flags, extraFlags,
 // collation, precision and scale are used; fixed-size types carry format::kColFlagFixed.

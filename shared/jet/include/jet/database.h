@@ -48,6 +48,9 @@ class Database {
     // (Unfinished), or a folder stands where its journal goes (JournalBlocked).
     const std::string& readOnlyReason() const { return readOnlyReason_; }
     ErrorCode readOnlyCode() const { return readOnlyCode_; }
+    // The operating system's error number behind that reason (EROFS, EACCES, ...), 0 when it
+    // gave none.
+    int readOnlySystemError() const { return readOnlySystemError_; }
     const DbHeader& header() const { return header_; }
     // Whole pages in the file, as of the last read.
     std::uint32_t pageCount() const;
@@ -81,6 +84,7 @@ class Database {
     bool readOnly_ = false;
     std::string readOnlyReason_;
     ErrorCode readOnlyCode_ = ErrorCode::ReadOnly;
+    int readOnlySystemError_ = 0;
     DbHeader header_;
     TableDef catalogDef_;
     std::optional<std::vector<CatalogEntry>> tables_;
