@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-liberation fonts-dejavu-core
-  mdbtools mdbtools-dev xdotool x11-apps netpbm openbox
+  mdbtools mdbtools-dev xdotool x11-apps x11-utils netpbm openbox
   qt6-translations-l10n qt6-svg-dev
   desktop-file-utils appstream man-db lintian dpkg-dev file
   g++-mingw-w64-x86-64-posix wine wine64

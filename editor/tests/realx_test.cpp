@@ -4,13 +4,18 @@
 // reads it; of two records of one name each entry shows and deletes its own; what is typed is
 // not lost to a click on the list or the window manager's close. Run by realx.sh on a private Xvfb
 // display, once without a window manager and once with one; it skips where there is no X display or
-// no xdotool.
+// no xdotool. The fixed-size windows ask the window manager for no maximise (xprop reads what
+// they ask for), and under one a double click on the title bar leaves them as they are.
 #include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "editor/form1.h"
+#include "editor/form2.h"
+#include "editor/frmmain.h"
 #include "editortest.h"
 #include "ui/listbox.h"
 #include "ui/messagebox.h"
@@ -196,6 +201,80 @@ class RealXTest : public QObject {
         QCOMPARE(w.list()->count(), 3);
         w.form.unload();
         QCOMPARE(exportedRows(w.folder.file("12.mdb")).filter("\"Yeni\",\"yazilan\"").size(), 1);
+    }
+
+    // The manager, the record window, the wizard and a message box are of one size: each asks
+    // for no maximise (no maximise in its Motif hints, smallest size = largest size), and under
+    // a window manager none is offered one (allowed actions) nor grows on a double click of its
+    // title bar, as a maximise would make it.
+    void fixedSizeWindowsOfferNoMaximise() {
+        if (QStandardPaths::findExecutable("xprop").isEmpty()) QSKIP("xprop is not installed");
+        Messages messages;
+        Folder folder;
+        folder.makeIssue("12.mdb", {{"Winamp", "MP3 çalar"}});
+        editor::frmMain manager(folder.path(), [] {});
+        manager.showModeless();
+        manager.recordWindow()->setIssueFileName("12.mdb");
+        manager.recordWindow()->show();
+        manager.wizard()->show();
+        std::unique_ptr<QMessageBox> box(
+            ui::MessageBox::build(&manager, {"Bu kaydı silmek istediğinize eminmisiniz?",
+                                             "Kayıt Silme İşlemi",
+                                             ui::Buttons::YesNo,
+                                             ui::Icon::None,
+                                             {}}));
+        box->show();
+        const bool windowManager = !qEnvironmentVariableIsEmpty("DERGI_REALX_WM");
+        const std::pair<const char*, QWidget*> windows[] = {
+            {"manager", &manager},
+            {"record window", manager.recordWindow()},
+            {"wizard", manager.wizard()},
+            {"message box", box.get()}};
+        for (const auto& [name, window] : windows) {
+            QVERIFY2(QTest::qWaitForWindowExposed(window), name);
+            QTest::qWait(500);  // placed by the window manager, where there is one
+            QProcess xprop;
+            xprop.start("xprop", {"-id", QString::number(window->winId()), "_MOTIF_WM_HINTS",
+                                  "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS"});
+            QVERIFY(xprop.waitForFinished(10000));
+            const QString props = QString::fromUtf8(xprop.readAllStandardOutput());
+            const QRegularExpressionMatch motif =
+                QRegularExpression("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = (\\w+), (\\w+), (\\w+)")
+                    .match(props);
+            QVERIFY2(motif.hasMatch(), qPrintable(props));
+            const uint flags = motif.captured(1).toUInt(nullptr, 16);
+            const uint functions = motif.captured(2).toUInt(nullptr, 16);
+            const uint decorations = motif.captured(3).toUInt(nullptr, 16);
+            // Bit 0 of each says "all"; maximise is 0x10 of the functions, 0x40 of the decorations.
+            if (flags & 1) QVERIFY2(!(functions & 0x11), qPrintable(name + (": " + props)));
+            if (flags & 2) QVERIFY2(!(decorations & 0x41), qPrintable(name + (": " + props)));
+            const QRegularExpression size(
+                "program specified (minimum|maximum) size: (\\d+ by \\d+)");
+            QStringList sizes;
+            for (const auto& m : size.globalMatch(props)) sizes << m.captured(2);
+            QCOMPARE(sizes.size(), 2);
+            QVERIFY2(sizes[0] == sizes[1], qPrintable(name + (": " + props)));
+            if (!windowManager) continue;
+            QVERIFY2(props.contains("_NET_WM_ALLOWED_ACTIONS") && !props.contains("MAXIMIZE"),
+                     qPrintable(name + (": " + props)));
+            const QRect before = window->geometry();
+            const QRect frame = window->frameGeometry();
+            const int titleY = frame.top() + (before.top() - frame.top()) / 2;
+            QVERIFY2(before.top() > frame.top(), name);  // a title bar above the window
+            QCOMPARE(QProcess::execute(
+                         "xdotool",
+                         {"mousemove", "--sync", QString::number(frame.center().x()),
+                          QString::number(titleY), "click", "--repeat", "2", "--delay", "80", "1"}),
+                     0);
+            QTest::qWait(700);
+            QCOMPARE(window->size(), before.size());
+            QVERIFY2(!(window->windowState() & Qt::WindowMaximized), name);
+        }
+        box.reset();
+        manager.wizard()->unload();
+        manager.recordWindow()->unload();
+        manager.unload();
+        QVERIFY(messages.texts().isEmpty());
     }
 };
 
