@@ -8,7 +8,9 @@
 #
 # Usage: bench/staff_writes.sh BIN_DIR     (the benchmarks' build folder's bench/)
 # Settings: DERGI_BENCH_IMPORT_ROWS (100000), DERGI_BENCH_SHAPE_ROWS (20000),
-#           DERGI_BENCH_ONE_AT_A_TIME (1000)
+#           DERGI_BENCH_ONE_AT_A_TIME (1000), DERGI_BENCH_WORK_DIR (the folder the files are made
+#           in, the system's temporary folder unless set: each change of ours makes and removes
+#           its journal there, so the file system's cost of making a file counts)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$1"
@@ -21,7 +23,7 @@ if ! jackcess_present; then
     "default-jdk-headless libcommons-lang3-java libcommons-logging-java): left out" >&2
   exit 0
 fi
-work="$(mktemp -d)"
+work="$(mktemp -d ${DERGI_BENCH_WORK_DIR:+-p "$DERGI_BENCH_WORK_DIR"})"
 trap 'rm -rf "$work"' EXIT
 
 # run NAME COMMAND...: the seconds the command prints and its peak memory in MiB, into NAME.

@@ -406,7 +406,7 @@ void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
     for (std::uint32_t page : pages) pages_.erase(page);
     try {
         jet::Database& db = open(db_);
-        auto lock = db.beginRead();
+        auto lock = db.beginReadKeepingCache();
         for (std::uint32_t page : pages) pages_[page] = db.file().page(page);
     } catch (const Error&) {
     }

@@ -107,6 +107,14 @@ ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock) {
     return ReadLock(lock.release());
 }
 
+ReadLock Database::beginReadKeepingCache() {
+    auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
+    if (journalState(file_->journalPath()) == JournalState::Present)
+        return beginRead(true, std::move(lock));
+    file_->revalidate();
+    return ReadLock(lock.release());
+}
+
 void Database::keepFromWriting(ErrorCode code, std::string reason) {
     if (readOnly_ && readOnlyCode_ != ErrorCode::ReadOnly) return;  // the first reason stays
     readOnly_ = true;

@@ -48,6 +48,13 @@ class Env {
         std::uint64_t links = 1;
         // The name is a symbolic link (or other reparse point) itself: from entryInfo only.
         bool link = false;
+        // When the contents were last written and when the file last changed in any way
+        // (contents or attributes), in the platform's own units (nanoseconds on POSIX, 100 ns on
+        // Windows), for comparing only; 0 where the platform does not tell (Windows has no
+        // change time). Setting the first by hand sets the second
+        // to the present.
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
     };
     enum class Sync {
         Data,  // the file's contents and what is needed to read them back (fdatasync)

@@ -31,6 +31,8 @@ Env::Info infoOf(const struct stat& st) {
     info.device = std::uint64_t(st.st_dev);
     info.node = std::uint64_t(st.st_ino);
     info.links = std::uint64_t(st.st_nlink);
+    info.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return info;
 }
 

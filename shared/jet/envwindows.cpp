@@ -91,6 +91,9 @@ Env::Info infoOf(const BY_HANDLE_FILE_INFORMATION& fi, DWORD type) {
     info.device = fi.dwVolumeSerialNumber;
     info.node = (std::uint64_t(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow;
     info.links = fi.nNumberOfLinks;
+    // 100-nanosecond ticks since 1601: only compared, never shown.
+    info.modified = std::int64_t((std::uint64_t(fi.ftLastWriteTime.dwHighDateTime) << 32) |
+                                 fi.ftLastWriteTime.dwLowDateTime);
     return info;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "jet/error.h"
 #include "jet/transaction.h"
@@ -14,6 +15,7 @@ namespace jet {
 namespace {
 
 constexpr std::size_t kMaxDepth = 16;
+constexpr int kDecodedIndexPage = 1;  // what load() keeps beside a page (PageFile::derived)
 
 bool sameKey(const IndexEntry& a, const IndexEntry& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end() - 4, b.begin());
@@ -22,6 +24,20 @@ bool sameKey(const IndexEntry& a, const IndexEntry& b) {
 // A leaf entry or a node entry's bound, for comparing with a target.
 IndexEntry boundOf(const IndexPage& page, std::size_t i) {
     return page.leaf ? page.entries[i] : nodeEntryBound(page.entries[i]);
+}
+
+// The same bytes in place (a node entry less its child page), for comparisons that copy
+// nothing: a descent compares the target with every entry of each page on its way.
+std::span<const std::uint8_t> boundBytes(const IndexPage& page, std::size_t i) {
+    const IndexEntry& e = page.entries[i];
+    return {e.data(), page.leaf ? e.size() : e.size() - 4};
+}
+
+// Byte order, as IndexEntry's own operator< orders entries.
+bool before(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    return c < 0 || (c == 0 && a.size() < b.size());
 }
 
 }  // namespace
@@ -34,17 +50,24 @@ void IndexWriter::corrupt(const std::string& what) const {
     fail(ErrorCode::Corrupt, tx_.file().name() + ": " + name_ + ": " + what);
 }
 
-IndexPage IndexWriter::load(std::uint32_t page) {
+std::shared_ptr<const IndexPage> IndexWriter::load(std::uint32_t page) {
     if (page == 0 || page >= tx_.file().pageCount())
         corrupt("names page " + std::to_string(page) + " past the end of the file");
-    PageRef p = tx_.file().page(page);
-    IndexPage data;
-    try {
-        data = readIndexPage(ConstPageSpan(p.get(), format::kPageSize));
-    } catch (const Error& e) {
-        corrupt("page " + std::to_string(page) + ": " + e.detail());
+    PageFile& file = tx_.file();
+    PageRef p = file.page(page);
+    // A page read whole earlier and unchanged since is not read again: its entries are kept
+    // beside the cached page (PageFile::derived), from this change or an earlier one.
+    auto data = std::static_pointer_cast<const IndexPage>(file.derived(page, kDecodedIndexPage));
+    if (!data) {
+        try {
+            data = std::make_shared<const IndexPage>(
+                readIndexPage(ConstPageSpan(p.get(), format::kPageSize)));
+        } catch (const Error& e) {
+            corrupt("page " + std::to_string(page) + ": " + e.detail());
+        }
+        file.keepDerived(page, kDecodedIndexPage, p, data);
     }
-    if (data.owner != table_.page)
+    if (data->owner != table_.page)
         corrupt("page " + std::to_string(page) + " belongs to another table");
     // A page of the tree that its usage map lacks would be taken again by another owner (a
     // page allocated by this change joins the map as it is allocated: the map is read again).
@@ -59,22 +82,33 @@ IndexPage IndexWriter::load(std::uint32_t page) {
 
 void IndexWriter::requireWithin(std::uint32_t page, const IndexPage& data, const IndexEntry* low,
                                 const IndexEntry* high) {
-    IndexEntry previous;
+    std::span<const std::uint8_t> previous;
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
-        IndexEntry bound = boundOf(data, i);
-        if (i == 0 ? low && !(*low < bound) : !(previous < bound))
+        const std::span<const std::uint8_t> bound = boundBytes(data, i);
+        if (i == 0 ? low && !before(*low, bound) : !before(previous, bound))
             corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
                     (i == 0 ? " lies below its parent's bound" : " is out of order"));
-        if (high && *high < bound)
+        if (high && before(*high, bound))
             corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
                     " lies past its parent's bound");
-        previous = std::move(bound);
+        previous = bound;
     }
 }
 
 void IndexWriter::write(std::uint32_t page, const IndexPage& data) {
     Page built = buildIndexPage(data);
     std::memcpy(tx_.modify(page), built.data(), format::kPageSize);
+    // What the page now holds, as load() would read it (a leaf is stored without a tail).
+    if (!(data.leaf && data.tail != 0))
+        tx_.file().keepDerivedOfChange(page, kDecodedIndexPage,
+                                       std::make_shared<const IndexPage>(data));
+}
+
+void IndexWriter::write(std::uint32_t page, PageData& data) {
+    Page built = buildIndexPage(*data);
+    std::memcpy(tx_.modify(page), built.data(), format::kPageSize);
+    if (!(data->leaf && data->tail != 0))
+        tx_.file().keepDerivedOfChange(page, kDecodedIndexPage, data.share());
 }
 
 IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
@@ -86,13 +120,13 @@ IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
     while (true) {
         if (path.size() > kMaxDepth || !seen.insert(page).second)
             corrupt("the tree loops or is too deep");
-        Step step{page, load(page), 0};
-        const IndexPage& d = step.data;
+        Step step{page, PageData(load(page)), 0};
+        const IndexPage& d = *step.data;
         // Every page on the path is verified before the change relies on it: a bound out of
         // place would send the entry where the tree's readers never look.
         requireWithin(page, d, low ? &*low : nullptr, high ? &*high : nullptr);
         std::size_t i = 0;
-        while (i < d.entries.size() && boundOf(d, i) < target) ++i;
+        while (i < d.entries.size() && before(boundBytes(d, i), target)) ++i;
         step.child = i;
         const bool leaf = d.leaf;
         // A node page without a tail (Jackcess writes them) names its last child in its
@@ -128,22 +162,22 @@ std::uint32_t childAt(const IndexPage& node, std::size_t i) {
 
 }  // namespace
 
-std::optional<IndexPage> IndexWriter::neighbourLeaf(const Path& path, bool next) {
+std::shared_ptr<const IndexPage> IndexWriter::neighbourLeaf(const Path& path, bool next) {
     // Found through the tree rather than the leaf's sibling links, which Jackcess leaves 0
     // between leaves of different parents.
     for (std::size_t l = path.size() - 1; l-- > 0;) {
         const Step& s = path[l];
-        if (next ? s.child + 1 >= childCount(s.data) : s.child == 0) continue;
-        std::uint32_t page = childAt(s.data, next ? s.child + 1 : s.child - 1);
+        if (next ? s.child + 1 >= childCount(*s.data) : s.child == 0) continue;
+        std::uint32_t page = childAt(*s.data, next ? s.child + 1 : s.child - 1);
         for (std::size_t depth = l + 1; depth <= kMaxDepth; ++depth) {
-            IndexPage p = load(page);
-            if (p.leaf) return p;
-            if (childCount(p) == 0) corrupt("a node page has no children");
-            page = childAt(p, next ? 0 : childCount(p) - 1);
+            std::shared_ptr<const IndexPage> p = load(page);
+            if (p->leaf) return p;
+            if (childCount(*p) == 0) corrupt("a node page has no children");
+            page = childAt(*p, next ? 0 : childCount(*p) - 1);
         }
         corrupt("the tree is too deep");
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 bool IndexWriter::raiseBound(const IndexEntry& entry) {
@@ -155,13 +189,13 @@ bool IndexWriter::raiseBound(const IndexEntry& entry) {
         std::size_t level = path.size() - 1;
         while (level-- > 0) {
             const Step& s = path[level];
-            if (s.child < s.data.entries.size() && nodeEntryBound(s.data.entries[s.child]) < entry)
+            if (s.child < s.data->entries.size() && before(boundBytes(*s.data, s.child), entry))
                 break;
         }
         if (level == std::size_t(-1)) return raised;
         Step& s = path[level];
-        const std::uint32_t child = nodeEntryChild(s.data.entries[s.child]);
-        s.data.entries[s.child] = makeNodeEntry(entry, child);
+        const std::uint32_t child = nodeEntryChild(s.data->entries[s.child]);
+        s.data.edit().entries[s.child] = makeNodeEntry(entry, child);
         store(path, level);
         raised = true;
     }
@@ -170,10 +204,10 @@ bool IndexWriter::raiseBound(const IndexEntry& entry) {
 
 bool IndexWriter::containsKey(const IndexEntry& key) {
     Path path = descend(key);
-    const IndexPage& leaf = path.back().data;
+    const IndexPage& leaf = *path.back().data;
     std::size_t pos = path.back().child;
     const IndexEntry* candidate = nullptr;
-    std::optional<IndexPage> next;
+    std::shared_ptr<const IndexPage> next;
     if (pos < leaf.entries.size()) {
         candidate = &leaf.entries[pos];
     } else {
@@ -188,7 +222,7 @@ bool IndexWriter::insert(const IndexEntry& entry) {
     raiseBound(entry);
     Path path = descend(entry);
     Step& leaf = path.back();
-    std::vector<IndexEntry>& es = leaf.data.entries;
+    std::vector<IndexEntry>& es = leaf.data.edit().entries;
     const std::size_t pos = leaf.child;
     if (pos < es.size() && es[pos] == entry) corrupt("already holds the entry being added");
     // The key is new unless a neighbour, on this page or the next one over, has it too.
@@ -196,14 +230,14 @@ bool IndexWriter::insert(const IndexEntry& entry) {
     if (pos > 0) {
         seen = sameKey(es[pos - 1], entry);
     } else {
-        std::optional<IndexPage> prev = neighbourLeaf(path, false);
+        std::shared_ptr<const IndexPage> prev = neighbourLeaf(path, false);
         seen = prev && !prev->entries.empty() && sameKey(prev->entries.back(), entry);
     }
     if (!seen) {
         if (pos < es.size()) {
             seen = sameKey(es[pos], entry);
         } else {
-            std::optional<IndexPage> next = neighbourLeaf(path, true);
+            std::shared_ptr<const IndexPage> next = neighbourLeaf(path, true);
             seen = next && !next->entries.empty() && sameKey(next->entries.front(), entry);
         }
     }
@@ -214,7 +248,7 @@ bool IndexWriter::insert(const IndexEntry& entry) {
 
 void IndexWriter::store(Path& path, std::size_t level) {
     Step& s = path[level];
-    if (indexPageFits(s.data.entries)) {
+    if (indexPageFits(s.data->entries)) {
         write(s.page, s.data);
         return;
     }
@@ -232,7 +266,8 @@ void IndexWriter::nestRoot(Path& path) {
     Step& root = path[0];
     const std::uint32_t child = pages_.allocatePage(index_.usageMap);
     Step moved{child, root.data, root.child};
-    moved.data.prev = moved.data.next = 0;
+    moved.data.edit().prev = 0;
+    moved.data.edit().next = 0;
     IndexPage node;
     node.leaf = false;
     node.owner = table_.page;
@@ -270,37 +305,37 @@ std::size_t IndexWriter::splitPoint(const std::vector<IndexEntry>& es, bool leaf
 
 void IndexWriter::split(Path& path, std::size_t level) {
     Step& s = path[level];
-    std::vector<IndexEntry> es = std::move(s.data.entries);
-    const bool leaf = s.data.leaf;
-    const std::size_t k = splitPoint(es, leaf, s.data.next == 0);
+    std::vector<IndexEntry> es = std::move(s.data.edit().entries);
+    const bool leaf = s.data->leaf;
+    const std::size_t k = splitPoint(es, leaf, s.data->next == 0);
     const std::uint32_t left = pages_.allocatePage(index_.usageMap);
     IndexPage l;
     l.leaf = leaf;
     l.owner = table_.page;
-    l.prev = s.data.prev;
+    l.prev = s.data->prev;
     l.next = s.page;
     IndexEntry separator;
     if (leaf) {
         l.entries.assign(es.begin(), es.begin() + std::ptrdiff_t(k));
-        s.data.entries.assign(es.begin() + std::ptrdiff_t(k), es.end());
+        s.data.edit().entries.assign(es.begin() + std::ptrdiff_t(k), es.end());
         separator = l.entries.back();
     } else {
         l.entries.assign(es.begin(), es.begin() + std::ptrdiff_t(k));
         l.tail = nodeEntryChild(es[k]);
         separator = nodeEntryBound(es[k]);
-        s.data.entries.assign(es.begin() + std::ptrdiff_t(k + 1), es.end());
+        s.data.edit().entries.assign(es.begin() + std::ptrdiff_t(k + 1), es.end());
     }
     if (l.prev != 0) {
-        IndexPage before = load(l.prev);
+        IndexPage before = *load(l.prev);
         before.next = left;
         write(l.prev, before);
     }
-    s.data.prev = left;
+    s.data.edit().prev = left;
     write(left, l);
     write(s.page, s.data);
     Step& parent = path[level - 1];
-    parent.data.entries.insert(parent.data.entries.begin() + std::ptrdiff_t(parent.child),
-                               makeNodeEntry(separator, left));
+    std::vector<IndexEntry>& above = parent.data.edit().entries;
+    above.insert(above.begin() + std::ptrdiff_t(parent.child), makeNodeEntry(separator, left));
     ++parent.child;
     store(path, level - 1);
 }
@@ -310,9 +345,9 @@ void IndexWriter::updateBound(Path& path, std::size_t level, const IndexEntry& n
     // through an entry (not through its tail) takes the new bound.
     for (std::size_t l = level; l-- > 0;) {
         Step& parent = path[l];
-        if (parent.child < parent.data.entries.size()) {
-            const std::uint32_t child = nodeEntryChild(parent.data.entries[parent.child]);
-            parent.data.entries[parent.child] = makeNodeEntry(newMax, child);
+        if (parent.child < parent.data->entries.size()) {
+            const std::uint32_t child = nodeEntryChild(parent.data->entries[parent.child]);
+            parent.data.edit().entries[parent.child] = makeNodeEntry(newMax, child);
             store(path, l);
             return;
         }
@@ -321,22 +356,22 @@ void IndexWriter::updateBound(Path& path, std::size_t level, const IndexEntry& n
 
 void IndexWriter::removePage(Path& path, std::size_t level) {
     Step& s = path[level];
-    if (s.data.prev != 0) {
-        IndexPage before = load(s.data.prev);
-        before.next = s.data.next;
-        write(s.data.prev, before);
+    if (s.data->prev != 0) {
+        IndexPage before = *load(s.data->prev);
+        before.next = s.data->next;
+        write(s.data->prev, before);
     }
-    if (s.data.next != 0) {
-        IndexPage after = load(s.data.next);
-        after.prev = s.data.prev;
-        write(s.data.next, after);
+    if (s.data->next != 0) {
+        IndexPage after = *load(s.data->next);
+        after.prev = s.data->prev;
+        write(s.data->next, after);
     }
     pages_.freePage(s.page, index_.usageMap);
     Step& parent = path[level - 1];
-    std::vector<IndexEntry>& es = parent.data.entries;
+    std::vector<IndexEntry>& es = parent.data.edit().entries;
     const bool throughEntry = parent.child < es.size();
     if (throughEntry) es.erase(es.begin() + std::ptrdiff_t(parent.child));
-    if (throughEntry && (!es.empty() || parent.data.tail != 0)) {
+    if (throughEntry && (!es.empty() || parent.data->tail != 0)) {
         write(parent.page, parent.data);
         return;
     }
@@ -354,7 +389,7 @@ void IndexWriter::removePage(Path& path, std::size_t level) {
         return;
     }
     IndexEntry newMax = nodeEntryBound(es.back());
-    parent.data.tail = nodeEntryChild(es.back());
+    parent.data.edit().tail = nodeEntryChild(es.back());
     es.pop_back();
     parent.child = es.size();
     write(parent.page, parent.data);
@@ -364,10 +399,10 @@ void IndexWriter::removePage(Path& path, std::size_t level) {
 void IndexWriter::collapseRoot() {
     // A root with a single child hands its level over: the child's entries move up.
     for (std::size_t guard = 0; guard < kMaxDepth; ++guard) {
-        IndexPage root = load(index_.rootPage);
-        if (root.leaf || !root.entries.empty()) return;
-        const std::uint32_t child = root.tail;
-        IndexPage below = load(child);
+        std::shared_ptr<const IndexPage> root = load(index_.rootPage);
+        if (root->leaf || !root->entries.empty()) return;
+        const std::uint32_t child = root->tail;
+        IndexPage below = *load(child);
         below.prev = below.next = 0;
         write(index_.rootPage, below);
         pages_.freePage(child, index_.usageMap);
@@ -378,11 +413,11 @@ void IndexWriter::remove(const IndexEntry& entry, const IndexEntry* older) {
     Path path = descend(entry);
     if (older && *older != entry) {
         const Step& leaf = path.back();
-        const std::vector<IndexEntry>& es = leaf.data.entries;
+        const std::vector<IndexEntry>& es = leaf.data->entries;
         if (leaf.child >= es.size() || es[leaf.child] != entry) path = descend(*older);
     }
     Step& leaf = path.back();
-    std::vector<IndexEntry>& es = leaf.data.entries;
+    std::vector<IndexEntry>& es = leaf.data.edit().entries;
     const std::size_t pos = leaf.child;
     if (pos >= es.size() || (es[pos] != entry && !(older && es[pos] == *older)))
         corrupt("lacks an entry of a row being changed");

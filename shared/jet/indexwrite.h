@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,23 +44,64 @@ class IndexWriter {
     void remove(const IndexEntry& entry, const IndexEntry* older = nullptr);
 
   private:
+    // A page's entries as load() gives them, shared with the ones kept beside the cached page
+    // until the first change to them, which makes a copy of this step's own.
+    class PageData {
+      public:
+        PageData() = default;
+        explicit PageData(std::shared_ptr<const IndexPage> page) : page_(std::move(page)) {}
+        // A copy shares the entries until either side changes them.
+        PageData(const PageData& other) : page_(other.page_) { other.owned_ = false; }
+        PageData& operator=(const PageData& other) {
+            page_ = other.page_;
+            owned_ = other.owned_ = false;
+            return *this;
+        }
+        PageData(PageData&&) noexcept = default;
+        PageData& operator=(PageData&&) noexcept = default;
+        PageData& operator=(IndexPage page) {
+            page_ = std::make_shared<const IndexPage>(std::move(page));
+            owned_ = false;
+            return *this;
+        }
+        const IndexPage& operator*() const { return *page_; }
+        const IndexPage* operator->() const { return page_.get(); }
+        // The entries to keep beside the page once written: shared from then on, so a later
+        // change to them makes a copy first.
+        std::shared_ptr<const IndexPage> share() {
+            owned_ = false;
+            return page_;
+        }
+        IndexPage& edit() {
+            if (!owned_) {
+                page_ = std::make_shared<IndexPage>(*page_);
+                owned_ = true;
+            }
+            return const_cast<IndexPage&>(*page_);
+        }
+
+      private:
+        std::shared_ptr<const IndexPage> page_;
+        mutable bool owned_ = false;  // made by edit() and shared with no one
+    };
     struct Step {
         std::uint32_t page = 0;
-        IndexPage data;
+        PageData data;
         std::size_t child =
             0;  // node: the entry followed (entries.size() = the tail); leaf: the position
     };
     using Path = std::vector<Step>;
 
     // The page, which must be an index page of this table that the index's usage map lists.
-    IndexPage load(std::uint32_t page);
+    std::shared_ptr<const IndexPage> load(std::uint32_t page);
     // Throws Corrupt unless the page's bounds (entries, in order) lie above `low` and at or
     // below `high` (where given), as its parent's entries set them.
     void requireWithin(std::uint32_t page, const IndexPage& data, const IndexEntry* low,
                        const IndexEntry* high);
     void write(std::uint32_t page, const IndexPage& data);
+    void write(std::uint32_t page, PageData& data);
     Path descend(const IndexEntry& target);
-    std::optional<IndexPage> neighbourLeaf(const Path& path, bool next);
+    std::shared_ptr<const IndexPage> neighbourLeaf(const Path& path, bool next);
     bool raiseBound(const IndexEntry& entry);
     void store(Path& path, std::size_t level);
     void nestRoot(Path& path);

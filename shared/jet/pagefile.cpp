@@ -112,6 +112,52 @@ void PageFile::refresh() {
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
     clearCache();
     dropChanges();
+    derivedOfChange_.clear();
+    stampValid_ = false;
+}
+
+bool PageFile::revalidate() {
+    Env::Info info;
+    if (int err = env_.info(file_, info))
+        fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+    if (!stampPage0_)
+        stampPage0_ = std::make_unique_for_overwrite<std::uint8_t[]>(format::kPageSize);
+    std::uint8_t now[format::kPageSize];
+    const bool whole = readRaw(0, now, format::kPageSize) == format::kPageSize;
+    dropChanges();
+    derivedOfChange_.clear();
+    if (stampValid_ && whole && info.size == stamp_.size && info.modified == stamp_.modified &&
+        info.changed == stamp_.changed && info.device == stamp_.device &&
+        info.node == stamp_.node && std::memcmp(now, stampPage0_.get(), format::kPageSize) == 0)
+        return true;
+    fileSize_ = info.size;
+    std::uint64_t pages = fileSize_ / format::kPageSize;
+    pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
+    clearCache();
+    stampValid_ = whole;
+    stamp_ = info;
+    std::memcpy(stampPage0_.get(), now, format::kPageSize);
+    if (whole && pageCount_ > 0) {
+        auto copy = std::make_shared_for_overwrite<std::uint8_t[]>(format::kPageSize);
+        std::memcpy(copy.get(), now, format::kPageSize);
+        cachePage(0, std::move(copy));
+    }
+    return false;
+}
+
+void PageFile::markCurrent(const std::uint8_t* page0) {
+    Env::Info info;
+    stampValid_ = false;
+    if (env_.info(file_, info) != 0 || info.size != fileSize_) return;
+    if (!stampPage0_)
+        stampPage0_ = std::make_unique_for_overwrite<std::uint8_t[]>(format::kPageSize);
+    std::memcpy(stampPage0_.get(), page0, format::kPageSize);
+    stamp_ = info;
+    stampValid_ = true;
+    // Page 0 is never encoded: as stored is as read. The next change journals it from here.
+    auto copy = std::make_shared_for_overwrite<std::uint8_t[]>(format::kPageSize);
+    std::memcpy(copy.get(), page0, format::kPageSize);
+    cachePage(0, std::move(copy));
 }
 
 void PageFile::requireStillNamed() const {
@@ -158,6 +204,14 @@ void PageFile::writePage(std::uint32_t number, const std::uint8_t* data) {
         writeRawPage(number, data);
     }
     cachePage(number, plain);
+    if (!derivedOfChange_.empty()) {
+        auto it = derivedOfChange_.find(number);
+        if (it != derivedOfChange_.end()) {
+            auto [kind, value] = std::move(it->second);
+            derivedOfChange_.erase(it);
+            keepDerived(number, kind, std::move(plain), std::move(value));
+        }
+    }
 }
 
 void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
@@ -190,6 +244,8 @@ void PageFile::sync() {
 }
 
 std::uint8_t* PageFile::changePage(std::uint32_t number) {
+    // The caller may change the bytes: nothing made of them before stands.
+    if (!derivedOfChange_.empty()) derivedOfChange_.erase(number);
     auto it = changed_.find(number);
     if (it != changed_.end()) return it->second.get();
     PageRef current = page(number);
@@ -226,6 +282,8 @@ void PageFile::spillAppended() {
 }
 
 void PageFile::dropChanges() {
+    // What was made of the changed pages stays until they are written (the commit drops the
+    // change first, then writes its pages) or the cache goes (refresh, revalidate).
     changed_.clear();
     appended_ = 0;
 }
@@ -296,6 +354,31 @@ void PageFile::clearCache() {
     for (PageRef& p : direct_) p.reset();
     cache_.clear();
     cachedCount_ = 0;
+    derived_.clear();
+}
+
+void PageFile::keepDerivedOfChange(std::uint32_t number, int kind,
+                                   std::shared_ptr<const void> value) {
+    if (changed_.count(number)) derivedOfChange_.insert_or_assign(number, std::pair(kind, value));
+}
+
+std::shared_ptr<const void> PageFile::derived(std::uint32_t number, int kind) const {
+    auto it = derived_.find(std::uint64_t(std::uint32_t(kind)) << 32 | number);
+    if (it == derived_.end()) return nullptr;
+    if (!changed_.empty() && changed_.count(number)) return nullptr;
+    const PageRef* now = cached(number);
+    if (!now || now->get() != it->second.from.get()) return nullptr;
+    return it->second.value;
+}
+
+void PageFile::keepDerived(std::uint32_t number, int kind, PageRef from,
+                           std::shared_ptr<const void> value) {
+    if (!changed_.empty() && changed_.count(number)) return;
+    const PageRef* now = cached(number);
+    if (!now || now->get() != from.get()) return;
+    if (derived_.size() >= kDerivedPages) derived_.clear();
+    derived_.insert_or_assign(std::uint64_t(std::uint32_t(kind)) << 32 | number,
+                              Derived{std::move(from), std::move(value)});
 }
 
 void PageFile::prefetch(const std::vector<std::uint32_t>& numbers) {

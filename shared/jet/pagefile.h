@@ -47,6 +47,29 @@ class PageFile {
     std::uint64_t fileSize() const { return fileSize_; }
     // Re-reads the file size and drops every cached page.
     void refresh();
+    // The cache kept from one lock to the next. Called with the file's lock held, at the
+    // start of every change and of a read that may keep what earlier ones cached: keeps the
+    // cached pages when the file is as it was when they were last known to match it, and
+    // otherwise drops them as refresh() does (either way a change in progress is dropped).
+    // Returns true when the cache was kept.
+    //
+    // "As it was" is the file's size, its times of last write and last change (Env::Info),
+    // and its page 0, which are recorded when the cache was last dropped and after every
+    // change committed through this open. Every change this engine commits, from any process,
+    // writes a new random identity into page 0 (the change mark, journal.h), so such a change
+    // is seen whatever the clock says. A program that writes Jet files without that mark
+    // (Access, other libraries) takes none of this engine's locks either; its change is seen
+    // by the file's times, which every write moves, unless it leaves the size and page 0 as
+    // they were and falls within the same tick of the file system's clock as the last write
+    // this open recorded (a few milliseconds on Linux, 2 s on FAT), that is, unless it writes
+    // at nearly the same instant as this engine, which without shared locks is unsafe anyway.
+    bool revalidate();
+    // Records, after a change committed through this open, that the cache matches the file
+    // whose page 0 is now `page0` (as stored). Without the file's times, the next
+    // revalidate() drops the cache.
+    void markCurrent(const std::uint8_t* page0);
+    // True when pages are stored as read (no page key): a cached page is then the file's bytes.
+    bool storedPlain() const { return pageKey_ == 0; }
     // Throws Replaced when the path it was opened by no longer names this file (same device
     // and inode): the file was deleted, or another file put in its place, since it was opened.
     void requireStillNamed() const;
@@ -63,6 +86,19 @@ class PageFile {
     // per page. Throws IOError as page() does; a page past the end or cut short is left for page()
     // to report.
     void prefetch(const std::vector<std::uint32_t>& numbers);
+
+    // What a reader made of a page (an index page's entries, say), kept beside the cached page
+    // while that stays as it is: derived() gives it back while page(number) would still return
+    // the very buffer it was made from, which no change in progress holds (a changed page is
+    // written in place, so nothing made of it is kept). `kind` tells apart what different
+    // readers make of one page. A bounded number is kept, like the pages themselves.
+    std::shared_ptr<const void> derived(std::uint32_t number, int kind) const;
+    void keepDerived(std::uint32_t number, int kind, PageRef from,
+                     std::shared_ptr<const void> value);
+    // The same for a page the change in progress holds, made of the bytes just put there: it
+    // goes with the next changePage() of that page or when the change is dropped, and is kept
+    // beside the page when the commit writes it as it is (writePage).
+    void keepDerivedOfChange(std::uint32_t number, int kind, std::shared_ptr<const void> value);
 
     // Writes a whole page (encoding it for an encoded database) and replaces the cached
     // copy. The page may be the one just past the end, which grows the file.
@@ -122,9 +158,20 @@ class PageFile {
     std::vector<PageRef> direct_;
     std::unordered_map<std::uint32_t, PageRef> cache_;
     std::size_t cachedCount_ = 0;
+    struct Derived {
+        PageRef from;  // held, so that its address names that buffer and no other
+        std::shared_ptr<const void> value;
+    };
+    static constexpr std::size_t kDerivedPages = 64;
+    std::unordered_map<std::uint64_t, Derived> derived_;  // by kind << 32 | page number
+    std::map<std::uint32_t, std::pair<int, std::shared_ptr<const void>>> derivedOfChange_;
     std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
     std::size_t appended_ = 0;
     std::uint32_t spillBase_ = 0;  // the page count before a change that spilled (0: none)
+    // What the file looked like when the cache last matched it (see revalidate()).
+    bool stampValid_ = false;
+    Env::Info stamp_;
+    std::unique_ptr<std::uint8_t[]> stampPage0_;
     // The block that pages read one at a time are placed in (see page()); a block lives while
     // any of its pages is held. Six places: what an open and one table's first read take.
     static constexpr std::size_t kSlabPages = 6;

@@ -133,16 +133,37 @@ void TableWriter::requireMapsApart() {
             fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) +
                                          ": its free-space map lists page " + std::to_string(page) +
                                          ", which the table does not own");
-    // Each page of the table has one use: rows, long values or one index.
-    std::map<std::uint32_t, std::string> uses;
-    auto claim = [&](const std::vector<std::uint32_t>& pages, const std::string& what) {
-        for (std::uint32_t page : pages) {
-            auto [it, fresh] = uses.emplace(page, what);
-            if (!fresh && it->second != what)
-                fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) + ": page " +
-                                             std::to_string(page) + " is in its " + it->second +
-                                             " map and in its " + what + " map");
+    // Each page of the table has one use: rows, long values or one index. Each use's pages,
+    // sorted and without repeats, are held against those of every use before it.
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> uses;
+    auto claim = [&](std::vector<std::uint32_t> pages, const std::string& what) {
+        std::sort(pages.begin(), pages.end());
+        pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+        for (auto& [use, theirs] : uses) {
+            if (use != what) continue;  // a second map of the same use: its pages join
+            std::vector<std::uint32_t> both;
+            std::set_union(theirs.begin(), theirs.end(), pages.begin(), pages.end(),
+                           std::back_inserter(both));
+            pages = std::move(both);
+            theirs.clear();
         }
+        for (const auto& [use, theirs] : uses) {
+            if (use == what) continue;
+            auto a = theirs.begin();
+            auto b = pages.begin();
+            while (a != theirs.end() && b != pages.end()) {
+                if (*a < *b) {
+                    ++a;
+                } else if (*b < *a) {
+                    ++b;
+                } else {
+                    fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) +
+                                                 ": page " + std::to_string(*a) + " is in its " +
+                                                 use + " map and in its " + what + " map");
+                }
+            }
+        }
+        uses.emplace_back(what, std::move(pages));
     };
     claim(owned, "usage");
     for (const LongValueMaps& lv : def_.longValueMaps)

@@ -22,7 +22,8 @@ Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mo
     // Nothing is written where the journal could not be made durable.
     requireFolderSync(file.journalPath());
     file_.requireStillNamed();
-    file_.refresh();
+    // What an earlier change through this open cached stays when no one has written since.
+    file_.revalidate();
     const Recovery recovery = rollBackJournal(file_);
     if (recovery == Recovery::Unfinished) fail(ErrorCode::Unfinished, unfinishedDetail(file_));
     if (recovery == Recovery::Blocked) fail(ErrorCode::JournalBlocked, blockedDetail(file_));
@@ -109,10 +110,13 @@ void Transaction::commit() {
     for (const auto& [number, image] : changes) {
         (void)image;
         if (number >= stored) continue;
-        // As the file holds it (still encoded, for an encoded database).
+        // As the file holds it (still encoded, for an encoded database). Under the lock, a
+        // cached page of a plain file is the file's own bytes.
         PageImage copy;
-        if (file_.readRaw(std::uint64_t(number) * format::kPageSize, copy.data(), copy.size()) !=
-            copy.size())
+        if (file_.storedPlain()) {
+            std::memcpy(copy.data(), file_.page(number).get(), copy.size());
+        } else if (file_.readRaw(std::uint64_t(number) * format::kPageSize, copy.data(),
+                                 copy.size()) != copy.size())
             fail(ErrorCode::Corrupt,
                  file_.name() + ": page " + std::to_string(number) + " is cut short");
         originals.emplace(number, copy);
@@ -147,6 +151,7 @@ void Transaction::commit() {
         syncPoint("committed");
         spillGuard.armed = false;
         file_.endSpill();
+        file_.markCurrent(page0.data());
     } catch (...) {
         // Put the file back as it was, from the journal if it was written. The mark is set
         // again first: a failed sync of the commit may leave it cleared where the system

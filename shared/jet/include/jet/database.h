@@ -74,6 +74,9 @@ class Database {
     // that a writer left unfinished, and drops the page cache so that what follows reads
     // the file as it is now. The read lasts while the returned lock is held.
     ReadLock beginRead(bool dropCache = true);
+    // The same, but the page cache stays when no one has written the file since it was filled
+    // (PageFile::revalidate): for reading back the pages a change through this open wrote.
+    ReadLock beginReadKeepingCache();
 
   private:
     // The same with the file's lock already taken shared.

@@ -1,0 +1,128 @@
+// The page cache one open keeps from one change to the next: whatever another writer did to
+// the file in between is seen, and no change is made from pages it has replaced.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "jet/convert.h"
+#include "jet/dao.h"
+#include "jet/env.h"
+#include "jet/tests/support/writetest.h"
+#include "testsupport/child.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using writetest::addRow;
+using writetest::makeIssue;
+using writetest::names;
+
+// Adds one record named args[1] to the issue args[0], as another program of ours would.
+TEST_CHILD(cacheAdder) {
+    addRow(jet::utf8Path(args.at(0)), jet::utf8ToUtf16(args.at(1)));
+    return 0;
+}
+
+// A platform layer that hides the file's times, as a file system whose clock ticks too
+// coarsely to tell two writes apart would: only the size and page 0 then tell of a change.
+struct TimesHidden : writetest::ForwardingEnv {
+    int info(Handle h, Info& out) override {
+        const int err = base.info(h, out);
+        out.modified = out.changed = 0;
+        return err;
+    }
+};
+
+// A change made as a program without this engine's change mark makes it: `name` added
+// through a copy of the file, whose pages are then written over the file's in place, page 0
+// (where the mark is) and the size left as they were.
+void addLikeAnotherProgram(const fs::path& path, const std::u16string& name) {
+    const fs::path copy = fs::path(path).replace_extension(".copy.mdb");
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    addRow(copy, name);
+    const auto before = testsupport::readFile(path);
+    const auto after = testsupport::readFile(copy);
+    ASSERT_EQ(after.size(), before.size()) << "the added record took a new page";
+    const std::size_t page = jet::format::kPageSize;
+    int written = 0;
+    for (std::uint32_t p = 1; p < before.size() / page; ++p) {
+        if (std::equal(before.begin() + p * page, before.begin() + (p + 1) * page,
+                       after.begin() + p * page))
+            continue;
+        writetest::patchPage(path, p, 0,
+                             {after.begin() + p * page, after.begin() + (p + 1) * page});
+        ++written;
+    }
+    ASSERT_GT(written, 0);
+    // The copy's mark moved with its change; the file's did not.
+    ASSERT_NE(writetest::readPage(copy, 0), writetest::readPage(path, 0));
+}
+
+enum class Other { AnotherProcess, AnotherOpen, AnotherProgram };
+
+struct Case {
+    const char* what;
+    Other other;
+    bool timesHidden;
+};
+
+TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
+    const Case cases[] = {
+        {"another process of ours", Other::AnotherProcess, false},
+        {"another process of ours, file times hidden", Other::AnotherProcess, true},
+        {"another open in this process", Other::AnotherOpen, false},
+        {"another open in this process, file times hidden", Other::AnotherOpen, true},
+        {"a program without the change mark", Other::AnotherProgram, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const fs::path path = dir / "a.mdb";
+        makeIssue(path, 5);
+        std::optional<TimesHidden> hidden;
+        if (c.timesHidden) hidden.emplace();
+        {
+            jet::dao::Database db(path);
+            auto rs = db.OpenRecordset(u"tbldata");
+            auto add = [&](const std::u16string& name) {
+                rs->AddNew();
+                rs->Fields(u"progad").setValue(name);
+                rs->Fields(u"aciklama").setValue(u"x");
+                rs->Update();
+            };
+            add(u"first");  // fills the cache with the pages the next add changes
+            switch (c.other) {
+                case Other::AnotherProcess: {
+                    testsupport::ChildProcess child("cacheAdder", {jet::pathText(path), "other"});
+                    ASSERT_TRUE(child.wait().ok());
+                    break;
+                }
+                case Other::AnotherOpen:
+                    addRow(path, u"other");
+                    break;
+                case Other::AnotherProgram:
+                    // Its write lies a clock tick or more after ours, as a program started
+                    // after the editor's save does.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    addLikeAnotherProgram(path, u"other");
+                    break;
+            }
+            add(u"second");
+        }
+        hidden.reset();
+        std::vector<std::u16string> now = names(path);
+        std::sort(now.begin(), now.end());
+        for (const char16_t* name : {u"first", u"other", u"second"})
+            EXPECT_TRUE(std::binary_search(now.begin(), now.end(), name))
+                << jet::utf16ToUtf8(name) << " is missing";
+        EXPECT_EQ(now.size(), 8u);
+        EXPECT_TRUE(writetest::checksClean(path));
+    }
+}
+
+}  // namespace
