@@ -26,9 +26,11 @@
 //     second drops what the first cached: holding the byte from one call to the next would
 //     make a writer wait on a reader that may never come back for it;
 //   - a writer takes the PENDING byte exclusive, then the SHARED byte exclusive, for a whole
-//     change: it re-reads the pages it changes under the lock, writes its rollback journal,
-//     writes the pages, syncs, and removes the journal before it lets go. So a reader never
-//     sees half a change and no change is made from pages another writer has changed since;
+//     change: under the lock it reads the pages it changes as the file now holds them (the
+//     pages it cached in earlier changes only where the file is as it left it, see
+//     PageFile::revalidate), writes its rollback journal, writes the pages, syncs, and
+//     removes the journal before it lets go. So a reader never sees half a change and no
+//     change is made from pages another writer has changed since;
 //   - a journal left behind (a writer died) is hot: the next process that gets the file
 //     exclusive rolls it back before anything else reads the file. A process that finds one
 //     while it holds the byte shared gives it up, takes the file exclusive, rolls back, and

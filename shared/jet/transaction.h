@@ -19,8 +19,9 @@ Recovery recoverJournal(PageFile& file);
 class Transaction {
   public:
     // Takes the file's lock exclusively (waiting for readers and other writers), rolls back a
-    // journal left by a writer that died, and drops every cached page so that the change is
-    // made from the file as it is now. Throws ReadOnly for a file open for reading only,
+    // journal left by a writer that died, and drops every cached page unless the file is as
+    // the cache last knew it (PageFile::revalidate), so that the change is made from the file
+    // as it is now. Throws ReadOnly for a file open for reading only,
     // Unfinished for a file whose interrupted change has no journal to undo it, and
     // JournalBlocked where a folder stands at the journal's name.
     explicit Transaction(PageFile& file);
