@@ -8,12 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "jet/convert.h"
 #include "jet/dao.h"
 #include "jet/env.h"
 #include "jet/tests/support/writetest.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using writetest::names;
 
 // Adds one record named args[1] to the issue args[0], as another program of ours would.
 TEST_CHILD(cacheAdder) {
-    addRow(jet::utf8Path(args.at(0)), jet::utf8ToUtf16(args.at(1)));
+    addRow(text::utf8Path(args.at(0)), text::utf8ToUtf16(args.at(1)));
     return 0;
 }
 
@@ -98,7 +99,7 @@ TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
             add(u"first");  // fills the cache with the pages the next add changes
             switch (c.other) {
                 case Other::AnotherProcess: {
-                    testsupport::ChildProcess child("cacheAdder", {jet::pathText(path), "other"});
+                    testsupport::ChildProcess child("cacheAdder", {text::pathText(path), "other"});
                     ASSERT_TRUE(child.wait().ok());
                     break;
                 }
@@ -119,7 +120,7 @@ TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
         std::sort(now.begin(), now.end());
         for (const char16_t* name : {u"first", u"other", u"second"})
             EXPECT_TRUE(std::binary_search(now.begin(), now.end(), name))
-                << jet::utf16ToUtf8(name) << " is missing";
+                << text::utf16ToUtf8(name) << " is missing";
         EXPECT_EQ(now.size(), 8u);
         EXPECT_TRUE(writetest::checksClean(path));
     }
