@@ -12,11 +12,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include "catalogue/issuefolder.h"
 #include "editor/form1.h"
 #include "editor/form2.h"
 #include "editor/frmmain.h"
 #include "editortest.h"
+#include "testsupport/fixtures.h"
 #include "ui/listbox.h"
 #include "ui/messagebox.h"
 
@@ -145,6 +148,53 @@ class RealXTest : public QObject {
         QCOMPARE(rows.size(), 1 + 4);  // the header and four records
         QCOMPARE(rows.filter("\"Yeni Program\",\"yeni aciklama\"").size(), 1);
         QCOMPARE(rows.filter("Winamp").size(), 1);
+    }
+
+    // An issue whose interrupted change has no journal: the message comes at the open, a key
+    // closes it (Enter, Escape), and the keys go back to the record window, where typing
+    // searches; the file is not written.
+    void journalMessageClosedByAKeyGivesTheKeysBack_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Enter") << "Return";
+        QTest::newRow("Escape") << "Escape";
+    }
+    void journalMessageClosedByAKeyGivesTheKeysBack() {
+        QFETCH(QString, key);
+        ui::MessageBox::reset();  // real boxes, answered by real keys
+        Folder folder;
+        const QString path =
+            folder.makeIssue("12.mdb", {{"Winamp", "MP3 çalar"}, {"Nero", "CD yazıcı"}});
+        testsupport::leaveJournalTrouble(catalogue::toPath(path.toStdU16String()),
+                                         testsupport::JournalTrouble::MarkWithoutJournal);
+        folder.markDamaged(path);  // holds half a change
+        const QByteArray before = fileBytes(path);
+        editor::Form1 form(folder.path());
+        form.setIssueFileName("12.mdb");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(500);
+        QTimer::singleShot(1500, [&] {  // the box is up by then: the open runs its loop
+            const QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QVERIFY(box->isVisible());
+            xKey(key);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::MessageBox::calls().empty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+        QCOMPARE(ui::MessageBox::calls().size(), std::size_t(1));
+        QVERIFY(ui::MessageBox::calls()[0].text.startsWith("'12.mdb' "));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &form, 3000);
+        QProcess focus;
+        focus.start("xdotool", {"getwindowfocus"});
+        QVERIFY(focus.waitForFinished(10000));
+        QCOMPARE(focus.readAllStandardOutput().trimmed().toULongLong(), qulonglong(form.winId()));
+        auto* list = control<ui::ListBox>(&form, "lstdata");
+        QTRY_VERIFY_WITH_TIMEOUT(list->count() >= 2, 5000);
+        xClick(control<QWidget>(&form, "txtSearch"));
+        xType("Ner");
+        QTRY_COMPARE_WITH_TIMEOUT(entries(list), QStringList({"Nero"}), 3000);
+        form.close();
+        QCOMPARE(fileBytes(path), before);
     }
 
     // Two records of one name: a click on the second shows the second, and Kaydı Sil on it

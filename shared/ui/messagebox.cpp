@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -125,8 +126,13 @@ QString fittingText(const QString& text, int lineHeight, int height) {
 }
 
 int showDialog(QWidget* parent, const MessageBoxCall& call) {
+    // The window the keyboard goes back to when the box closes: without a window manager
+    // nobody else gives it back, and the keys would go to no window.
+    const QPointer<QWidget> back = parent ? parent->window() : QApplication::activeWindow();
     std::unique_ptr<QMessageBox> box(MessageBox::build(parent, call));
     const int clicked = box->exec();
+    box.reset();
+    if (back && back->isVisible()) back->activateWindow();
     switch (clicked) {
         case QMessageBox::Yes:
             return AnswerYes;
