@@ -69,8 +69,14 @@ constexpr char kMarkTag[8] = {'D', 'E', 'R', 'G', 'I', 'M', 'R', 'K'};
 constexpr std::uint32_t kVersion = 3;
 constexpr std::uint32_t kOldVersion = 2;  // the layout before: proven by its end checksum alone
 constexpr std::size_t kHeaderSize = headerField::kSize;
-// A page record: the page's number (4 bytes), then the page as the file held it.
-constexpr std::size_t kEntrySize = 4 + format::kPageSize;
+// A page record, field by field: the page's number, then the page as the file held it. The
+// records follow the header; the end checksum (fnv1a of every byte before it) follows them.
+namespace recordField {
+constexpr Field kNumber{0, 4};
+constexpr Field kPage{4, format::kPageSize};
+}  // namespace recordField
+constexpr std::size_t kEntrySize = recordField::kPage.end();
+constexpr std::size_t kEndChecksumSize = 8;
 
 // FNV-1a 64 from the start value the journal's format fixes (docs/journal-format.md): one digit
 // short of the published offset basis, and kept so, since journals on disk carry it.
@@ -194,7 +200,8 @@ JournalHeader decodeHeader(const std::uint8_t* b, std::uint32_t& entries) {
 // A journal of the layout before this one: whole, it proves itself by its checksum.
 bool oldJournalProves(const std::vector<std::uint8_t>& b) {
     return b.size() >= 40 && hasMagic(b.data(), b.size()) && versionOf(b.data()) == kOldVersion &&
-           readU64(b.data() + b.size() - 8) == fnv1a(b.data(), b.size() - 8);
+           readU64(b.data() + b.size() - kEndChecksumSize) ==
+               fnv1a(b.data(), b.size() - kEndChecksumSize);
 }
 
 int readJournal(const std::filesystem::path& path, Found& f) {
@@ -209,7 +216,8 @@ int readJournal(const std::filesystem::path& path, Found& f) {
     Env::Info info;
     // A journal holds at most every page of a 2 GB file: anything larger is no journal.
     if (env.info(journal, info) == 0 && info.kind == Env::Kind::Regular &&
-        info.size <= (std::uint64_t(format::kMaxPages) + 1) * kEntrySize + kHeaderSize + 8) {
+        info.size <=
+            (std::uint64_t(format::kMaxPages) + 1) * kEntrySize + kHeaderSize + kEndChecksumSize) {
         f.regular = true;
         f.bytes.resize(std::size_t(info.size));
         std::size_t done = 0;
@@ -223,10 +231,12 @@ int readJournal(const std::filesystem::path& path, Found& f) {
     f.oldVersion = !f.proven && hasMagic(b, f.bytes.size()) && versionOf(b) != kVersion;
     if (!f.proven) return 0;
     f.header = decodeHeader(b, f.entries);
-    f.whole = f.entries >= 1 &&
-              f.bytes.size() == kHeaderSize + std::size_t(f.entries) * kEntrySize + 8 &&
-              readU64(b + f.bytes.size() - 8) == fnv1a(b, f.bytes.size() - 8) &&
-              readU32(b + kHeaderSize) == 0;
+    f.whole =
+        f.entries >= 1 &&
+        f.bytes.size() == kHeaderSize + std::size_t(f.entries) * kEntrySize + kEndChecksumSize &&
+        readU64(b + f.bytes.size() - kEndChecksumSize) ==
+            fnv1a(b, f.bytes.size() - kEndChecksumSize) &&
+        readU32(b + kHeaderSize + recordField::kNumber.offset) == 0;
     return 0;
 }
 
@@ -421,17 +431,17 @@ void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
     const std::array<std::uint8_t, kHeaderSize> head =
         encodeHeader(h, std::uint32_t(originals.size()));
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(kHeaderSize + originals.size() * kEntrySize + 8);
+    bytes.reserve(kHeaderSize + originals.size() * kEntrySize + kEndChecksumSize);
     bytes.insert(bytes.end(), head.begin(), head.end());
     for (const auto& [number, image] : originals) {  // in order: page 0 first
-        std::uint8_t n[4];
+        std::uint8_t n[recordField::kNumber.size];
         writeU32(n, number);
-        bytes.insert(bytes.end(), n, n + 4);
+        bytes.insert(bytes.end(), n, n + sizeof n);
         bytes.insert(bytes.end(), image.begin(), image.end());
     }
-    std::uint8_t sum[8];
+    std::uint8_t sum[kEndChecksumSize];
     writeU64(sum, fnv1a(bytes.data(), bytes.size()));
-    bytes.insert(bytes.end(), sum, sum + 8);
+    bytes.insert(bytes.end(), sum, sum + sizeof sum);
 
     Env& env = Env::current();
     Env::Handle file = Env::kNoHandle;
@@ -536,8 +546,10 @@ Recovery rollBackJournal(PageFile& file) {
         const bool same =
             env.info(file.handle(), info) == 0 && info.device == h.device && info.node == h.node &&
             file.storedPageCount() == h.pagesBefore &&
-            (!f.whole || (hasPage0 && std::memcmp(now.data(), f.bytes.data() + kHeaderSize + 4,
-                                                  format::kPageSize) == 0));
+            (!f.whole ||
+             (hasPage0 &&
+              std::memcmp(now.data(), f.bytes.data() + kHeaderSize + recordField::kPage.offset,
+                          format::kPageSize) == 0));
         if (same) {
             removeOrFail(path);
             return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
@@ -555,12 +567,12 @@ Recovery rollBackJournal(PageFile& file) {
         fail(ErrorCode::ReadOnly,
              file.name() + " has an unfinished change to roll back, but cannot be written");
     const std::uint8_t* p = f.bytes.data() + kHeaderSize;
-    const std::uint8_t* page0 = p + 4;
+    const std::uint8_t* page0 = p + recordField::kPage.offset;
     p += kEntrySize;
     for (std::uint32_t i = 1; i < f.entries; ++i, p += kEntrySize) {
-        std::uint32_t number = readU32(p);
+        std::uint32_t number = readU32(p + recordField::kNumber.offset);
         if (number != 0 && number < h.pagesBefore && number <= file.storedPageCount())
-            file.writeRawPage(number, p + 4);
+            file.writeRawPage(number, p + recordField::kPage.offset);
     }
     file.truncatePages(h.pagesBefore);
     file.sync();
