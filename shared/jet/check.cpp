@@ -7,6 +7,7 @@
 #include <set>
 
 #include "jet/bytes.h"
+#include "jet/collation.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -156,6 +157,13 @@ class Checker {
         defs.push_back(db_.catalogDef());
         for (const CatalogEntry& e : db_.tables()) {
             if (e.kind == TableKind::Linked || e.tdefPage() == format::kCatalogTdefPage) continue;
+            // Jet marks each of its own tables as a system object; without the mark a writer
+            // would take it for one of the user's.
+            if (e.kind == TableKind::User && e.name.size() >= 4 &&
+                textEquals(std::u16string_view(e.name).substr(0, 4), u"MSys"))
+                problem("table " + text::utf16ToUtf8(e.name) +
+                        " has a name Jet keeps for its own tables but is not marked as a system "
+                        "table in MSysObjects");
             try {
                 defs.push_back(readTableDef(file_, e.tdefPage()));
                 defs.back().name = e.name;

@@ -8,6 +8,7 @@
 
 #include "jet/bytes.h"
 #include "jet/catalog.h"
+#include "jet/collation.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
@@ -56,6 +57,17 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
     if (std::vector<std::string> why = definitionProblems(def_); !why.empty())
         fail(ErrorCode::Corrupt, tx.file().name() + ": the definition of the table at page " +
                                      std::to_string(tdefPage) + " is damaged: " + why.front());
+    const TableDef catalog = readTableDef(tx.file(), format::kCatalogTdefPage);
+    const std::vector<CatalogEntry> tables = readCatalogTables(tx.file(), catalog);
+    // The database's own tables are the engine's to change, as Jet keeps them read-only to
+    // its callers: a system flag, or a name in Jet's reserved "MSys" space, whatever the
+    // flags say (the write fuzzer met a file whose damaged flags made MSysRelationships look
+    // like a table of the user's, and rows added to it were relationships no reader takes).
+    if (tdefPage == format::kCatalogTdefPage) refuseSystemTable(u"MSysObjects");
+    for (const CatalogEntry& e : tables)
+        if (e.kind != TableKind::Linked && e.tdefPage() == tdefPage &&
+            (e.kind == TableKind::System || isReservedSystemName(e.name)))
+            refuseSystemTable(e.name);
     cascading_ = !chain_.empty();
     chain_.push_back(tdefPage);
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
@@ -76,9 +88,7 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
     // table may mark a page at or past the end of the file: the next page the change appends
     // would then belong to two owners at once (the write fuzzer found a long-value map that
     // marked the page an add then took as a data page).
-    const TableDef catalog = readTableDef(tx.file(), format::kCatalogTdefPage);
     std::vector<std::uint32_t> others{format::kCatalogTdefPage};
-    const std::vector<CatalogEntry> tables = readCatalogTables(tx.file(), catalog);
     for (const CatalogEntry& e : tables)
         if (e.kind != TableKind::Linked) others.push_back(e.tdefPage());
     requireMapsInsideFile(def_);
@@ -97,6 +107,16 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
                                                  std::to_string(other));
     }
     loadRules(catalog, tables);
+}
+
+bool TableWriter::isReservedSystemName(std::u16string_view name) {
+    return name.size() >= 4 && textEquals(name.substr(0, 4), u"MSys");
+}
+
+void TableWriter::refuseSystemTable(std::u16string_view name) const {
+    fail(ErrorCode::ReadOnly, tx_.file().name() + ": table '" + text::utf16ToUtf8(name) +
+                                  "' is one of the database's own tables, which only the "
+                                  "database engine changes");
 }
 
 void TableWriter::requireMapsInsideFile(const TableDef& def) {

@@ -103,6 +103,10 @@ class TableWriter : private IndexPageSource {
                           const std::vector<std::optional<std::vector<std::uint8_t>>>& oldKeys,
                           const std::vector<std::optional<std::vector<std::uint8_t>>>& newKeys);
 
+    // Names that Jet keeps for its own tables ("MSys" and what follows, in any case).
+    static bool isReservedSystemName(std::u16string_view name);
+    // Throws ReadOnly: the table is one of the database's own.
+    [[noreturn]] void refuseSystemTable(std::u16string_view name) const;
     // Throws Corrupt when a map of `def` marks a page at or past the end of the file.
     void requireMapsInsideFile(const TableDef& def);
     // Throws Corrupt when the table's maps disagree: its free-space map lists a page it does

@@ -11,6 +11,7 @@
 #include "jet/check.h"
 #include "jet/dao.h"
 #include "jet/database.h"
+#include "jet/datapage.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
 #include "jet/rowdecode.h"
@@ -582,6 +583,64 @@ TEST(Spill, ALargeChangeDroppedMidwayLeavesTheFileAsItWasAndOneCommittedHoldsEve
     EXPECT_EQ(append(300, false), 300u);
     EXPECT_EQ(writetest::names(path).size(), 312u);
     EXPECT_TRUE(writetest::checksClean(path));
+}
+
+// The database's own tables are the engine's: a caller's add is refused with the file
+// unchanged, whether the table carries Jet's system mark or only a name in Jet's "MSys"
+// space (a damaged mark); check reports such a missing mark.
+TEST_F(Writing, TheDatabasesOwnTablesRefuseTheCallersWrites) {
+    auto addTo = [&](const char16_t* table) {
+        auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        auto rs = db->OpenRecordset(table);
+        rs->AddNew();
+        rs->Fields(u"Name").setValue(u"x");
+        rs->Update();
+    };
+    const std::vector<unsigned char> sound = testsupport::readFile(path);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { addTo(u"MSysObjects"); }), ErrorCode::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), sound);
+
+    // MSysQueries's mark cleared, as a flipped byte would: it lists as the user's table.
+    std::vector<unsigned char> bytes = sound;
+    {
+        jet::Database db(path, jet::Database::Access::ReadOnly);
+        const jet::ColumnDef* flags = db.catalogDef().findColumn(u"Flags");
+        ASSERT_NE(flags, nullptr);
+        bool found = false;
+        for (const jet::CatalogEntry& e : db.tables()) {
+            if (e.name != u"MSysQueries") continue;
+            ASSERT_EQ(e.kind, jet::TableKind::System);
+            const std::uint8_t* page =
+                bytes.data() + std::size_t(e.row.page) * jet::format::kPageSize;
+            const std::size_t at = std::size_t(e.row.page) * jet::format::kPageSize +
+                                   jet::slotAt(page, e.row.row).start + 2 + flags->fixedOffset;
+            std::fill(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + 4),
+                      0);
+            found = true;
+        }
+        ASSERT_TRUE(found);
+    }
+    testsupport::writeFile(path, bytes);
+    {
+        jet::Database db(path, jet::Database::Access::ReadOnly);
+        bool listedAsUsers = false;
+        for (const jet::CatalogEntry& e : db.tables())
+            if (e.name == u"MSysQueries") listedAsUsers = e.kind == jet::TableKind::User;
+        ASSERT_TRUE(listedAsUsers);
+    }
+    jet::Database checked(path, jet::Database::Access::ReadOnly);
+    const jet::CheckReport report = jet::checkDatabase(checked);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find("MSysQueries"), std::string::npos);
+    auto addQuery = [&] {
+        auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        auto rs = db->OpenRecordset(u"MSysQueries");
+        rs->AddNew();
+        rs->Fields(u"Name1").setValue(u"x");
+        rs->Update();
+    };
+    EXPECT_EQ(testsupport::errorCodeOf(addQuery), ErrorCode::ReadOnly);
+    EXPECT_EQ(testsupport::readFile(path), bytes);
 }
 
 }  // namespace
