@@ -99,7 +99,10 @@ QString readOnlyText(ReadOnlyPlace place, const catalogue::Error& why) {
                   "Bu klasöre yazılamıyor: dergi veritabanları açılır ve okunur, ama "
                   "yeni veritabanı yaratılamaz, veritabanı silinemez.");
     const std::string reason = catalogue::failureReason(
-        why.code(), why.systemError(), catalogue::FailureSubject::IssueDatabase, why.subject());
+        why.code(), why.systemError(),
+        place == ReadOnlyPlace::Issue ? catalogue::FailureSubject::IssueDatabase
+                                      : catalogue::FailureSubject::Folder,
+        why.subject());
     return what + QLatin1Char(' ') + QString::fromStdString(reason);
 }
 

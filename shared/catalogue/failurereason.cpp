@@ -39,6 +39,14 @@ std::string systemReason(int systemError) {
 std::string failureReason(std::optional<ErrorCode> code, int systemError, FailureSubject subject,
                           const std::string& about) {
     const std::string quoted = about.empty() ? std::string() : "'" + about + "' ";
+    if (subject == FailureSubject::Folder) {
+        if (systemError == EROFS)
+            return "Klasör salt okunur bir ortamda (örneğin bir CD'de); içinde dosya yaratılamaz, "
+                   "silinemez.";
+        if (systemError == EACCES || systemError == EPERM) return "Bu klasöre yazma izniniz yok.";
+        if (code == ErrorCode::ReadOnly && systemReason(systemError).empty())
+            return "Klasör ya da bulunduğu ortam salt okunur.";
+    }
     if (std::string reason = systemReason(systemError); !reason.empty()) return reason;
     if (!code) return "Dosya sistemi işlemi reddetti.";
     switch (*code) {

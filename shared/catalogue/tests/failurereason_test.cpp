@@ -24,7 +24,7 @@ const ErrorCode kCodes[] = {
     ErrorCode::RuleNotKept,     ErrorCode::Unfinished,      ErrorCode::JournalBlocked,
     ErrorCode::FileFull};
 const FailureSubject kSubjects[] = {FailureSubject::IssueDatabase, FailureSubject::Record,
-                                    FailureSubject::DeleteFile};
+                                    FailureSubject::DeleteFile, FailureSubject::Folder};
 
 }  // namespace
 
@@ -88,6 +88,14 @@ TEST(FailureReason, TheSubjectTellsAGoneRecordFromAGoneFileAndAnOpenFile) {
     EXPECT_NE(failureReason(ErrorCode::Locked, 0, FailureSubject::DeleteFile),
               failureReason(ErrorCode::Locked, 0, FailureSubject::IssueDatabase));
     EXPECT_NE(failureReason(ErrorCode::IndexNotKept, 0), failureReason(ErrorCode::Unsupported, 0));
+    // A folder that takes no file is named as a folder, not as a file.
+    for (int err : {EROFS, EACCES, EPERM, 0}) {
+        const std::string folder = failureReason(ErrorCode::ReadOnly, err, FailureSubject::Folder);
+        EXPECT_NE(folder, failureReason(ErrorCode::ReadOnly, err)) << err;
+        EXPECT_NE(folder.find("lasör"), std::string::npos) << folder;
+    }
+    EXPECT_EQ(failureReason(ErrorCode::IOError, ENOSPC, FailureSubject::Folder),
+              catalogue::systemReason(ENOSPC));
 }
 
 TEST(FailureReason, FactsOfACaughtError) {

@@ -19,6 +19,7 @@ enum class FailureSubject {
     IssueDatabase,  // opening, reading or writing an issue database file
     Record,         // changing or deleting one record, which may be gone
     DeleteFile,     // deleting an issue database file
+    Folder,         // the folder of the issues, where files are created and deleted
 };
 
 // The sentence, in UTF-8, ending with a full stop. code is empty for a failure that did not
