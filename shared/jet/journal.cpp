@@ -370,7 +370,9 @@ bool isJournalName(const std::filesystem::path& name) {
     constexpr std::string_view suffix = "-journal";
     return (text.size() >= suffix.size() &&
             text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) ||
-           text.find("-journal-set-aside-") != std::string::npos;
+           text.find("-journal-set-aside-") != std::string::npos ||
+           // a journal set aside under the short name that a too long name gets (setAside)
+           (text.rfind(".journal-", 0) == 0 && text.find("-set-aside-") != std::string::npos);
 }
 
 JournalState journalState(const std::filesystem::path& journal) {

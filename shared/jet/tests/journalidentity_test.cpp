@@ -294,8 +294,11 @@ TEST(JournalIdentity, NamesAtTheJournalsPlaceThatAreNoJournal) {
     // A database is never made under a journal's name, nor taken for a journal and deleted.
     EXPECT_EQ(testsupport::errorCodeOf([&] { makeIssue(dir / "y.mdb-journal"); }),
               ErrorCode::InvalidArgument);
-    EXPECT_EQ(testsupport::errorCodeOf([&] { makeIssue(dir / "Y.MDB-JOURNAL"); }),
-              ErrorCode::InvalidArgument);
+    for (const char* name : {"Y.MDB-JOURNAL", "y.mdb-journal-set-aside-1767300000",
+                             ".journal-0123456789abcdef-set-aside-1767300000-2"})
+        EXPECT_EQ(testsupport::errorCodeOf([&] { makeIssue(dir / name); }),
+                  ErrorCode::InvalidArgument)
+            << name;
     const fs::path z = dir / "z.mdb";
     makeIssue(z, 2);
     fs::copy_file(x, jet::journalPath(z));  // a database that someone named so
