@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every read the engine makes, with the file it was made on, in the order made.
-struct RecordingEnv : jet::ForwardingEnv {
+struct RecordingEnv : jet::EnvWrapper {
     struct Read {
         fs::path file;
         std::uint64_t offset;
@@ -50,11 +50,11 @@ struct RecordingEnv : jet::ForwardingEnv {
         return error;
     }
     int open(const fs::path& p, Open how, Handle& out) override {
-        const int error = base.open(p, how, out);
+        const int error = target().open(p, how, out);
         return remember(error, p, out);
     }
     int openWithoutLinks(const fs::path& p, Open how, Handle& out) override {
-        const int error = base.openWithoutLinks(p, how, out);
+        const int error = target().openWithoutLinks(p, how, out);
         return remember(error, p, out);
     }
     void close(Handle h) override {
@@ -62,10 +62,10 @@ struct RecordingEnv : jet::ForwardingEnv {
             std::lock_guard lock(mutex);
             names.erase(h);
         }
-        base.close(h);
+        target().close(h);
     }
     int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-        const int error = base.readAt(h, o, b, n, d);
+        const int error = target().readAt(h, o, b, n, d);
         if (error == 0 && d > 0) {
             std::lock_guard lock(mutex);
             reads.push_back({names[h], o, d});
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         const auto failures = catalogue::loadAllIssueNames(
             issues, catalogue::NameForm::Stored,
             [&](std::size_t, const catalogue::IssueNames& n) { names += n.lengths.size(); },
-            catalogue::Readers::OneAfterAnother);
+            catalogue::Readers::OneAfterAnother, &recorder);
         std::vector<cdmodel::DiscRead> catalogueReads;
         std::uint64_t requested = 0;
         for (const RecordingEnv::Read& r : recorder.reads) {

@@ -21,17 +21,18 @@
 
 #include "catalogue/records.h"
 #include "jet/dao.h"
-#include "jet/testhooks.h"
+#include "testsupport/syncfreeenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Adds `adds` records; returns the mean microseconds per add of each thousand.
-std::vector<double> addRecords(const fs::path& file, int adds, std::mt19937& random) {
+std::vector<double> addRecords(jet::dao::Workspace& workspace, const fs::path& file, int adds,
+                               std::mt19937& random) {
     static const std::u16string letters =
         u"abcçdefgğhıijklmnoöprsştuüvyz ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ0123456789";
-    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
+    auto db = workspace.OpenDatabase(file);
     auto rs = db->OpenRecordset(u"tbldata");
     std::vector<double> perThousand;
     auto start = std::chrono::steady_clock::now();
@@ -77,8 +78,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "indexed_add: %s not found\n", shape.string().c_str());
         return 77;
     }
-    std::optional<jet::SyncsLeftOut> noSync;
-    if (!sync) noSync.emplace();
+    testsupport::SyncFreeEnv syncFree;
+    jet::dao::Workspace workspace(sync ? jet::Env::platform() : syncFree);
     const fs::path dir = fs::temp_directory_path() / ("indexed-add-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path indexed = dir / "indexed.mdb", plain = dir / "plain.mdb";
@@ -86,9 +87,9 @@ int main(int argc, char** argv) {
     fs::permissions(indexed, fs::perms::owner_write, fs::perm_options::add);
     catalogue::createIssueDatabase(plain);
     std::mt19937 random(2026);
-    std::vector<double> withIndex = addRecords(indexed, adds, random);
+    std::vector<double> withIndex = addRecords(workspace, indexed, adds, random);
     random.seed(2026);
-    std::vector<double> without = addRecords(plain, adds, random);
+    std::vector<double> without = addRecords(workspace, plain, adds, random);
     std::printf("adds %d, syncs %s\n%-12s %16s %16s %8s\n", adds, sync ? "on" : "off", "records",
                 "indexed (us)", "no index (us)", "ratio");
     for (std::size_t i = 0; i < withIndex.size() && i < without.size(); ++i)
@@ -96,7 +97,6 @@ int main(int argc, char** argv) {
                     without[i], withIndex[i] / without[i]);
     std::printf("file sizes: indexed %ju bytes, no index %ju bytes\n",
                 std::uintmax_t(fs::file_size(indexed)), std::uintmax_t(fs::file_size(plain)));
-    noSync.reset();
     fs::remove_all(dir);
     return 0;
 }

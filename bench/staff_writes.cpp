@@ -8,7 +8,8 @@
 //                                                  committed change (as the editor adds them)
 //        staff_writes delete FILE N [--no-sync]   every 20th record deleted, N in all, one
 //                                                  committed change each (as the editor does)
-//   --no-sync  the platform layer answers syncs at once (jet::SyncsLeftOut): the engine's own
+//   --no-sync  the platform layer answers syncs at once (testsupport::SyncFreeEnv): the engine's
+//   own
 //              work without the disk's
 // Prints "<work> <N> <seconds>".
 #include <chrono>
@@ -21,8 +22,8 @@
 
 #include "catalogue/records.h"
 #include "jet/dao.h"
-#include "jet/testhooks.h"
 #include "staff_records.h"
+#include "testsupport/syncfreeenv.h"
 
 namespace fs = std::filesystem;
 
@@ -35,22 +36,26 @@ int main(int argc, char** argv) {
     const fs::path file = argv[2];
     const long n = std::atol(argv[3]);
     const bool sync = !(argc > 4 && std::string(argv[4]) == "--no-sync");
-    std::optional<jet::SyncsLeftOut> noSync;
-    if (!sync) noSync.emplace();
+    testsupport::SyncFreeEnv syncFree;
+    jet::Env& env = sync ? jet::Env::platform() : syncFree;
+    jet::dao::Workspace workspace(env);
     try {
         const auto start = std::chrono::steady_clock::now();
         if (work == "import") {
-            catalogue::createIssueDatabase(file);
+            catalogue::createIssueDatabase(file, &env);
             long i = 0;
-            catalogue::appendRecords(file, [&](catalogue::Record& r) {
-                if (i == n) return false;
-                r.progad = bench::staffName(u"Program", i);
-                r.aciklama = bench::staffDescription(i);
-                ++i;
-                return true;
-            });
+            catalogue::appendRecords(
+                file,
+                [&](catalogue::Record& r) {
+                    if (i == n) return false;
+                    r.progad = bench::staffName(u"Program", i);
+                    r.aciklama = bench::staffDescription(i);
+                    ++i;
+                    return true;
+                },
+                {}, &env);
         } else if (work == "add") {
-            auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
+            auto db = workspace.OpenDatabase(file);
             auto rs = db->OpenRecordset(u"tbldata");
             for (long i = 0; i < n; ++i) {
                 rs->AddNew();
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
                 rs->Update();
             }
         } else if (work == "delete") {
-            auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
+            auto db = workspace.OpenDatabase(file);
             auto rs = db->OpenRecordset(u"tbldata");
             rs->MoveFirst();
             long deleted = 0;

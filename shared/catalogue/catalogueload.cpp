@@ -18,8 +18,9 @@ namespace catalogue {
 namespace {
 
 // tbldata of the issue database at `file`; the row set keeps the file open while it lives.
-std::unique_ptr<jet::dao::Recordset> openIssueTable(const std::filesystem::path& file) {
-    auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
+std::unique_ptr<jet::dao::Recordset> openIssueTable(const std::filesystem::path& file,
+                                                    jet::Env& env = jet::Env::platform()) {
+    auto db = jet::dao::Workspace(env).OpenDatabase(file);
     auto rs = db->OpenRecordset(kTable);
     rs->Fields(kNameColumn);  // an unknown column fails here, also on an empty table
     return rs;
@@ -72,8 +73,8 @@ LoadFailure currentFailure(const std::filesystem::path& file) {
 
 namespace {
 
-void readIssueNamesInto(const IssueFile& issue, NameForm form, IssueNames& out) {
-    readNamesInto(*openIssueTable(issue.path), out.names, out.lengths);
+void readIssueNamesInto(const IssueFile& issue, NameForm form, IssueNames& out, jet::Env& env) {
+    readNamesInto(*openIssueTable(issue.path, env), out.names, out.lengths);
     out.folded.clear();
     if (form != NameForm::StoredAndFolded) return;
     out.folded.reserve(out.names.size());
@@ -91,10 +92,10 @@ struct ReadIssue {
     bool ready = false;
 };
 
-void readInto(const IssueFile& issue, NameForm form, ReadIssue& slot) {
+void readInto(const IssueFile& issue, NameForm form, ReadIssue& slot, jet::Env& env) {
     slot.failure.reset();
     try {
-        readIssueNamesInto(issue, form, slot.names);
+        readIssueNamesInto(issue, form, slot.names, env);
     } catch (...) {
         slot.failure = currentFailure(issue.path);
     }
@@ -112,8 +113,9 @@ std::size_t readerThreads(const std::vector<IssueFile>& issues) {
 // the one the calling thread hands over; an issue's slot is its position modulo the window.
 class ReadAhead {
   public:
-    ReadAhead(const std::vector<IssueFile>& issues, NameForm form, std::size_t threads)
-        : issues_(issues), form_(form), slots_(threads * 4) {
+    ReadAhead(const std::vector<IssueFile>& issues, NameForm form, std::size_t threads,
+              jet::Env& env)
+        : issues_(issues), form_(form), env_(env), slots_(threads * 4) {
         for (std::size_t t = 0; t < threads; ++t) {
             try {
                 readers_.emplace_back([this] { read(); });
@@ -140,7 +142,7 @@ class ReadAhead {
         if (readers_.empty() && next_ == i) {  // no reader threads: read it here
             ++next_;
             lock.unlock();
-            readInto(issues_[i], form_, slot);
+            readInto(issues_[i], form_, slot, env_);
             return slot;
         }
         slotReady_.wait(lock, [&] { return slot.ready; });
@@ -167,7 +169,7 @@ class ReadAhead {
             const std::size_t i = next_++;
             ReadIssue& slot = slots_[i % slots_.size()];
             lock.unlock();
-            readInto(issues_[i], form_, slot);
+            readInto(issues_[i], form_, slot, env_);
             lock.lock();
             slot.ready = true;
             slotReady_.notify_one();  // only the calling thread waits for a slot
@@ -176,6 +178,7 @@ class ReadAhead {
 
     const std::vector<IssueFile>& issues_;
     const NameForm form_;
+    jet::Env& env_;
     std::vector<ReadIssue> slots_;
     std::vector<std::thread> readers_;
     std::mutex mutex_;
@@ -189,7 +192,9 @@ class ReadAhead {
 }  // namespace
 
 std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues, NameForm form,
-                                           const IssueNamesSink& sink, Readers readers) {
+                                           const IssueNamesSink& sink, Readers readers,
+                                           jet::Env* env) {
+    jet::Env& through = env ? *env : jet::Env::platform();
     std::vector<LoadFailure> failures;
     const auto handOver = [&](std::size_t i, ReadIssue& read) {
         if (read.failure)
@@ -201,12 +206,12 @@ std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues,
     if (threads == 0) {
         ReadIssue read;
         for (std::size_t i = 0; i < issues.size(); ++i) {
-            readInto(issues[i], form, read);
+            readInto(issues[i], form, read, through);
             handOver(i, read);
         }
         return failures;
     }
-    ReadAhead ahead(issues, form, threads);
+    ReadAhead ahead(issues, form, threads, through);
     for (std::size_t i = 0; i < issues.size(); ++i) {
         handOver(i, ahead.await(i));
         ahead.release(i);

@@ -175,12 +175,12 @@ std::vector<std::u16string> readNames(jet::dao::Recordset& rs) {
     return names;
 }
 
-void createIssueDatabase(const std::filesystem::path& path) {
+void createIssueDatabase(const std::filesystem::path& path, jet::Env* env) {
     jet::adox::Table table;
     table.Name = kTable;
     table.columns.Append(kNameColumn, jet::adox::adVarWChar, 255);
     table.columns.Append(kDescriptionColumn, jet::adox::adVarWChar, 255);
-    jet::adox::createDatabase(path, {table});
+    jet::adox::createDatabase(path, {table}, env ? *env : jet::Env::platform());
 }
 
 void removeIssueDatabase(const std::filesystem::path& path) {
@@ -370,8 +370,10 @@ void IssueDatabase::add(const Record& record) {
 
 std::size_t appendRecords(const std::filesystem::path& path,
                           const std::function<bool(Record&)>& next,
-                          const std::function<void(const FieldLimits&)>& limitsKnown) {
-    jet::Database db(path);
+                          const std::function<void(const FieldLimits&)>& limitsKnown,
+                          jet::Env* env) {
+    jet::Database db(path, jet::Database::Access::ReadWriteOrReadOnly,
+                     env ? *env : jet::Env::platform());
     return appendRecordsTo(db, next, limitsKnown);
 }
 

@@ -12,6 +12,7 @@
 #include "jet/error.h"
 #include "jet/filelock.h"
 #include "jet/journal.h"
+#include "jet/localtime.h"
 #include "jet/newdb.h"
 #include "jet/pagefile.h"
 #include "jet/systemtables.h"
@@ -39,36 +40,36 @@ std::size_t findKey(const std::u16string& text, std::u16string_view key) {
     return std::u16string::npos;
 }
 
-[[noreturn]] void systemFail(const std::string& what, const std::filesystem::path& path, int err) {
+[[noreturn]] void systemFail(Env& env, const std::string& what, const std::filesystem::path& path,
+                             int err) {
     ErrorCode code = (err == EACCES || err == EROFS || err == EPERM) ? ErrorCode::ReadOnly
                      : err == ENOENT                                 ? ErrorCode::NotFound
                                                                      : ErrorCode::IOError;
-    fail(code, what + " " + text::pathText(path) + ": " + Env::current().describe(err), err);
+    fail(code, what + " " + text::pathText(path) + ": " + env.describe(err), err);
 }
 
 constexpr char kLeftoverPrefix[] = ".dergi-creating-";
 
 // Removes the temporary files of creations whose process is gone.
-void removeDeadLeftovers(const std::filesystem::path& folder) {
+void removeDeadLeftovers(Env& env, const std::filesystem::path& folder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = text::pathText(entry.path().filename());
         if (name.rfind(kLeftoverPrefix, 0) != 0) continue;
         const long pid = std::strtol(name.c_str() + sizeof kLeftoverPrefix - 1, nullptr, 10);
-        if (pid > 0 && !Env::current().processAlive(pid)) Env::current().remove(entry.path());
+        if (pid > 0 && !env.processAlive(pid)) env.remove(entry.path());
     }
 }
 
 // A new file in `folder` that has no name yet (an anonymous file), or, where the file system
 // has none, one under a temporary name (`temp`, empty otherwise) that the caller removes.
 // Returns the system's error number, 0 on success.
-int createUnnamed(const std::filesystem::path& folder, Env::Handle& file,
+int createUnnamed(Env& env, const std::filesystem::path& folder, Env::Handle& file,
                   std::filesystem::path& temp) {
-    Env& env = Env::current();
     temp.clear();
     int err = env.createAnonymous(folder, file);
     if (err != EOPNOTSUPP) return err;
-    removeDeadLeftovers(folder);
+    removeDeadLeftovers(env, folder);
     static std::mt19937_64 random{std::random_device{}()};
     temp = folder / (std::string(kLeftoverPrefix) + std::to_string(env.processId()) + "-" +
                      std::to_string(random() % 1000000000));
@@ -167,18 +168,18 @@ static std::vector<ColumnDef> columnDefs(const Table& table) {
 
 void Catalog::Create(const std::u16string& connection) {
     const std::filesystem::path path = dataSourceOf(connection);
-    createDatabase(path, {});
+    createDatabase(path, {}, *env_);
     path_ = path;
 }
 
-void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables) {
+void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables, Env& env) {
     std::vector<TableSpec> specs;
     for (const Table& t : tables) specs.push_back({t.Name, columnDefs(t)});
-    createDatabase(path, specs, jetNow());
+    createDatabase(path, specs, jetNow(), env);
 }
 
 void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables,
-                    double creationDate) {
+                    double creationDate, Env& env) {
     // Such a name is a journal's: a later open of the database it seems to belong to would
     // take it for one.
     if (isJournalName(path))
@@ -188,24 +189,24 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     std::vector<Page> pages = buildEmptyDatabase(creationDate);
     for (const TableSpec& t : tables) addUserTable(pages, t.name, t.columns, creationDate);
     // Nothing is made where it could not be made durable.
-    requireFolderSync(path);
+    requireFolderSync(env, path);
     // Written whole into an anonymous file of the folder, synced, then linked to its real
     // name, which fails rather than replace a file that exists: a killed process leaves
     // nothing behind. Where the file system has no anonymous files, a temporary name stands
     // in, and leftovers of processes that died are removed first.
-    Env& env = Env::current();
     const std::filesystem::path folder =
         path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     std::filesystem::path temp;
     Env::Handle file = Env::kNoHandle;
-    if (int err = createUnnamed(folder, file, temp)) systemFail("cannot create", path, err);
+    if (int err = createUnnamed(env, folder, file, temp))
+        systemFail(env, "cannot create", path, err);
     auto cleanup = [&] {
         if (!temp.empty()) env.remove(temp);
     };
     auto failWith = [&](const char* what, int error) {
         env.close(file);
         cleanup();
-        systemFail(what, path, error);
+        systemFail(env, what, path, error);
     };
     std::uint64_t offset = 0;
     for (const Page& page : pages) {
@@ -218,24 +219,24 @@ void createDatabase(const std::filesystem::path& path, const std::vector<TableSp
     syncPoint("create-synced");
     // A journal that a deleted database of this name left would otherwise be found beside
     // this file (it would not be applied, but it would be reported).
-    removeStaleJournal(path);
+    removeStaleJournal(env, path);
     if (int e = temp.empty() ? env.linkAnonymous(file, path) : env.linkNew(temp, path)) {
         env.close(file);
         cleanup();
         if (e == EEXIST) fail(ErrorCode::InvalidArgument, text::pathText(path) + " already exists");
-        systemFail("cannot create", path, e);
+        systemFail(env, "cannot create", path, e);
     }
     env.close(file);
     syncPoint("create-linked");
     cleanup();
-    syncFolderOf(path);
+    syncFolderOf(env, path);
 }
 
-int folderWriteError(const std::filesystem::path& folder) {
-    Env& env = Env::current();
+int folderWriteError(const std::filesystem::path& folder, Env& env) {
     Env::Handle file = Env::kNoHandle;
     std::filesystem::path temp;
-    if (int err = createUnnamed(folder.empty() ? std::filesystem::path(".") : folder, file, temp))
+    if (int err =
+            createUnnamed(env, folder.empty() ? std::filesystem::path(".") : folder, file, temp))
         return err;
     env.close(file);
     if (!temp.empty()) env.remove(temp);
@@ -249,7 +250,7 @@ void Catalog::setActiveConnection(const std::u16string& connection) {
 void Catalog::AppendTable(const Table& table) {
     if (path_.empty()) fail(ErrorCode::NotFound, "the catalog has no active connection");
     std::vector<ColumnDef> columns = columnDefs(table);
-    PageFile file(path_, PageFile::Mode::ReadWrite);
+    PageFile file(path_, PageFile::Mode::ReadWrite, *env_);
     Transaction tx(file);
     // Tables are added only to databases laid out as this engine creates them: the catalog's
     // index pages must be where that layout puts them.

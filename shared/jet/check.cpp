@@ -141,7 +141,7 @@ class Checker {
                         ") is missing, damaged or another file's: the file may hold part of "
                         "that change");
             }
-            if (journalState(file_.journalPath()) == JournalState::Folder)
+            if (journalState(file_.env(), file_.journalPath()) == JournalState::Folder)
                 note("a folder named " + text::pathText(file_.journalPath()) +
                      " stands where the file's journal goes: no change can be made to it");
         }

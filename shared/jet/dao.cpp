@@ -20,8 +20,9 @@
 namespace jet::dao {
 
 // What a Database and its row sets share; row sets keep it alive after the Database goes.
-DatabaseHandle::DatabaseHandle(const std::filesystem::path& p)
-    : db(std::make_unique<jet::Database>(p)), path(p) {}
+DatabaseHandle::DatabaseHandle(const std::filesystem::path& p, Env& env)
+    : db(std::make_unique<jet::Database>(p, jet::Database::Access::ReadWriteOrReadOnly, env)),
+      path(p) {}
 DatabaseHandle::~DatabaseHandle() = default;
 
 namespace {
@@ -100,8 +101,8 @@ void scanTable(jet::Database& db, const TableDef& def, std::vector<RowPointer>& 
 
 }  // namespace
 
-Database::Database(const std::filesystem::path& path)
-    : handle_(std::make_shared<DatabaseHandle>(path)) {}
+Database::Database(const std::filesystem::path& path, Env& env)
+    : handle_(std::make_shared<DatabaseHandle>(path, env)) {}
 
 Database::~Database() = default;
 
@@ -168,7 +169,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const Selection& sel) {
 }
 
 std::unique_ptr<Database> Workspace::OpenDatabase(const std::filesystem::path& path) {
-    return std::make_unique<Database>(path);
+    return std::make_unique<Database>(path, *env_);
 }
 
 Workspace& DBEngine::Workspaces(int index) {

@@ -22,9 +22,9 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
 
 // Opens the file and takes its OPEN byte shared (see filelock.h); where that came in one
 // request with the first read's lock, `read` holds that lock.
-std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::Access access,
-                                   std::string& readOnlyReason, int& readOnlyError,
-                                   std::unique_ptr<OpenLock>& open,
+std::unique_ptr<PageFile> openFile(Env& env, const std::filesystem::path& path,
+                                   Database::Access access, std::string& readOnlyReason,
+                                   int& readOnlyError, std::unique_ptr<OpenLock>& open,
                                    std::unique_ptr<FileLock>& read) {
     auto lockOpen = [&](const PageFile& file) {
         OpenAndRead both = OpenAndRead::tryAtOnce(file);
@@ -37,14 +37,14 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
     };
     if (access == Database::Access::ReadOnly) {
         readOnlyReason = text::pathText(path) + " was opened for reading only";
-        auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+        auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly, env);
         lockOpen(*file);
         return file;
     }
     // Opened for writing where the file allows it. A folder that cannot be written shows
     // at the first change, whose journal it cannot hold (a ReadOnly error, nothing written).
     try {
-        auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+        auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite, env);
         // The OPEN byte's answer tells whether the file system has locks at all: no second
         // request is needed to find that out.
         lockOpen(*file);
@@ -60,7 +60,7 @@ std::unique_ptr<PageFile> openFile(const std::filesystem::path& path, Database::
         readOnlyReason = e.detail();
         readOnlyError = e.systemError();
     }
-    auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly);
+    auto file = std::make_unique<PageFile>(path, PageFile::Mode::ReadOnly, env);
     lockOpen(*file);
     return file;
 }
@@ -87,12 +87,12 @@ ReadLock Database::beginRead(bool dropCache) {
 }
 
 ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock) {
-    if (journalState(file_->journalPath()) == JournalState::Present) {
+    if (journalState(file_->env(), file_->journalPath()) == JournalState::Present) {
         lock.reset();
         Recovery recovery;
         if (file_->mode() != PageFile::Mode::ReadWrite) {
             // Roll back through a writable descriptor of our own, where the file allows.
-            PageFile writable(file_->path(), PageFile::Mode::ReadWrite);
+            PageFile writable(file_->path(), PageFile::Mode::ReadWrite, file_->env());
             recovery = recoverJournal(writable);
         } else {
             recovery = recoverJournal(*file_);
@@ -123,9 +123,10 @@ void Database::keepFromWriting(ErrorCode code, std::string reason) {
     readOnlySystemError_ = 0;
 }
 
-Database::Database(const std::filesystem::path& path, Access access) {
+Database::Database(const std::filesystem::path& path, Access access, Env& env) {
     std::unique_ptr<FileLock> firstRead;
-    file_ = openFile(path, access, readOnlyReason_, readOnlySystemError_, openLock_, firstRead);
+    file_ =
+        openFile(env, path, access, readOnlyReason_, readOnlySystemError_, openLock_, firstRead);
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = firstRead ? beginRead(false, std::move(firstRead)) : beginRead(false);
@@ -149,10 +150,10 @@ Database::Database(const std::filesystem::path& path, Access access) {
             w.text += "; a journal set aside before is kept as " + text::pathText(w.keptAs);
         warn(w);
     };
-    if (journalState(file_->journalPath()) == JournalState::Folder)
+    if (journalState(file_->env(), file_->journalPath()) == JournalState::Folder)
         tell(Warning::Kind::JournalBlocked, ErrorCode::JournalBlocked, blockedDetail(*file_));
     else if (readChangeMark(header_.page.data()).inProgress &&
-             journalState(file_->journalPath()) == JournalState::None)
+             journalState(file_->env(), file_->journalPath()) == JournalState::None)
         tell(Warning::Kind::Unfinished, ErrorCode::Unfinished, unfinishedDetail(*file_));
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");
@@ -204,10 +205,10 @@ std::shared_ptr<const TableDef> Database::sharedTableDef(std::u16string_view tab
 
 namespace jet {
 
-void acceptUnfinishedChange(const std::filesystem::path& path) {
-    PageFile file(path, PageFile::Mode::ReadWrite);
+void acceptUnfinishedChange(const std::filesystem::path& path, Env& env) {
+    PageFile file(path, PageFile::Mode::ReadWrite, env);
     FileLock lock(file, FileLock::Mode::Exclusive);
-    requireFolderSync(file.journalPath());
+    requireFolderSync(env, file.journalPath());
     file.requireStillNamed();
     file.refresh();
     const Recovery recovery = rollBackJournal(file);
@@ -223,8 +224,7 @@ void acceptUnfinishedChange(const std::filesystem::path& path) {
     warn(file.name() + ": its interrupted change was accepted as the file now holds it");
 }
 
-void removeDatabaseFile(const std::filesystem::path& path) {
-    Env& env = Env::current();
+void removeDatabaseFile(const std::filesystem::path& path, Env& env) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
     if (ec || status.type() == std::filesystem::file_type::not_found)
@@ -240,15 +240,15 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     };
     if (status.type() == std::filesystem::file_type::symlink) {
         removeName(path);
-        syncFolderOf(path);
+        syncFolderOf(env, path);
         return;
     }
     // Under the lock, no writer is half-way through a change; the file goes first, so that
     // a crash between the two steps leaves at most a journal that no file takes for its own.
-    const std::filesystem::path journal = journalPath(path);
+    const std::filesystem::path journal = journalPath(path, env);
     std::unique_ptr<PageFile> file;
     try {
-        file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite);
+        file = std::make_unique<PageFile>(path, PageFile::Mode::ReadWrite, env);
     } catch (const Error& e) {
         if (e.code() == ErrorCode::NotFound || e.code() == ErrorCode::InvalidArgument) throw;
     }
@@ -263,7 +263,7 @@ void removeDatabaseFile(const std::filesystem::path& path) {
     if (err != 0 && err != ENOENT)
         fail(ErrorCode::IOError, "removed " + text::pathText(path) + " but not its journal " +
                                      text::pathText(journal) + ": " + env.describe(err));
-    syncFolderOf(path);
+    syncFolderOf(env, path);
 }
 
 }  // namespace jet

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "jet/env.h"
+#include "jet/localtime.h"
 
 namespace jet {
 

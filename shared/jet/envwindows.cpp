@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jet/env.h"
+#include "jet/localtime.h"
 
 namespace jet {
 

@@ -97,7 +97,7 @@
 #include <string>
 
 #include "jet/env.h"
-#include "jet/testhooks.h"
+#include "jet/syncpoint.h"
 
 namespace jet {
 

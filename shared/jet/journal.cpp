@@ -93,8 +93,8 @@ std::uint64_t fnv1a(std::string_view text) {
     return fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-std::string failure(const std::string& what, const std::filesystem::path& path, int err) {
-    return what + " " + text::pathText(path) + ": " + Env::current().describe(err);
+std::string failure(Env& env, const std::string& what, const std::filesystem::path& path, int err) {
+    return what + " " + text::pathText(path) + ": " + env.describe(err);
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
@@ -115,8 +115,7 @@ std::string hex64(std::uint64_t v) {
 
 // Renames what stands at a journal's name out of the way (never over another file; a link
 // is renamed itself, not followed), keeping it for a look.
-std::filesystem::path setAside(const std::filesystem::path& journal) {
-    Env& env = Env::current();
+std::filesystem::path setAside(Env& env, const std::filesystem::path& journal) {
     const std::string stamp = std::to_string(std::time(nullptr));
     const std::string hash = hex64(fnv1a(text::pathText(journal.filename())));
     int err = 0;
@@ -131,12 +130,12 @@ std::filesystem::path setAside(const std::filesystem::path& journal) {
         }
         if (err == 0) {
             env.remove(journal);
-            syncFolderOf(journal);
+            syncFolderOf(env, journal);
             return aside;
         }
         if (err != EEXIST) break;
     }
-    fail(ErrorCode::IOError, failure("cannot set aside the journal", journal, err), err);
+    fail(ErrorCode::IOError, failure(env, "cannot set aside the journal", journal, err), err);
 }
 
 // The journal's bytes as read, and what its header says.
@@ -204,8 +203,7 @@ bool oldJournalProves(const std::vector<std::uint8_t>& b) {
                fnv1a(b.data(), b.size() - kEndChecksumSize);
 }
 
-int readJournal(const std::filesystem::path& path, Found& f) {
-    Env& env = Env::current();
+int readJournal(Env& env, const std::filesystem::path& path, Found& f) {
     Env::Handle journal = Env::kNoHandle;
     int err = env.open(path, Env::Open::ReadNoLink, journal);
     if (err == ELOOP || err == EMLINK) {
@@ -240,11 +238,11 @@ int readJournal(const std::filesystem::path& path, Found& f) {
     return 0;
 }
 
-void removeOrFail(const std::filesystem::path& path) {
-    int err = Env::current().remove(path);
+void removeOrFail(Env& env, const std::filesystem::path& path) {
+    int err = env.remove(path);
     if (err != 0 && err != ENOENT)
-        fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
-    syncFolderOf(path);
+        fail(ErrorCode::IOError, failure(env, "cannot remove the journal", path, err), err);
+    syncFolderOf(env, path);
 }
 
 }  // namespace
@@ -297,36 +295,37 @@ void warn(const std::string& text) {
     warn(w);
 }
 
-void syncFolderOf(const std::filesystem::path& file) {
-    if (int err = Env::current().syncFolder(folderOf(file)))
+void syncFolderOf(Env& env, const std::filesystem::path& file) {
+    if (int err = env.syncFolder(folderOf(file)))
         fail(ErrorCode::IOError,
-             failure("cannot make the entries durable of the folder", folderOf(file), err));
+             failure(env, "cannot make the entries durable of the folder", folderOf(file), err));
 }
 
-void requireFolderSync(const std::filesystem::path& file) {
-    if (int err = Env::current().syncFolder(folderOf(file)))
+void requireFolderSync(Env& env, const std::filesystem::path& file) {
+    if (int err = env.syncFolder(folderOf(file)))
         fail(err == EACCES || err == EROFS || err == EPERM ? ErrorCode::ReadOnly
                                                            : ErrorCode::IOError,
              "the folder " + text::pathText(folderOf(file)) +
                  " cannot be opened to make a change there durable (" +
-                 Env::current().describe(err) + "), so nothing is written",
+                 env.describe(err) + "), so nothing is written",
              err);
 }
 
-std::filesystem::path journalPath(const std::filesystem::path& database) {
+std::filesystem::path journalPath(const std::filesystem::path& database, Env& env) {
     std::error_code ec;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(database, ec);
     if (ec || resolved.empty()) resolved = database;
-    return journalPathOfResolved(resolved);
+    return journalPathOfResolved(env, resolved);
 }
 
-std::filesystem::path journalPathOfOpen(const std::filesystem::path& database, Env::Handle file) {
+std::filesystem::path journalPathOfOpen(Env& env, const std::filesystem::path& database,
+                                        Env::Handle file) {
     std::filesystem::path resolved;
-    if (Env::current().resolvedPath(file, resolved) == 0) return journalPathOfResolved(resolved);
-    return journalPath(database);
+    if (env.resolvedPath(file, resolved) == 0) return journalPathOfResolved(env, resolved);
+    return journalPath(database, env);
 }
 
-std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolved) {
+std::filesystem::path journalPathOfResolved(Env& env, const std::filesystem::path& resolved) {
     constexpr std::string_view suffix = "-journal";
     constexpr std::size_t kLongest = 255;  // bytes of UTF-8, on every platform
     // The name's text and the suffix, parsed once (as appending to a copy of the path gives).
@@ -334,7 +333,7 @@ std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolve
     for (char c : suffix) text.push_back(std::filesystem::path::value_type(c));
     std::filesystem::path plain(std::move(text));
     const std::string name = text::pathText(resolved.filename());
-    const long limit = Env::current().nameLimitBeside(resolved);
+    const long limit = env.nameLimitBeside(resolved);
     const std::size_t length = name.size() + suffix.size();
     if (length <= kLongest && long(length) <= limit) return plain;
     // Too long: a prefix of the name (cut where a character starts), and a hash of the whole
@@ -375,14 +374,14 @@ bool isJournalName(const std::filesystem::path& name) {
            (text.rfind(".journal-", 0) == 0 && text.find("-set-aside-") != std::string::npos);
 }
 
-JournalState journalState(const std::filesystem::path& journal) {
+JournalState journalState(Env& env, const std::filesystem::path& journal) {
     Env::Info info;
-    if (Env::current().entryInfo(journal, info) != 0) return JournalState::None;
+    if (env.entryInfo(journal, info) != 0) return JournalState::None;
     return info.kind == Env::Kind::Directory ? JournalState::Folder : JournalState::Present;
 }
 
-bool journalExists(const std::filesystem::path& journal) {
-    return journalState(journal) != JournalState::None;
+bool journalExists(Env& env, const std::filesystem::path& journal) {
+    return journalState(env, journal) != JournalState::None;
 }
 
 std::string unfinishedDetail(const PageFile& file) {
@@ -398,23 +397,24 @@ std::string blockedDetail(const PageFile& file) {
            "is removed or renamed";
 }
 
-void removeStaleJournal(const std::filesystem::path& database) {
-    const std::filesystem::path journal = journalPath(database);
-    if (journalState(journal) == JournalState::None) return;
-    if (journalState(journal) == JournalState::Folder)
+void removeStaleJournal(Env& env, const std::filesystem::path& database) {
+    const std::filesystem::path journal = journalPath(database, env);
+    if (journalState(env, journal) == JournalState::None) return;
+    if (journalState(env, journal) == JournalState::Folder)
         fail(ErrorCode::JournalBlocked, text::pathText(database) + ": a folder named " +
                                             text::pathText(journal) +
                                             " stands where its journal would go");
     Found f;
-    if (int err = readJournal(journal, f))
-        fail(ErrorCode::IOError, failure("cannot read the stale journal", journal, err), err);
+    if (int err = readJournal(env, journal, f))
+        fail(ErrorCode::IOError, failure(env, "cannot read the stale journal", journal, err), err);
     if (f.proven || (f.oldVersion && oldJournalProves(f.bytes)) || (f.regular && f.bytes.empty())) {
-        int err = Env::current().remove(journal);
+        int err = env.remove(journal);
         if (err == 0)
             warn("removed the journal " + text::pathText(journal) +
                  " that a database of the same name left behind");
         else if (err != ENOENT)
-            fail(ErrorCode::IOError, failure("cannot remove the stale journal", journal, err), err);
+            fail(ErrorCode::IOError, failure(env, "cannot remove the stale journal", journal, err),
+                 err);
         return;
     }
     Warning w;
@@ -422,13 +422,13 @@ void removeStaleJournal(const std::filesystem::path& database) {
     w.cause = Warning::Cause::NotJournal;
     w.file = database;
     w.journal = journal;
-    w.keptAs = setAside(journal);
+    w.keptAs = setAside(env, journal);
     w.text = text::pathText(journal) + " is no journal of this engine; it was set aside as " +
              text::pathText(w.keptAs) + " before " + text::pathText(database) + " was made";
     warn(w);
 }
 
-void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
+void writeJournal(Env& env, const std::filesystem::path& path, const JournalHeader& h,
                   const std::map<std::uint32_t, PageImage>& originals) {
     const std::array<std::uint8_t, kHeaderSize> head =
         encodeHeader(h, std::uint32_t(originals.size()));
@@ -445,7 +445,6 @@ void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
     writeU64(sum, fnv1a(bytes.data(), bytes.size()));
     bytes.insert(bytes.end(), sum, sum + sizeof sum);
 
-    Env& env = Env::current();
     Env::Handle file = Env::kNoHandle;
     if (int err = env.open(path, Env::Open::CreateNew, file)) {
         if (err == EEXIST || err == ELOOP || err == EISDIR)
@@ -455,14 +454,14 @@ void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
                      "left), so the journal of a change cannot be made there; nothing is written",
                  err);
         fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-             failure("cannot create the journal", path, err), err);
+             failure(env, "cannot create the journal", path, err), err);
     }
     auto put = [&](std::size_t from, std::size_t length) {
         if (int err = env.writeAt(file, from, bytes.data() + from, length)) {
             env.close(file);
             env.remove(path);  // ours: made by this call, never applied
             fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-                 failure("cannot write the journal", path, err), err);
+                 failure(env, "cannot write the journal", path, err), err);
         }
     };
     syncPoint("journal-open");
@@ -475,35 +474,35 @@ void writeJournal(const std::filesystem::path& path, const JournalHeader& h,
     if (int err = env.sync(file, Env::Sync::All)) {
         env.close(file);
         env.remove(path);
-        fail(ErrorCode::IOError, failure("cannot sync the journal", path, err), err);
+        fail(ErrorCode::IOError, failure(env, "cannot sync the journal", path, err), err);
     }
     env.close(file);
-    syncFolderOf(path);
+    syncFolderOf(env, path);
     syncPoint("journal-synced");
 }
 
-void removeJournal(const std::filesystem::path& path) {
-    int err = Env::current().remove(path);
+void removeJournal(Env& env, const std::filesystem::path& path) {
+    int err = env.remove(path);
     if (err != 0 && err != ENOENT)
-        fail(ErrorCode::IOError, failure("cannot remove the journal", path, err), err);
+        fail(ErrorCode::IOError, failure(env, "cannot remove the journal", path, err), err);
     syncPoint("journal-removed");
-    syncFolderOf(path);
+    syncFolderOf(env, path);
 }
 
 Recovery rollBackJournal(PageFile& file) {
     const std::filesystem::path& path = file.journalPath();
-    Env& env = Env::current();
+    Env& env = file.env();
     PageImage now{};
     const bool hasPage0 = file.readRaw(0, now.data(), now.size()) == now.size();
     const ChangeMark mark = hasPage0 ? readChangeMark(now.data()) : ChangeMark{};
-    const JournalState state = journalState(path);
+    const JournalState state = journalState(env, path);
     if (state == JournalState::Folder) return Recovery::Blocked;
     if (state == JournalState::None) return mark.inProgress ? Recovery::Unfinished : Recovery::None;
 
     Found f;
-    if (int err = readJournal(path, f)) {
+    if (int err = readJournal(env, path, f)) {
         if (err == ENOENT) return mark.inProgress ? Recovery::Unfinished : Recovery::None;
-        fail(ErrorCode::IOError, failure("cannot read the journal", path, err), err);
+        fail(ErrorCode::IOError, failure(env, "cannot read the journal", path, err), err);
     }
     auto asideWith = [&](Warning::Cause cause, const std::string& why) {
         Warning w;
@@ -511,7 +510,7 @@ Recovery rollBackJournal(PageFile& file) {
         w.cause = cause;
         w.file = file.path();
         w.journal = path;
-        w.keptAs = setAside(path);
+        w.keptAs = setAside(env, path);
         w.readOnly = mark.inProgress;
         w.text = file.name() + ": " + why + "; it was set aside as " + text::pathText(w.keptAs) +
                  (mark.inProgress ? ", and the file, whose change was interrupted, is opened for "
@@ -522,7 +521,7 @@ Recovery rollBackJournal(PageFile& file) {
     };
     if (!f.proven) {
         if (f.regular && f.bytes.empty()) {  // made and never written: it holds nothing
-            removeOrFail(path);
+            removeOrFail(env, path);
             return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
         }
         if (f.link)
@@ -538,7 +537,7 @@ Recovery rollBackJournal(PageFile& file) {
     const JournalHeader& h = f.header;
     if (mark.present && mark.id == h.id && !mark.inProgress) {
         // The change committed; only the journal's removal was left to do.
-        removeOrFail(path);
+        removeOrFail(env, path);
         return Recovery::Discarded;
     }
     if (!(mark.present && mark.id == h.id)) {
@@ -553,7 +552,7 @@ Recovery rollBackJournal(PageFile& file) {
               std::memcmp(now.data(), f.bytes.data() + kHeaderSize + recordField::kPage.offset,
                           format::kPageSize) == 0));
         if (same) {
-            removeOrFail(path);
+            removeOrFail(env, path);
             return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;
         }
         return asideWith(Warning::Cause::OtherFile,
@@ -583,7 +582,7 @@ Recovery rollBackJournal(PageFile& file) {
     file.writeRawPage(0, page0);
     file.sync();
     syncPoint("rollback-page0");
-    removeOrFail(path);
+    removeOrFail(env, path);
     file.refresh();
     return Recovery::RolledBack;
 }

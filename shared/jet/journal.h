@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "jet/database.h"
 #include "jet/env.h"
 #include "jet/format.h"
 #include "jet/warnings.h"
@@ -53,14 +54,13 @@ struct JournalHeader {
     std::uint32_t pagesBefore = 0, pagesAfter = 0;
 };
 
-// The journal of a database file: "<name>-journal" in the folder of the resolved path, or the
-// shorter name above where that is too long.
-std::filesystem::path journalPath(const std::filesystem::path& database);
+// The journal of a database file: journalPath (jet/database.h).
 // The same for a database open as `file`, from the path the system resolved when it opened
 // it where the platform tells that in one call, else as above.
-std::filesystem::path journalPathOfOpen(const std::filesystem::path& database, Env::Handle file);
+std::filesystem::path journalPathOfOpen(Env& env, const std::filesystem::path& database,
+                                        Env::Handle file);
 // The journal's name for an already resolved (absolute, links followed) database path.
-std::filesystem::path journalPathOfResolved(const std::filesystem::path& resolved);
+std::filesystem::path journalPathOfResolved(Env& env, const std::filesystem::path& resolved);
 // True for a file name that the engine uses for journals (or journals set aside): no
 // database may be created under such a name.
 bool isJournalName(const std::filesystem::path& name);
@@ -71,11 +71,11 @@ std::filesystem::path lastSetAside(const std::filesystem::path& journal);
 // Creates (never through a link, never over a name that exists), writes and syncs `journal`,
 // for a change that overwrites `originals` (page number -> image before the change, as the
 // file holds it; page 0 among them).
-void writeJournal(const std::filesystem::path& journal, const JournalHeader& header,
+void writeJournal(Env& env, const std::filesystem::path& journal, const JournalHeader& header,
                   const std::map<std::uint32_t, PageImage>& originals);
 
 // Removes the journal and syncs its folder.
-void removeJournal(const std::filesystem::path& journal);
+void removeJournal(Env& env, const std::filesystem::path& journal);
 
 enum class Recovery {
     None,        // no journal, nothing unfinished
@@ -92,8 +92,8 @@ Recovery rollBackJournal(PageFile& file);
 
 enum class JournalState { None, Present, Folder };
 // What stands at the journal's name (a link, followed or not, is Present).
-JournalState journalState(const std::filesystem::path& journal);
-bool journalExists(const std::filesystem::path& journal);
+JournalState journalState(Env& env, const std::filesystem::path& journal);
+bool journalExists(Env& env, const std::filesystem::path& journal);
 
 // The English details of the two states that keep a file from being written.
 std::string unfinishedDetail(const PageFile& file);
@@ -101,14 +101,14 @@ std::string blockedDetail(const PageFile& file);
 
 // Where a new database is about to be made: removes a journal left by a deleted database of
 // that name when its header proves it a journal, and sets aside anything else there.
-void removeStaleJournal(const std::filesystem::path& database);
+void removeStaleJournal(Env& env, const std::filesystem::path& database);
 
 // Syncs the folder that holds `file`, so that a file created, linked or removed there stays
 // so. Throws IOError when the folder cannot be opened for its sync (a folder that may be
 // written but not read): the caller must not claim durability it did not get.
-void syncFolderOf(const std::filesystem::path& file);
+void syncFolderOf(Env& env, const std::filesystem::path& file);
 // Throws IOError when the folder of `file` could not be synced (see syncFolderOf): checked
 // before a change writes anything.
-void requireFolderSync(const std::filesystem::path& file);
+void requireFolderSync(Env& env, const std::filesystem::path& file);
 
 }  // namespace jet

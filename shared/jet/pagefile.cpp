@@ -14,8 +14,9 @@ namespace jet {
 
 namespace {
 
-std::string systemError(const std::string& what, const std::filesystem::path& path, int err) {
-    return what + " " + text::pathText(path) + ": " + Env::current().describe(err);
+std::string systemError(Env& env, const std::string& what, const std::filesystem::path& path,
+                        int err) {
+    return what + " " + text::pathText(path) + ": " + env.describe(err);
 }
 
 // An absolute path already in normal form (no "." or ".." part, no doubled separator), as
@@ -50,9 +51,8 @@ bool isPlainAbsolute(const std::filesystem::path& path) {
 
 }  // namespace
 
-PageFile::PageFile(const std::filesystem::path& path, Mode mode)
-    : path_(path), name_(text::pathText(path)), mode_(mode), env_(Env::current()) {
-    Env& env = env_;
+PageFile::PageFile(const std::filesystem::path& path, Mode mode, Env& env)
+    : path_(path), name_(text::pathText(path)), mode_(mode), env_(env) {
     const Env::Open how = mode == Mode::ReadWrite ? Env::Open::ReadWrite : Env::Open::Read;
     // Opened without a symbolic link on the way, the path as given is the resolved one; any
     // refusal (a link, no such call) is answered by the plain open, whose error counts.
@@ -64,10 +64,10 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode)
             fail(ErrorCode::InvalidArgument, text + " is a directory, not a database file");
         if (mode == Mode::ReadWrite &&
             (err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY))
-            fail(ErrorCode::ReadOnly, systemError("cannot open for writing", path, err), err);
+            fail(ErrorCode::ReadOnly, systemError(env, "cannot open for writing", path, err), err);
         if (err == EACCES || err == EPERM)
-            fail(ErrorCode::IOError, systemError("no permission to read", path, err), err);
-        fail(ErrorCode::IOError, systemError("cannot open", path, err), err);
+            fail(ErrorCode::IOError, systemError(env, "no permission to read", path, err), err);
+        fail(ErrorCode::IOError, systemError(env, "cannot open", path, err), err);
     }
     Env::Info info;
     if (env.info(file_, info) != 0 || info.kind != Env::Kind::Regular) {
@@ -90,12 +90,12 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode)
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
     if (noLinks && isPlainAbsolute(path)) {
-        journalPath_ = jet::journalPathOfResolved(path);
+        journalPath_ = jet::journalPathOfResolved(env, path);
     } else {
         std::error_code ec;
         const std::filesystem::path absolute = noLinks ? std::filesystem::absolute(path, ec) : path;
-        journalPath_ = noLinks && !ec ? jet::journalPathOfResolved(absolute.lexically_normal())
-                                      : jet::journalPathOfOpen(path, file_);
+        journalPath_ = noLinks && !ec ? jet::journalPathOfResolved(env, absolute.lexically_normal())
+                                      : jet::journalPathOfOpen(env, path, file_);
     }
 }
 
@@ -106,7 +106,7 @@ PageFile::~PageFile() {
 void PageFile::refresh() {
     Env::Info info;
     if (int err = env_.info(file_, info))
-        fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot examine", path_, err), err);
     fileSize_ = info.size;
     std::uint64_t pages = fileSize_ / format::kPageSize;
     pageCount_ = pages > format::kMaxPages ? format::kMaxPages : std::uint32_t(pages);
@@ -163,11 +163,11 @@ void PageFile::markCurrent(const std::uint8_t* page0) {
 void PageFile::requireStillNamed() const {
     Env::Info opened, named;
     if (int err = env_.info(file_, opened))
-        fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot examine", path_, err), err);
     const int err = env_.pathInfo(path_, named);
     if (err == ENOENT || err == ENOTDIR)
         fail(ErrorCode::Replaced, name() + " was deleted since it was opened; nothing is written");
-    if (err) fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+    if (err) fail(ErrorCode::IOError, systemError(env_, "cannot examine", path_, err), err);
     if (named.device != opened.device || named.node != opened.node)
         fail(ErrorCode::Replaced,
              name() + " now names another file than the one opened; nothing is written");
@@ -177,7 +177,7 @@ std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer,
                               std::size_t length) const {
     std::size_t done = 0;
     if (int err = env_.readAt(file_, offset, buffer, length, done))
-        fail(ErrorCode::IOError, systemError("cannot read", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot read", path_, err), err);
     return done;
 }
 
@@ -223,8 +223,8 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
     if (int err = env_.writeAt(file_, std::uint64_t(number) * format::kPageSize, out,
                                format::kPageSize)) {
         if (err == EROFS || err == EBADF)
-            fail(ErrorCode::ReadOnly, systemError("cannot write", path_, err), err);
-        fail(ErrorCode::IOError, systemError("cannot write", path_, err), err);
+            fail(ErrorCode::ReadOnly, systemError(env_, "cannot write", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot write", path_, err), err);
     }
     if (number == pageCount_) {
         ++pageCount_;
@@ -234,13 +234,13 @@ void PageFile::writeRawPage(std::uint32_t number, const std::uint8_t* out) {
 
 void PageFile::truncatePages(std::uint32_t pages) {
     if (int err = env_.truncate(file_, std::uint64_t(pages) * format::kPageSize))
-        fail(ErrorCode::IOError, systemError("cannot truncate", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot truncate", path_, err), err);
     refresh();
 }
 
 void PageFile::sync() {
     if (int err = env_.sync(file_, Env::Sync::Data))
-        fail(ErrorCode::IOError, systemError("cannot sync", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot sync", path_, err), err);
 }
 
 std::uint8_t* PageFile::changePage(std::uint32_t number) {

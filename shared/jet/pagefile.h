@@ -25,8 +25,9 @@ class PageFile {
     // Opens `path`. Throws NotFound for a missing file, InvalidArgument for a directory or
     // other non-regular file, IOError when the system refuses, ReadOnly when ReadWrite was
     // asked of a file that cannot be written, or of a file with more than one name (hard
-    // links): its journal could not be found from every name.
-    PageFile(const std::filesystem::path& path, Mode mode);
+    // links): its journal could not be found from every name. Every call to the operating
+    // system goes through `env`, which must outlive the PageFile.
+    PageFile(const std::filesystem::path& path, Mode mode, Env& env);
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;

@@ -5,13 +5,13 @@
 
 #include "jet/error.h"
 #include "jet/journal.h"
-#include "jet/testhooks.h"
+#include "jet/syncpoint.h"
 
 namespace jet {
 
 Recovery recoverJournal(PageFile& file) {
     FileLock lock(file, FileLock::Mode::Exclusive);
-    requireFolderSync(file.journalPath());
+    requireFolderSync(file.env(), file.journalPath());
     file.refresh();
     return rollBackJournal(file);
 }
@@ -20,7 +20,7 @@ Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mo
     if (file.mode() != PageFile::Mode::ReadWrite)
         fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
     // Nothing is written where the journal could not be made durable.
-    requireFolderSync(file.journalPath());
+    requireFolderSync(file.env(), file.journalPath());
     file_.requireStillNamed();
     // What an earlier change through this open cached stays when no one has written since.
     file_.revalidate();
@@ -129,7 +129,7 @@ void Transaction::commit() {
     putChangeMark(marked.data(), true, header.id);
     bool journalled = false;
     try {
-        writeJournal(file_.journalPath(), header, originals);
+        writeJournal(file_.env(), file_.journalPath(), header, originals);
         journalled = true;
         file_.writeRawPage(0, marked.data());
         file_.sync();
@@ -166,7 +166,7 @@ void Transaction::commit() {
     }
     // Committed: a journal that cannot be removed now is stale, and the next change removes it.
     try {
-        removeJournal(file_.journalPath());
+        removeJournal(file_.env(), file_.journalPath());
     } catch (const Error& e) {
         warn(file_.name() + ": the change is saved, but its journal stays for now: " + e.detail());
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jet/tests/support/writetest.h"
+#include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"
 #include "text/path.h"
 
@@ -19,7 +20,7 @@ using jet::Env;
 struct Opened {
     Env::Handle handle = Env::kNoHandle;
     ~Opened() {
-        if (handle != Env::kNoHandle) Env::current().close(handle);
+        if (handle != Env::kNoHandle) Env::platform().close(handle);
     }
 };
 
@@ -29,7 +30,7 @@ std::filesystem::path u8path(const char8_t* text) {
 
 TEST(Env, CreateNewRefusesAnExistingNameAndPositionalIoRoundTrips) {
     testsupport::TempDir dir;
-    Env& env = Env::current();
+    Env& env = Env::platform();
     const auto path = dir.path() / u8path(u8"Özel Sayı.mdb");  // a Turkish name survives as such
     Opened created;
     ASSERT_EQ(env.open(path, Env::Open::CreateNew, created.handle), 0);
@@ -69,7 +70,7 @@ TEST(Env, CreateNewRefusesAnExistingNameAndPositionalIoRoundTrips) {
 
 TEST(Env, MissingNamesAndFolders) {
     testsupport::TempDir dir;
-    Env& env = Env::current();
+    Env& env = Env::platform();
     Opened h;
     EXPECT_EQ(env.open(dir / "none.mdb", Env::Open::Read, h.handle), ENOENT);
     EXPECT_EQ(env.open(dir.path(), Env::Open::ReadWrite, h.handle), EISDIR);
@@ -83,7 +84,7 @@ TEST(Env, MissingNamesAndFolders) {
 
 TEST(Env, LinkNewNeverReplacesAndRenameDoes) {
     testsupport::TempDir dir;
-    Env& env = Env::current();
+    Env& env = Env::platform();
     testsupport::writeFile(dir / "a", {'A'});
     testsupport::writeFile(dir / "b", {'B'});
     EXPECT_EQ(env.linkNew(dir / "a", dir / "b"), EEXIST);
@@ -99,7 +100,7 @@ TEST(Env, LinkNewNeverReplacesAndRenameDoes) {
 
 TEST(Env, LocksBelongToOneOpenOfTheFile) {
     testsupport::TempDir dir;
-    Env& env = Env::current();
+    Env& env = Env::platform();
     const auto path = dir / "locked.mdb";
     testsupport::writeFile(path, std::vector<unsigned char>(4096, 0));
     const std::uint64_t at = 0x7FFFFF00;
@@ -133,21 +134,37 @@ TEST(Env, LocksBelongToOneOpenOfTheFile) {
     EXPECT_EQ(env.lock(reader.handle, at + 8, 1, Env::LockMode::Exclusive, false), EBADF);
 }
 
-// A test can put its own layer in place of the platform's, and the platform's again after it:
-// here one that fails every sync.
-TEST(Env, ATestCanSubstituteTheLayer) {
+// A database reaches the system only through the layer it was opened with, and a wrapper
+// forwards every call but those it overrides: here one that fails every sync. The platform's
+// own layer, the default, is untouched by it.
+TEST(Env, ADatabaseGoesThroughTheLayerItWasOpenedWith) {
+    struct FailingSync : jet::EnvWrapper {
+        int syncs = 0;
+        int sync(Handle, Sync) override {
+            ++syncs;
+            return EIO;
+        }
+    } failing;
+    testsupport::TempDir dir;
     {
-        struct FailingSync : writetest::ForwardingEnv {
-            int sync(Handle, Sync) override { return EIO; }
-        } failing;
-        EXPECT_EQ(&Env::current(), &failing);
-        Env::Handle h = Env::kNoHandle;
-        testsupport::TempDir dir;
-        ASSERT_EQ(Env::current().open(dir / "f", Env::Open::CreateNew, h), 0);
-        EXPECT_EQ(Env::current().sync(h, Env::Sync::Data), EIO);
-        Env::current().close(h);
+        Opened f;
+        ASSERT_EQ(failing.open(dir / "f", Env::Open::CreateNew, f.handle), 0);
+        EXPECT_EQ(failing.writeAt(f.handle, 0, "x", 1), 0);
+        EXPECT_EQ(failing.sync(f.handle, Env::Sync::Data), EIO);
+        EXPECT_EQ(Env::platform().sync(f.handle, Env::Sync::Data), 0);
     }
-    EXPECT_EQ(&Env::current(), &Env::platform());
+    const std::filesystem::path path = dir / "a.mdb";
+    EXPECT_EQ(testsupport::errorCodeOf([&] { writetest::makeIssue(path, 0, failing); }),
+              jet::ErrorCode::IOError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    writetest::makeIssue(path, 1);
+    const int syncsBefore = failing.syncs;
+    EXPECT_EQ(testsupport::errorCodeOf([&] { writetest::addRow(path, u"b", u"x", failing); }),
+              jet::ErrorCode::IOError);
+    EXPECT_GT(failing.syncs, syncsBefore);
+    EXPECT_EQ(writetest::names(path).size(), 1u);
+    writetest::addRow(path, u"b");
+    EXPECT_EQ(writetest::names(path, failing).size(), 2u);  // reading needs no sync
 }
 
 }  // namespace

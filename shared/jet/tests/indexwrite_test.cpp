@@ -18,6 +18,7 @@
 #include "pagemaptest.h"
 #include "testsupport/child.h"
 #include "testsupport/errorcode.h"
+#include "testsupport/syncfreeenv.h"
 #include "testsupport/testsupport.h"
 #include "text/path.h"
 #include "text/utf.h"
@@ -27,10 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Syncs cost time and prove nothing here; the killed-writer test keeps them.
-struct NoSync : writetest::ForwardingEnv {
-    int sync(Handle, Sync) override { return 0; }
-    int syncFolder(const fs::path&) override { return 0; }
-};
+using NoSync = testsupport::SyncFreeEnv;
 
 fs::path shapeCopy(const testsupport::TempDir& dir, const char* name) {
     fs::path file = testsupport::copyInto(
@@ -76,7 +74,7 @@ TEST(IndexWrite, TreesGrowByLevelsAndShrinkBackToOneLeaf) {
     testsupport::TempDir dir;
     const fs::path file = shapeCopy(dir, "issue-index-many.mdb");
     const std::uint32_t tdef = tbldataPage(file);
-    jet::Database db(file);
+    jet::Database db(file, jet::Database::Access::ReadWriteOrReadOnly, noSync);
     std::mt19937 random(7);
     auto name = [&] {
         // Long names make few entries per page, so the tree grows tall quickly.
@@ -124,7 +122,7 @@ TEST(IndexWrite, AutoNumberGoesOnFromTheTablesLastValue) {
     testsupport::TempDir dir;
     const fs::path file = shapeCopy(dir, "issue-autonumber-pk.mdb");
     const std::uint32_t tdef = tbldataPage(file);
-    jet::Database db(file);
+    jet::Database db(file, jet::Database::Access::ReadWriteOrReadOnly, noSync);
     std::uint32_t last = 0;
     {
         auto lock = db.beginRead();
@@ -140,7 +138,7 @@ TEST(IndexWrite, AutoNumberGoesOnFromTheTablesLastValue) {
         at = w.update(at, issueRow(w.def(), u"Yeni adı", u"kayıt"));
         tx.commit();
     }
-    jet::Database reread(file, jet::Database::Access::ReadOnly);
+    jet::Database reread(file, jet::Database::Access::ReadOnly, noSync);
     auto lock = reread.beginRead();
     const jet::TableDef& def = reread.tableDef(u"tbldata");
     EXPECT_EQ(def.autonumber, 21u);
@@ -190,7 +188,7 @@ TEST(IndexWrite, AKilledWriterSplittingAnIndexPageLeavesTheOldOrTheNewState) {
         std::u16string name = u"Bölünme " + std::u16string(std::size_t(100 + i), u'k');
         {
             NoSync noSync;
-            writetest::addRow(scratch, name);
+            writetest::addRow(scratch, name, u"x", noSync);
         }
         if (indexShape(scratch).second > pagesBefore)
             splitter = name;
@@ -235,7 +233,7 @@ TEST(IndexWrite, RealIndexedFilesAreChangedWithTheirIndexes) {
         SCOPED_TRACE(name);
         fs::path file = testsupport::copyInto(testsupport::corpusFile(name), dir.path());
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-        jet::Database db(file);
+        jet::Database db(file, jet::Database::Access::ReadWriteOrReadOnly, noSync);
         std::vector<std::u16string> tables;
         {
             auto lock = db.beginRead();
@@ -298,7 +296,7 @@ TEST(IndexWrite, EntriesAnOlderJetKeyedAreRemovedAsTheyAre) {
         testsupport::copyInto(testsupport::corpusFile("northwind-Northwind.mdb"), dir.path());
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     auto olderNotes = [&] {
-        jet::Database db(file, jet::Database::Access::ReadOnly);
+        jet::Database db(file, jet::Database::Access::ReadOnly, noSync);
         jet::CheckReport r = jet::checkDatabase(db);
         EXPECT_EQ(r.problems, std::vector<std::string>{});
         std::vector<std::string> older;
@@ -307,7 +305,7 @@ TEST(IndexWrite, EntriesAnOlderJetKeyedAreRemovedAsTheyAre) {
         return older;
     };
     ASSERT_EQ(olderNotes().size(), 2u);
-    jet::Database db(file);
+    jet::Database db(file, jet::Database::Access::ReadWriteOrReadOnly, noSync);
     for (const auto& [table, column, name, action] :
          {std::tuple{u"Products", u"ProductName", u"NuNuCa Nu\u00DF-Nougat-Creme", 'c'},
           std::tuple{u"Suppliers", u"CompanyName", u"Plutzer Lebensmittelgro\u00DFm\u00E4rkte AG",

@@ -26,8 +26,8 @@ using writetest::textValue;
 
 struct Change {
     const char* name;
-    std::function<void(const fs::path&)> prepare;  // the state before, made without faults
-    std::function<void(const fs::path&)> run;      // the change the faults hit
+    std::function<void(const fs::path&)> prepare;         // the state before, made without faults
+    std::function<void(const fs::path&, jet::Env&)> run;  // the change the faults hit
 };
 
 std::u16string num(int i) {
@@ -38,20 +38,23 @@ std::u16string num(int i) {
 const std::vector<Change>& changes() {
     static const auto base = [](const fs::path& p) { writetest::makeIssue(p, 12); };
     static const std::vector<Change> all = {
-        {"create", [](const fs::path&) {}, [](const fs::path& p) { writetest::makeIssue(p); }},
-        {"add", base, [](const fs::path& p) { writetest::addRow(p, u"Yeni", u"kayıt"); }},
+        {"create", [](const fs::path&) {},
+         [](const fs::path& p, jet::Env& env) { writetest::makeIssue(p, 0, env); }},
+        {"add", base,
+         [](const fs::path& p, jet::Env& env) { writetest::addRow(p, u"Yeni", u"kayıt", env); }},
         {"change", base,
-         [](const fs::path& p) {
-             writetest::changeRow(p, u"Program C", u"Program C", std::u16string(255, u'Ş'));
+         [](const fs::path& p, jet::Env& env) {
+             writetest::changeRow(p, u"Program C", u"Program C", std::u16string(255, u'Ş'), env);
          }},
-        {"delete", base, [](const fs::path& p) { writetest::removeRow(p, u"Program E"); }},
+        {"delete", base,
+         [](const fs::path& p, jet::Env& env) { writetest::removeRow(p, u"Program E", env); }},
         {"import", base,
-         [](const fs::path& p) {
+         [](const fs::path& p, jet::Env& env) {
              std::vector<std::vector<jet::Value>> rows;
              for (int i = 0; i < 60; ++i)
                  rows.push_back(
                      {textValue(u"İçe aktarılan " + num(i)), textValue(std::u16string(200, u'ç'))});
-             jet::Database db(p);
+             jet::Database db(p, jet::Database::Access::ReadWriteOrReadOnly, env);
              jet::appendRows(db, u"tbldata", rows);
          }},
     };
@@ -76,7 +79,7 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
         {
             testsupport::TempDir dir;
             c.prepare(dir / "7.mdb");
-            c.run(dir / "7.mdb");
+            c.run(dir / "7.mdb", jet::Env::platform());
             after = stateOf(dir / "7.mdb");
         }
         for (const auto& op : ops) {
@@ -92,7 +95,7 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
                     {
                         FailingEnv env(op.op, nth, error);
                         try {
-                            c.run(path);
+                            c.run(path, env);
                         } catch (const jet::Error&) {
                             failed = true;
                         }
@@ -140,7 +143,7 @@ TEST(FailingIo, ARowSetReadsAgainThePagesItCouldNotReadAfterItsChange) {
         std::unique_ptr<jet::dao::Database> db;
         std::unique_ptr<jet::dao::Recordset> rs;
         try {
-            db = std::make_unique<jet::dao::Database>(dir / "7.mdb");
+            db = std::make_unique<jet::dao::Database>(dir / "7.mdb", env);
             rs = db->OpenRecordset(u"tbldata");
             rs->Edit();
             rs->Fields(u"progad").setValue(u"Değişti");

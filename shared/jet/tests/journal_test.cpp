@@ -215,7 +215,8 @@ TEST(Journal, WritersThroughALinkAndThroughTheRealNameShareOneJournal) {
           dir / "sub" / ".." / "folder" / "real.mdb", fs::path("sub/real.mdb"),
           fs::path("folder/../sub//real.mdb")}) {
         for (auto mode : {jet::PageFile::Mode::ReadOnly, jet::PageFile::Mode::ReadWrite})
-            EXPECT_EQ(jet::PageFile(spelling, mode).journalPath(), journal) << spelling;
+            EXPECT_EQ(jet::PageFile(spelling, mode, jet::Env::platform()).journalPath(), journal)
+                << spelling;
     }
     fs::current_path(cwd);
 }
@@ -241,7 +242,7 @@ TEST(Journal, WithoutLocksTheFileIsOnlyRead) {
     const auto bytes = testsupport::readFile(path);
     for (int err : {ENOLCK, EINVAL}) {
         // The system's answer on such a file system, given at the platform layer.
-        struct NoLocks : writetest::ForwardingEnv {
+        struct NoLocks : jet::EnvWrapper {
             int answer = 0;
             int lock(Handle, std::uint64_t, std::uint64_t, LockMode, bool) override {
                 return answer;
@@ -249,16 +250,16 @@ TEST(Journal, WithoutLocksTheFileIsOnlyRead) {
         } noLocks;
         noLocks.answer = err;
         {
-            jet::Database db(path);
+            jet::Database db(path, jet::Database::Access::ReadWriteOrReadOnly, noLocks);
             EXPECT_TRUE(db.readOnly());
             EXPECT_NE(db.readOnlyReason().find("no locks"), std::string::npos)
                 << db.readOnlyReason();
         }
-        EXPECT_EQ(names(path).size(), 2u);  // reading goes on
-        EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"unlocked"); }),
+        EXPECT_EQ(names(path, noLocks).size(), 2u);  // reading goes on
+        EXPECT_EQ(testsupport::errorCodeOf([&] { addRow(path, u"unlocked", u"x", noLocks); }),
                   ErrorCode::ReadOnly);
         EXPECT_EQ(testsupport::errorCodeOf([&] {
-                      jet::adox::Catalog catalog;
+                      jet::adox::Catalog catalog(noLocks);
                       catalog.setActiveConnection(jet::adox::connectionFor(path));
                       jet::adox::Table table;
                       table.Name = u"more";

@@ -322,11 +322,15 @@ TEST(JournalIdentity, NamesAtTheJournalsPlaceThatAreNoJournal) {
 // mount, a share mounted elsewhere) find the same one, however long the name.
 TEST(JournalIdentity, TwoPathsToOneFolderFindOneJournal) {
     const std::string longName = std::string(250, 'u') + ".mdb";
-    EXPECT_EQ(jet::journalPathOfResolved(fs::path("/mnt/a") / longName).filename(),
-              jet::journalPathOfResolved(fs::path("/srv/share/b") / longName).filename());
+    EXPECT_EQ(
+        jet::journalPathOfResolved(jet::Env::platform(), fs::path("/mnt/a") / longName).filename(),
+        jet::journalPathOfResolved(jet::Env::platform(), fs::path("/srv/share/b") / longName)
+            .filename());
     EXPECT_NE(
-        jet::journalPathOfResolved(fs::path("/a") / longName).filename(),
-        jet::journalPathOfResolved(fs::path("/a") / (std::string(250, 'u') + ".mdc")).filename());
+        jet::journalPathOfResolved(jet::Env::platform(), fs::path("/a") / longName).filename(),
+        jet::journalPathOfResolved(jet::Env::platform(),
+                                   fs::path("/a") / (std::string(250, 'u') + ".mdc"))
+            .filename());
 #ifdef _WIN32
     GTEST_SKIP() << "bind mounts: Linux only";
 #else

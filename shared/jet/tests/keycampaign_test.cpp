@@ -24,6 +24,7 @@
 #include "jet/tablewrite.h"
 #include "jet/tests/support/writetest.h"
 #include "jet/transaction.h"
+#include "testsupport/syncfreeenv.h"
 #include "testsupport/testsupport.h"
 #include "text/utf.h"
 
@@ -32,10 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using writetest::textValue;
 
-struct NoSync : writetest::ForwardingEnv {
-    int sync(Handle, Sync) override { return 0; }
-    int syncFolder(const fs::path&) override { return 0; }
-};
+using NoSync = testsupport::SyncFreeEnv;
 
 const fs::path kTests = fs::path(DERGI_SOURCE_DIR) / "shared" / "jet" / "tests";
 const char16_t* const kTables[] = {u"legacy", u"general"};
@@ -123,7 +121,7 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
     for (unsigned round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
-            jet::Database db(file);
+            jet::Database db(file, jet::Database::Access::ReadWriteOrReadOnly, noSync);
             for (const char16_t* table : kTables) {
                 SCOPED_TRACE(text::utf16ToUtf8(table));
                 for (int op = 0; op < 24; ++op) {
@@ -153,12 +151,12 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
         }
         jackShapes({"compare", file.string()});
         {
-            jet::Database db(file, jet::Database::Access::ReadOnly);
+            jet::Database db(file, jet::Database::Access::ReadOnly, noSync);
             EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
         }
         jackShapes({"write", file.string(), std::to_string(seed * 1000 + round), "20"});
         {
-            jet::Database db(file, jet::Database::Access::ReadOnly);
+            jet::Database db(file, jet::Database::Access::ReadOnly, noSync);
             EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
         }
         if (HasFatalFailure()) return;
@@ -167,7 +165,7 @@ TEST(KeyCampaign, EngineAndJackcessTakeTurnsOnIndexedTables) {
     // The other readers.
     std::size_t counts[2] = {}, nullCodes[2] = {};
     {
-        jet::Database db(file, jet::Database::Access::ReadOnly);
+        jet::Database db(file, jet::Database::Access::ReadOnly, noSync);
         for (int t = 0; t < 2; ++t) {
             const Rows rows = rowsOf(db, kTables[t]);
             counts[t] = rows.at.size();

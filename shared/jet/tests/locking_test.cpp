@@ -33,7 +33,8 @@ struct TimeoutFor {
 // A peer process that holds the file's lock (args: file, "shared" or "exclusive", a file it
 // makes once the lock is held) until it is killed.
 TEST_CHILD(lockHolder) {
-    jet::PageFile file(text::utf8Path(args.at(0)), jet::PageFile::Mode::ReadWrite);
+    jet::PageFile file(text::utf8Path(args.at(0)), jet::PageFile::Mode::ReadWrite,
+                       jet::Env::platform());
     jet::FileLock lock(file, args.at(1) == "shared" ? jet::FileLock::Mode::Shared
                                                     : jet::FileLock::Mode::Exclusive);
     testsupport::writeFile(text::utf8Path(args.at(2)), {});

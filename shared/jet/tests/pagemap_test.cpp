@@ -21,6 +21,7 @@
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
 #include "pagemaptest.h"
+#include "testsupport/syncfreeenv.h"
 #include "testsupport/testsupport.h"
 #include "text/utf.h"
 
@@ -29,10 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pagemaptest;
 
-struct NoSync : writetest::ForwardingEnv {
-    int sync(Handle, Sync) override { return 0; }
-    int syncFolder(const fs::path&) override { return 0; }
-};
+using NoSync = testsupport::SyncFreeEnv;
 
 bool anyWith(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
@@ -149,14 +147,14 @@ std::size_t changeAllOver(const fs::path& file, std::size_t added) {
     NoSync noSync;
     std::size_t rows = 0;
     {
-        jet::Database db(file, jet::Database::Access::ReadOnly);
+        jet::Database db(file, jet::Database::Access::ReadOnly, noSync);
         auto lock = db.beginRead();
         jet::TableScan scan(db.file(), db.tableDef(u"tbldata"));
         while (scan.next()) ++rows;
     }
     EXPECT_GE(rows, 50u);
     const std::size_t deleted = rows - rows / 10;
-    return changeTable(file, {deleted, rows - deleted - 2, added, 1});
+    return changeTable(file, {deleted, rows - deleted - 2, added, 1}, noSync);
 }
 
 TEST_F(JackcessGrown, TakesDeletesEditsAndAppendsBelowAndPastTheMapStart) {
@@ -265,7 +263,7 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
 
     std::uint32_t before = 0, pages = 0;
     {
-        jet::Database db(file_);
+        jet::Database db(file_, jet::Database::Access::ReadWriteOrReadOnly, noSync);
         {
             auto lock = db.beginRead();
             before = jet::GlobalPageMap(db.file()).start();
@@ -288,7 +286,7 @@ TEST_F(JackcessGrown, PageMapMovesItsStartWhenItsRowFillsThePage) {
     }
     EXPECT_GT(pages, before + 8 * (map.size() - f::kMapInlineBitmapOffset))
         << "the file did not outgrow what the row could reach";
-    jet::Database db(file_, jet::Database::Access::ReadOnly);
+    jet::Database db(file_, jet::Database::Access::ReadOnly, noSync);
     EXPECT_EQ(jet::checkDatabase(db).problems, std::vector<std::string>{});
     std::size_t rows = 0;
     {
@@ -307,7 +305,7 @@ TEST_F(JackcessGrown, GrowsToTheTwoGigabyteLimitAndRefusesPastIt) {
     NoSync noSync;
     namespace f = jet::format;
     fs::resize_file(file_, std::uintmax_t(f::kMaxPages - 2) * f::kPageSize);
-    jet::Database db(file_);
+    jet::Database db(file_, jet::Database::Access::ReadWriteOrReadOnly, noSync);
     std::uint32_t tdef = 0;
     std::size_t before = 0;
     {

@@ -139,8 +139,9 @@ struct Changes {
 // Changes tbldata all over, as the editor and dergi do: rows picked at random (seeded) are
 // deleted, others renamed, `perChange` to a change; then rows are appended in one change.
 // Returns the rows the table has.
-inline std::size_t changeTable(const std::filesystem::path& file, const Changes& c) {
-    jet::Database db(file);
+inline std::size_t changeTable(const std::filesystem::path& file, const Changes& c,
+                               jet::Env& env = jet::Env::platform()) {
+    jet::Database db(file, jet::Database::Access::ReadWriteOrReadOnly, env);
     std::uint32_t tdef = 0;
     std::vector<jet::RowPointer> rows;
     {

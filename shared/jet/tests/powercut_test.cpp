@@ -32,12 +32,12 @@ struct Op {
 };
 
 // Records every change to the folder's files as it forwards it.
-struct Recorder : writetest::ForwardingEnv {
+struct Recorder : jet::EnvWrapper {
     std::map<Handle, std::string> names;
     std::vector<Op> ops;
     static std::string nameOf(const fs::path& p) { return text::pathText(p.filename()); }
     int open(const fs::path& p, Open how, Handle& out) override {
-        int err = base.open(p, how, out);
+        int err = target().open(p, how, out);
         if (err == 0) {
             names[out] = nameOf(p);
             if (how == Open::CreateNew || how == Open::CreateOrTruncate)
@@ -47,7 +47,7 @@ struct Recorder : writetest::ForwardingEnv {
     }
     // The database is opened this way where the platform allows: its writes are the file's.
     int openWithoutLinks(const fs::path& p, Open how, Handle& out) override {
-        int err = base.openWithoutLinks(p, how, out);
+        int err = target().openWithoutLinks(p, how, out);
         if (err == 0) names[out] = nameOf(p);
         return err;
     }
@@ -55,23 +55,23 @@ struct Recorder : writetest::ForwardingEnv {
         const auto* p = static_cast<const unsigned char*>(b);
         EXPECT_TRUE(names.count(h)) << "a write to a file the recorder did not see opened";
         ops.push_back({Op::Write, names[h], o, Bytes(p, p + n)});
-        return base.writeAt(h, o, b, n);
+        return target().writeAt(h, o, b, n);
     }
     int truncate(Handle h, std::uint64_t s) override {
         ops.push_back({Op::Truncate, names[h], s, {}});
-        return base.truncate(h, s);
+        return target().truncate(h, s);
     }
     int sync(Handle h, Sync what) override {
         ops.push_back({Op::Sync, names[h], 0, {}});
-        return base.sync(h, what);
+        return target().sync(h, what);
     }
     int syncFolder(const fs::path& p) override {
         ops.push_back({Op::SyncFolder, {}, 0, {}});
-        return base.syncFolder(p);
+        return target().syncFolder(p);
     }
     int remove(const fs::path& p) override {
         ops.push_back({Op::Remove, nameOf(p), 0, {}});
-        return base.remove(p);
+        return target().remove(p);
     }
 };
 
@@ -157,22 +157,23 @@ std::map<std::string, Bytes> afterCut(const std::map<std::string, Bytes>& before
 }
 
 using Names = std::vector<std::u16string>;
-Names sortedNames(const fs::path& p) {
-    Names n = writetest::names(p);
+Names sortedNames(const fs::path& p, jet::Env& env = jet::Env::platform()) {
+    Names n = writetest::names(p, env);
     std::sort(n.begin(), n.end());
     return n;
 }
 
 struct Change {
     const char* name;
-    void (*run)(const fs::path&);
+    void (*run)(const fs::path&, jet::Env&);
 };
 
 const Change kChanges[] = {
-    {"add", [](const fs::path& p) { writetest::addRow(p, u"Yeni", std::u16string(200, u'ü')); }},
+    {"add", [](const fs::path& p,
+               jet::Env& env) { writetest::addRow(p, u"Yeni", std::u16string(200, u'ü'), env); }},
     {"change",
-     [](const fs::path& p) {
-         jet::dao::Database db(p);
+     [](const fs::path& p, jet::Env& env) {
+         jet::dao::Database db(p, env);
          auto rs =
              db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program C"));
          rs->Edit();
@@ -181,15 +182,15 @@ const Change kChanges[] = {
          rs->Update();
      }},
     {"delete",
-     [](const fs::path& p) {
-         jet::dao::Database db(p);
+     [](const fs::path& p, jet::Env& env) {
+         jet::dao::Database db(p, env);
          auto rs =
              db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program D"));
          rs->Delete();
      }},
     {"import",
-     [](const fs::path& p) {
-         jet::Database db(p);
+     [](const fs::path& p, jet::Env& env) {
+         jet::Database db(p, jet::Database::Access::ReadWriteOrReadOnly, env);
          std::vector<std::vector<jet::Value>> rows;
          for (int i = 0; i < 60; ++i) {
              std::vector<jet::Value> row(2);
@@ -234,7 +235,7 @@ Recorded recordChange(const Change& change, const fs::path& path, const Bytes& b
     r.before = sortedNames(path);
     {
         Recorder recorder;
-        change.run(path);
+        change.run(path, recorder);
         r.ops = recorder.ops;
     }
     r.after = sortedNames(path);
@@ -366,7 +367,7 @@ TEST(PowerCut, ACutWhileAnUnfinishedChangeIsRolledBackLeavesItBeforeOrAfter) {
             std::vector<Op> rollback;
             {
                 Recorder recorder;
-                sortedNames(cut / "db.mdb");
+                sortedNames(cut / "db.mdb", recorder);
                 rollback = recorder.ops;
             }
             for (std::size_t k2 = 0; k2 <= rollback.size(); ++k2) {

@@ -13,10 +13,10 @@
 #include "dergi/commands.h"
 #include "jet/collation.h"
 #include "jet/dao.h"
-#include "jet/tests/support/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/records.h"
+#include "testsupport/syncfreeenv.h"
 #include "testsupport/testsupport.h"
 #include "text/utf.h"
 
@@ -368,10 +368,7 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
     REQUIRE_READERS();
     REQUIRE_CORPUS();
     // Durability is not what this test is about: syncs are skipped to keep it short.
-    struct NoSync : writetest::ForwardingEnv {
-        int sync(Handle, Sync) override { return 0; }
-        int syncFolder(const std::filesystem::path&) override { return 0; }
-    } noSync;
+    testsupport::SyncFreeEnv noSync;
     testsupport::TempDir dir;
     std::mt19937 random(1422);
     static const std::u16string letters =
@@ -388,7 +385,7 @@ TEST(Interop, IndexedShapesRandomChangesAgainstAModel) {
         const fs::path file = testsupport::copyInto(
             testsupport::corpusFile(std::string("issue-shapes/") + shape.file), dir.path());
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-        auto db = jet::dao::DBEngine::Workspaces(0).OpenDatabase(file);
+        auto db = jet::dao::Workspace(noSync).OpenDatabase(file);
         std::vector<ModelRow> model = readModel(*db, shape.autoNumber);
         long lastNumber = 0;
         for (const ModelRow& r : model)

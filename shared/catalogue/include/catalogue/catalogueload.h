@@ -14,6 +14,10 @@
 #include "catalogue/error.h"
 #include "catalogue/issuefolder.h"
 
+namespace jet {
+class Env;  // the engine's platform layer (jet/env.h)
+}
+
 namespace catalogue {
 
 // Every record name of the issue database at `file`, in the order the engine yields the
@@ -71,9 +75,12 @@ using IssueNamesSink = std::function<void(std::size_t issue, const IssueNames& n
 // suits (an optical disc is read one issue after another), or one after another in any case.
 enum class Readers { ByMedium, OneAfterAnother };
 
+// `env`, when given, is the engine's platform layer to read the files through (a benchmark's
+// that records the reads), else the platform's own.
 std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues, NameForm form,
                                            const IssueNamesSink& sink,
-                                           Readers readers = Readers::ByMedium);
+                                           Readers readers = Readers::ByMedium,
+                                           jet::Env* env = nullptr);
 
 // The failure that an exception caught while reading `file` stands for; call from a catch
 // block only.

@@ -12,6 +12,10 @@
 
 #include "catalogue/error.h"
 
+namespace jet {
+class Env;  // the engine's platform layer (jet/env.h)
+}
+
 namespace catalogue {
 
 inline constexpr char16_t kTable[] = u"tbldata";
@@ -43,15 +47,17 @@ struct Record {
 // after the last. An error, also one that `next` throws, drops every record appended so far.
 // The checks of IssueDatabase::add apply, the table's before the first record is asked for;
 // `limitsKnown`, when given, is then told the columns' limits, before the first record too.
-// Returns the number of records appended.
+// Returns the number of records appended. `env`, when given, is the engine's platform layer to
+// write through (a benchmark's that skips syncs), else the platform's own.
 std::size_t appendRecords(const std::filesystem::path& path,
                           const std::function<bool(Record&)>& next,
-                          const std::function<void(const FieldLimits&)>& limitsKnown = {});
+                          const std::function<void(const FieldLimits&)>& limitsKnown = {},
+                          jet::Env* env = nullptr);
 
 // Creates an empty issue database: the file and tbldata with progad and aciklama, text of 255
 // characters each, in one atomic step (a crash leaves no file without its table). Throws
-// InvalidArgument when the file exists.
-void createIssueDatabase(const std::filesystem::path& path);
+// InvalidArgument when the file exists. `env` as appendRecords takes it.
+void createIssueDatabase(const std::filesystem::path& path, jet::Env* env = nullptr);
 
 // Deletes an issue database file and its journal in one step. Refused with Locked while the
 // file is open anywhere (in this program or another); a symbolic link goes, not the file it

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/env.h"
 #include "jet/tabledef.h"
 
 namespace jet::adox {
@@ -42,6 +43,9 @@ std::u16string connectionFor(const std::filesystem::path& file);
 
 class Catalog {
   public:
+    // The catalog creates and changes databases through `env`, which must outlive it.
+    explicit Catalog(Env& env = Env::platform()) : env_(&env) {}
+
     // Creates a new, empty database from "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=PATH".
     // Throws InvalidArgument for another provider or a text without a data source,
     // InvalidArgument when the file already exists (nothing is overwritten), ReadOnly or
@@ -57,18 +61,20 @@ class Catalog {
 
   private:
     std::filesystem::path path_;
+    Env* env_;
 };
 
 // Creates a new database at `path` holding `tables`, as one atomic step: the file appears
 // whole, tables included, or not at all. Throws as Catalog::Create does.
-void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables);
+void createDatabase(const std::filesystem::path& path, const std::vector<Table>& tables,
+                    Env& env = Env::platform());
 
 // Whether new files can be made in `folder`, as a new database and the journal of every change
 // are: one is made there and removed at once (where the file system has files without a name,
 // one of those, which leaves nothing behind even when the process dies). 0 when they can, else
 // the system's error number: EROFS on a read-only medium, EACCES or EPERM without permission,
 // ENOENT when there is no such folder.
-int folderWriteError(const std::filesystem::path& folder);
+int folderWriteError(const std::filesystem::path& folder, Env& env = Env::platform());
 
 // A table given by the engine's own column definitions, which may say more than Columns
 // can: compressed text, other types. Only name, type, length, flags, extraFlags,
@@ -82,7 +88,7 @@ struct TableSpec {
 // date and its tables' dates. Throws as Catalog::Create does, and InvalidArgument for a bad
 // column list.
 void createDatabase(const std::filesystem::path& path, const std::vector<TableSpec>& tables,
-                    double creationDate);
+                    double creationDate, Env& env = Env::platform());
 
 // Parses a connection text; throws as Catalog::Create does.
 std::filesystem::path dataSourceOf(const std::u16string& connection);

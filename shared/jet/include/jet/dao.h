@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/tabledef.h"
 #include "jet/value.h"
@@ -33,7 +34,7 @@ class Recordset;
 // What a Database and its row sets share; row sets keep it alive after the Database goes.
 class DatabaseHandle {
   public:
-    explicit DatabaseHandle(const std::filesystem::path& p);
+    DatabaseHandle(const std::filesystem::path& p, Env& env);
     ~DatabaseHandle();
     std::unique_ptr<jet::Database> db;  // none once closed
     std::filesystem::path path;
@@ -110,8 +111,9 @@ enum class RecordsetType { Table, Dynaset };
 class Database {
   public:
     // Opens the file shared for reading and writing, or for reading only where the file or
-    // its folder cannot be written. Throws NotFound, Corrupt, Unsupported, IOError.
-    explicit Database(const std::filesystem::path& path);
+    // its folder cannot be written. Throws NotFound, Corrupt, Unsupported, IOError. Every
+    // call to the operating system goes through `env`, which must outlive the row sets too.
+    explicit Database(const std::filesystem::path& path, Env& env = Env::platform());
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -140,14 +142,21 @@ class Database {
     std::shared_ptr<DatabaseHandle> handle_;
 };
 
+// Opens databases through one Env: the platform's own in the default workspace, another one
+// (a test's, a benchmark's) in a workspace made for it.
 class Workspace {
   public:
+    explicit Workspace(Env& env = Env::platform()) : env_(&env) {}
     std::unique_ptr<Database> OpenDatabase(const std::filesystem::path& path);
+    Env& env() const { return *env_; }
+
+  private:
+    Env* env_;
 };
 
 class DBEngine {
   public:
-    // The default workspace; the engine is made on first use.
+    // The default workspace, over the platform's Env; the engine is made on first use.
     static Workspace& Workspaces(int index);
 };
 

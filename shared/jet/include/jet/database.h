@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jet/catalog.h"
+#include "jet/env.h"
 #include "jet/error.h"
 #include "jet/header.h"
 #include "jet/tabledef.h"
@@ -32,9 +33,10 @@ class Database {
     // the file is opened for reading and writing, and for reading only where the file or
     // its folder cannot be written, where it has more than one name (hard links), and where
     // its file system offers no locks (readOnlyReason() says which). Throws NotFound,
-    // Corrupt, Unsupported, IOError, Locked.
+    // Corrupt, Unsupported, IOError, Locked. Every call to the operating system goes through
+    // `env`, which must outlive the Database.
     explicit Database(const std::filesystem::path& path,
-                      Access access = Access::ReadWriteOrReadOnly);
+                      Access access = Access::ReadWriteOrReadOnly, Env& env = Env::platform());
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -98,12 +100,17 @@ class Database {
 // journal of it is left to be applied to a later file of the same name. A symbolic link
 // goes, not the file it names (whose journal stays with it). Throws NotFound, Locked,
 // ReadOnly, IOError.
-void removeDatabaseFile(const std::filesystem::path& path);
+void removeDatabaseFile(const std::filesystem::path& path, Env& env = Env::platform());
 
 // Accepts, once a person has looked at it, the file of an interrupted change whose journal is
 // missing or damaged as it now is: clears the change mark (see journal.h), so that the file
 // may be written again. A journal beside it is dealt with first, as any open does (rolled
 // back where it belongs to the file). Throws ReadOnly, Locked, JournalBlocked, IOError.
-void acceptUnfinishedChange(const std::filesystem::path& path);
+void acceptUnfinishedChange(const std::filesystem::path& path, Env& env = Env::platform());
+
+// The journal of a database file: "<name>-journal" in the folder of the resolved path, or a
+// shorter name of a prefix and a hash where that is too long for the folder.
+std::filesystem::path journalPath(const std::filesystem::path& database,
+                                  Env& env = Env::platform());
 
 }  // namespace jet

@@ -8,15 +8,14 @@
 // EROFS, EEXIST, EAGAIN, ...), so that callers decide what a failure means in one place and
 // a test can make any call fail with the number it chooses. Nothing here throws.
 //
-// Tests substitute the implementation: derive from Env (usually forwarding to
-// Env::platform()), and install it with Env::install(); pass nullptr to go back to the
-// platform's own. Install before any file is opened and restore after the last is closed.
+// A database uses the Env it was opened or created with (see jet/database.h, jet/dao.h,
+// jet/adox.h), the platform's own (Env::platform()) where none is given. Tests and benchmarks
+// pass a substitute: an EnvWrapper (below) that overrides the calls they mean to change.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -64,11 +63,9 @@ class Env {
 
     virtual ~Env() = default;
 
-    // The implementation in use, and the platform's own.
-    static Env& current();
+    // The platform's own implementation: the process default, used wherever no Env is given.
+    // It lives as long as the process.
     static Env& platform();
-    // Installs `env` (nullptr: the platform's own) and returns the one it replaces.
-    static Env* install(Env* env);
 
     // Opens or creates `path`. Opening a directory gives EISDIR. Files created are private
     // to no one: readable by all, writable by the owner.
@@ -172,68 +169,68 @@ class Env {
     virtual std::string describe(int error) = 0;
 };
 
-// The platform layer, call for call, installed in place of the one before while it lives:
-// a test or a benchmark derives from it to change one answer.
-struct ForwardingEnv : jet::Env {
-    jet::Env& base = jet::Env::platform();
-    jet::Env* before = nullptr;
-    ForwardingEnv() { before = jet::Env::install(this); }
-    ~ForwardingEnv() override {
-        jet::Env::install(before == &jet::Env::platform() ? nullptr : before);
-    }
+// An Env that forwards every call to another one, `target`: a test or a benchmark derives from
+// it and overrides only the calls it means to change. The target must outlive the wrapper.
+class EnvWrapper : public Env {
+  public:
+    explicit EnvWrapper(Env& target = Env::platform()) : target_(target) {}
+    Env& target() const { return target_; }
+
     int open(const std::filesystem::path& p, Open how, Handle& out) override {
-        return base.open(p, how, out);
+        return target_.open(p, how, out);
     }
-    void close(Handle h) override { base.close(h); }
-    int info(Handle h, Info& out) override { return base.info(h, out); }
+    void close(Handle h) override { target_.close(h); }
+    int info(Handle h, Info& out) override { return target_.info(h, out); }
     int pathInfo(const std::filesystem::path& p, Info& out) override {
-        return base.pathInfo(p, out);
+        return target_.pathInfo(p, out);
     }
     int entryInfo(const std::filesystem::path& p, Info& out) override {
-        return base.entryInfo(p, out);
+        return target_.entryInfo(p, out);
     }
     int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-        return base.readAt(h, o, b, n, d);
+        return target_.readAt(h, o, b, n, d);
     }
     int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
-        return base.writeAt(h, o, b, n);
+        return target_.writeAt(h, o, b, n);
     }
-    int truncate(Handle h, std::uint64_t s) override { return base.truncate(h, s); }
-    int sync(Handle h, Sync what) override { return base.sync(h, what); }
-    int syncFolder(const std::filesystem::path& p) override { return base.syncFolder(p); }
+    int truncate(Handle h, std::uint64_t s) override { return target_.truncate(h, s); }
+    int sync(Handle h, Sync what) override { return target_.sync(h, what); }
+    int syncFolder(const std::filesystem::path& p) override { return target_.syncFolder(p); }
     int lock(Handle h, std::uint64_t o, std::uint64_t n, LockMode m, bool w) override {
-        return base.lock(h, o, n, m, w);
+        return target_.lock(h, o, n, m, w);
     }
-    int unlock(Handle h, std::uint64_t o, std::uint64_t n) override { return base.unlock(h, o, n); }
-    int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return base.linkNew(a, b);
+    int unlock(Handle h, std::uint64_t o, std::uint64_t n) override {
+        return target_.unlock(h, o, n);
     }
-    int rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return base.rename(a, b);
-    }
-    int remove(const std::filesystem::path& p) override { return base.remove(p); }
-    int createAnonymous(const std::filesystem::path& f, Handle& out) override {
-        return base.createAnonymous(f, out);
-    }
-    int linkAnonymous(Handle h, const std::filesystem::path& to) override {
-        return base.linkAnonymous(h, to);
-    }
-    long nameLimitBeside(const std::filesystem::path& f) override {
-        return base.nameLimitBeside(f);
-    }
-    bool locksSplitAndEndWithClose() override { return base.locksSplitAndEndWithClose(); }
+    bool locksSplitAndEndWithClose() override { return target_.locksSplitAndEndWithClose(); }
     int openWithoutLinks(const std::filesystem::path& p, Open how, Handle& out) override {
-        return base.openWithoutLinks(p, how, out);
+        return target_.openWithoutLinks(p, how, out);
     }
     int resolvedPath(Handle h, std::filesystem::path& out) override {
-        return base.resolvedPath(h, out);
+        return target_.resolvedPath(h, out);
     }
-    bool processAlive(long pid) override { return base.processAlive(pid); }
-    long processId() override { return base.processId(); }
-    std::string describe(int e) override { return base.describe(e); }
-};
+    int linkNew(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return target_.linkNew(a, b);
+    }
+    int rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return target_.rename(a, b);
+    }
+    int remove(const std::filesystem::path& p) override { return target_.remove(p); }
+    int createAnonymous(const std::filesystem::path& f, Handle& out) override {
+        return target_.createAnonymous(f, out);
+    }
+    int linkAnonymous(Handle h, const std::filesystem::path& to) override {
+        return target_.linkAnonymous(h, to);
+    }
+    long nameLimitBeside(const std::filesystem::path& f) override {
+        return target_.nameLimitBeside(f);
+    }
+    bool processAlive(long pid) override { return target_.processAlive(pid); }
+    long processId() override { return target_.processId(); }
+    std::string describe(int e) override { return target_.describe(e); }
 
-// The local civil time of a moment (the system's time zone rules).
-std::tm localTime(std::time_t t);
+  private:
+    Env& target_;
+};
 
 }  // namespace jet

@@ -15,14 +15,14 @@
 
 namespace writetest {
 
-void makeIssue(const std::filesystem::path& path, int rows) {
+void makeIssue(const std::filesystem::path& path, int rows, jet::Env& env) {
     jet::adox::Table table;
     table.Name = u"tbldata";
     table.columns.Append(u"progad", jet::adox::adVarWChar, 255);
     table.columns.Append(u"aciklama", jet::adox::adVarWChar, 255);
-    jet::adox::createDatabase(path, {table});
+    jet::adox::createDatabase(path, {table}, env);
     if (rows == 0) return;
-    jet::dao::Database db(path);
+    jet::dao::Database db(path, env);
     auto rs = db.OpenRecordset(u"tbldata");
     for (int i = 0; i < rows; ++i) {
         rs->AddNew();
@@ -34,8 +34,8 @@ void makeIssue(const std::filesystem::path& path, int rows) {
 }
 
 void addRow(const std::filesystem::path& path, const std::u16string& name,
-            const std::u16string& description) {
-    jet::dao::Database db(path);
+            const std::u16string& description, jet::Env& env) {
+    jet::dao::Database db(path, env);
     auto rs = db.OpenRecordset(u"tbldata");
     rs->AddNew();
     rs->Fields(u"progad").setValue(name);
@@ -57,8 +57,8 @@ std::unique_ptr<jet::dao::Recordset> find(jet::dao::Database& db, const std::u16
 }  // namespace
 
 void changeRow(const std::filesystem::path& path, const std::u16string& name,
-               const std::u16string& newName, const std::u16string& newDescription) {
-    jet::dao::Database db(path);
+               const std::u16string& newName, const std::u16string& newDescription, jet::Env& env) {
+    jet::dao::Database db(path, env);
     auto rs = find(db, name);
     rs->Edit();
     rs->Fields(u"progad").setValue(newName);
@@ -66,13 +66,13 @@ void changeRow(const std::filesystem::path& path, const std::u16string& name,
     rs->Update();
 }
 
-void removeRow(const std::filesystem::path& path, const std::u16string& name) {
-    jet::dao::Database db(path);
+void removeRow(const std::filesystem::path& path, const std::u16string& name, jet::Env& env) {
+    jet::dao::Database db(path, env);
     find(db, name)->Delete();
 }
 
-std::vector<std::u16string> names(const std::filesystem::path& path) {
-    jet::dao::Database db(path);
+std::vector<std::u16string> names(const std::filesystem::path& path, jet::Env& env) {
+    jet::dao::Database db(path, env);
     auto rs = db.OpenRecordset(u"tbldata");
     std::vector<std::u16string> out;
     for (; !rs->EOF_(); rs->MoveNext())

@@ -16,13 +16,10 @@
 
 namespace writetest {
 
-// The platform layer, call for call, installed while it lives (the engine's own).
-using ForwardingEnv = jet::ForwardingEnv;
-
-// The platform layer with one kind of call made to fail: the `nth` call of that kind from
-// the moment it is installed (and that one only) gives `error` (EIO, ENOSPC, ...) without
-// reaching the system. `calls` counts the calls of that kind.
-struct FailingEnv : ForwardingEnv {
+// The platform layer with one kind of call made to fail: the `nth` call of that kind made
+// through it (and that one only) gives `error` (EIO, ENOSPC, ...) without reaching the system.
+// `calls` counts the calls of that kind.
+struct FailingEnv : jet::EnvWrapper {
     enum class Op { Read, Write, Sync, Truncate };
     FailingEnv(Op op, int nth, int error) : op(op), nth(nth), error(error) {}
     Op op;
@@ -31,16 +28,16 @@ struct FailingEnv : ForwardingEnv {
     int calls = 0;
     bool fired() const { return calls >= nth; }
     int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-        return failHere(Op::Read) ? error : base.readAt(h, o, b, n, d);
+        return failHere(Op::Read) ? error : target().readAt(h, o, b, n, d);
     }
     int writeAt(Handle h, std::uint64_t o, const void* b, std::size_t n) override {
-        return failHere(Op::Write) ? error : base.writeAt(h, o, b, n);
+        return failHere(Op::Write) ? error : target().writeAt(h, o, b, n);
     }
     int truncate(Handle h, std::uint64_t s) override {
-        return failHere(Op::Truncate) ? error : base.truncate(h, s);
+        return failHere(Op::Truncate) ? error : target().truncate(h, s);
     }
     int sync(Handle h, Sync what) override {
-        return failHere(Op::Sync) ? error : base.sync(h, what);
+        return failHere(Op::Sync) ? error : target().sync(h, what);
     }
 
   private:
@@ -56,15 +53,20 @@ inline jet::Value textValue(std::u16string text) {
     return v;
 }
 
-// Creates a database holding tbldata (progad, aciklama) and adds `rows` records.
-void makeIssue(const std::filesystem::path& path, int rows = 0);
+// Creates a database holding tbldata (progad, aciklama) and adds `rows` records. These
+// helpers reach the files through `env`.
+void makeIssue(const std::filesystem::path& path, int rows = 0,
+               jet::Env& env = jet::Env::platform());
 void addRow(const std::filesystem::path& path, const std::u16string& name,
-            const std::u16string& description = u"x");
+            const std::u16string& description = u"x", jet::Env& env = jet::Env::platform());
 // Changes, or removes, the first record named `name`.
 void changeRow(const std::filesystem::path& path, const std::u16string& name,
-               const std::u16string& newName, const std::u16string& newDescription);
-void removeRow(const std::filesystem::path& path, const std::u16string& name);
-std::vector<std::u16string> names(const std::filesystem::path& path);
+               const std::u16string& newName, const std::u16string& newDescription,
+               jet::Env& env = jet::Env::platform());
+void removeRow(const std::filesystem::path& path, const std::u16string& name,
+               jet::Env& env = jet::Env::platform());
+std::vector<std::u16string> names(const std::filesystem::path& path,
+                                  jet::Env& env = jet::Env::platform());
 // True when the structural check finds no problem.
 bool checksClean(const std::filesystem::path& path);
 
