@@ -3,10 +3,15 @@
 #include "jet/bytes.h"
 #include "jet/collation.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"
 
 namespace jet {
+
+std::uint32_t CatalogEntry::tdefPage() const {
+    return std::uint32_t(id) & format::kObjectIdPageMask;
+}
 
 std::string_view tableKindName(TableKind kind) {
     switch (kind) {

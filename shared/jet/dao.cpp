@@ -8,6 +8,7 @@
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/env.h"
+#include "jet/format.h"
 #include "jet/like.h"
 #include "jet/rowdecode.h"
 #include "jet/tablescan.h"

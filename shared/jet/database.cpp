@@ -2,12 +2,16 @@
 
 #include <cerrno>
 
+#include "jet/catalog.h"
 #include "jet/collation.h"
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
+#include "jet/format.h"
+#include "jet/header.h"
 #include "jet/journal.h"
 #include "jet/pagefile.h"
+#include "jet/tabledefread.h"
 #include "jet/transaction.h"
 #include "text/path.h"
 #include "text/utf.h"
@@ -130,7 +134,8 @@ Database::Database(const std::filesystem::path& path, Access access, Env& env) {
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
     auto lock = firstRead ? beginRead(false, std::move(firstRead)) : beginRead(false);
-    header_ = readHeader(*file_);
+    const DbHeader header = readHeader(*file_);
+    creationDate_ = header.creationDate;
     // An interrupted change without its journal, or a folder where the journal goes: the file
     // is read as it is and never written through this open.
     // Told once an open, where no journal set aside told of it already.
@@ -152,12 +157,12 @@ Database::Database(const std::filesystem::path& path, Access access, Env& env) {
     };
     if (journalState(file_->env(), file_->journalPath()) == JournalState::Folder)
         tell(Warning::Kind::JournalBlocked, ErrorCode::JournalBlocked, blockedDetail(*file_));
-    else if (readChangeMark(header_.page.data()).inProgress &&
+    else if (readChangeMark(header.page.data()).inProgress &&
              journalState(file_->env(), file_->journalPath()) == JournalState::None)
         tell(Warning::Kind::Unfinished, ErrorCode::Unfinished, unfinishedDetail(*file_));
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");
-    file_->setPageKey(header_.pageKey);
+    file_->setPageKey(header.pageKey);
     catalogDef_ = readTableDef(*file_, format::kCatalogTdefPage);
     catalogDef_.name = u"MSysObjects";
 }

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "jet/types.h"  // the page size, column types and flags, table types
+
 namespace jet::format {
 
 // ---- Pages -------------------------------------------------------------------------------
-inline constexpr std::size_t kPageSize = 4096;                       // §1.1
+// kPageSize: jet/types.h
 inline constexpr std::size_t kJet3PageSize = 2048;                   // §1.1
 inline constexpr std::uint32_t kMaxPages = 0x80000000u / kPageSize;  // §6.5: 2 GB file limit
 
@@ -95,9 +97,7 @@ inline constexpr std::size_t kTdefRowCountOffset = 0x10;        // §3.2
 inline constexpr std::size_t kTdefAutonumberOffset = 0x14;      // §3.2
 inline constexpr std::size_t kTdefAutonumberFlagOffset = 0x18;  // §3.2
 inline constexpr std::uint8_t kTdefAutonumberFlag = 0x01;       // §3.2: set in every file
-inline constexpr std::size_t kTdefTableTypeOffset = 0x28;       // §3.2
-inline constexpr std::uint8_t kTableTypeSystem = 0x53;          // §3.2: 'S'
-inline constexpr std::uint8_t kTableTypeUser = 0x4E;            // §3.2: 'N'
+inline constexpr std::size_t kTdefTableTypeOffset = 0x28;       // §3.2: kTableType*, jet/types.h
 inline constexpr std::size_t kTdefMaxColsOffset = 0x29;         // §3.2
 inline constexpr std::size_t kTdefNumVarColsOffset = 0x2B;      // §3.2
 inline constexpr std::size_t kTdefNumColsOffset = 0x2D;         // §3.2
@@ -126,16 +126,7 @@ inline constexpr std::size_t kColFlags = 15;        // §3.4
 inline constexpr std::size_t kColExtraFlags = 16;   // §3.4
 inline constexpr std::size_t kColFixedOffset = 21;  // §3.4
 inline constexpr std::size_t kColLength = 23;       // §3.4
-
-inline constexpr std::uint8_t kColFlagFixed = 0x01;     // §3.10
-inline constexpr std::uint8_t kColFlagNullable = 0x02;  // §3.10
-inline constexpr std::uint8_t kColFlagAutoLong = 0x04;  // §3.10
-inline constexpr std::uint8_t kColFlagSystem = 0x10;    // §3.10
-inline constexpr std::uint8_t kColFlagUnknown20 =
-    0x20;  // §3.10: on the SID/Owner columns of Jet's tables
-inline constexpr std::uint8_t kColFlagAutoGuid = 0x40;     // §3.10
-inline constexpr std::uint8_t kColFlagHyperlink = 0x80;    // §3.10
-inline constexpr std::uint8_t kColExtraCompressed = 0x01;  // §5.2
+// The column flags (§3.10) and kColExtraCompressed: jet/types.h
 
 // Physical index descriptor fields.
 inline constexpr std::size_t kRealIdxMagic = 0;                // §3.6
@@ -166,31 +157,7 @@ inline constexpr std::uint8_t kLogIdxNoForeignKey =
     0x04;                                          // §3.7: both cascade bytes of a non-FK index
 inline constexpr std::uint16_t kTdefEnd = 0xFFFF;  // §3.8: ends the long-value column map list
 
-// ---- Column types ------------------------------------------------------------------------
-enum ColumnType : std::uint8_t {  // §3.9
-    kTypeBoolean = 0x01,
-    kTypeByte = 0x02,
-    kTypeInteger = 0x03,
-    kTypeLong = 0x04,
-    kTypeCurrency = 0x05,
-    kTypeSingle = 0x06,
-    kTypeDouble = 0x07,
-    kTypeDateTime = 0x08,
-    kTypeBinary = 0x09,
-    kTypeText = 0x0A,
-    kTypeOle = 0x0B,
-    kTypeMemo = 0x0C,
-    kTypeUnknown0D = 0x0D,
-    kTypeGuid = 0x0F,
-    kTypeNumeric = 0x10,
-    kTypeUnknown11 = 0x11,
-    kTypeComplex = 0x12,
-    kTypeBigInt = 0x13,
-    kTypeExtDateTime = 0x14,
-};
-inline constexpr std::size_t kNumericSize = 17;        // §3.9
-inline constexpr std::uint8_t kNumericSignBit = 0x80;  // §3.9: in byte 0 of a Numeric value
-inline constexpr std::size_t kGuidSize = 16;           // §3.9
+// ---- Column types, the sizes of Numeric and GUID values: jet/types.h (§3.9) ---------------
 
 // ---- Long values -------------------------------------------------------------------------
 inline constexpr std::size_t kLongValueHeader = 12;                // §4.7

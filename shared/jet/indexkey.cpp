@@ -7,6 +7,7 @@
 #include <string>
 
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/generalsort.inc"
 #include "text/utf.h"
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/transaction.h"
 #include "jet/usagemap.h"
 

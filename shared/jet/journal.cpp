@@ -12,6 +12,7 @@
 #include "jet/env.h"
 #include "jet/error.h"
 #include "jet/filelock.h"
+#include "jet/format.h"
 #include "jet/pagefile.h"
 #include "text/path.h"
 

@@ -8,6 +8,7 @@
 #include "jet/bytes.h"
 #include "jet/env.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/indexkey.h"
 #include "jet/journal.h"
 #include "jet/rc4.h"

@@ -6,10 +6,12 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/indexkey.h"
 #include "jet/newdb.h"
 #include "jet/rowbuild.h"
 #include "jet/systemtables.h"
+#include "jet/tabledefread.h"
 #include "text/utf.h"
 
 namespace jet {

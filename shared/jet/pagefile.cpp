@@ -6,6 +6,7 @@
 
 #include "jet/env.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/journal.h"
 #include "jet/rc4.h"
 #include "text/path.h"

@@ -9,6 +9,8 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
+#include "jet/tabledefread.h"
 #include "text/utf.h"
 
 namespace jet {

@@ -10,7 +10,9 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/pagefile.h"
+#include "jet/tabledefread.h"
 #include "jet/usagemap.h"
 
 namespace jet {

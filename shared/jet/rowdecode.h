@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jet/bytes.h"
+#include "jet/format.h"
 #include "jet/tabledef.h"
 #include "jet/value.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "jet/format.h"
+
 namespace jet::sysdb {
 
 using namespace format;

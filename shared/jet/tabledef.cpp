@@ -8,7 +8,9 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/pagefile.h"
+#include "jet/tabledefread.h"
 
 namespace jet {
 

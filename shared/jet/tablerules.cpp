@@ -13,8 +13,10 @@
 #include "jet/collation.h"
 #include "jet/convert.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/pagefile.h"
 #include "jet/rowdecode.h"
+#include "jet/tabledefread.h"
 #include "jet/tablescan.h"
 #include "text/utf.h"
 

@@ -6,6 +6,7 @@
 #include "jet/bytes.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/usagemap.h"
 
 namespace jet {

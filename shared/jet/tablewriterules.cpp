@@ -5,6 +5,8 @@
 
 #include "jet/collation.h"
 #include "jet/error.h"
+#include "jet/format.h"
+#include "jet/tabledefread.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
 #include "jet/transaction.h"

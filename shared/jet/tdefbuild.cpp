@@ -5,6 +5,7 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/pagebuild.h"
 #include "text/utf.h"
 

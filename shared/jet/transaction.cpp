@@ -4,6 +4,7 @@
 #include <map>
 
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/journal.h"
 #include "jet/syncpoint.h"
 

@@ -8,6 +8,7 @@
 #include "jet/bytes.h"
 #include "jet/datapage.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/pagefile.h"
 
 namespace jet {

@@ -133,7 +133,7 @@ std::size_t writeJsonDump(std::ostream& os, jet::Database& db, const std::string
     std::string out = "{\n  \"reader\": \"dergi\",\n  \"file\": ";
     appendJsonString(out, std::string_view(fileName));
     out += ",\n  \"creationDate\": ";
-    double created = db.header().creationDate;
+    double created = db.creationDate();
     if (jet::jetDateToUnixMillis(created)) {
         appendJsonString(out, std::string_view(jetDateToIso(created)));
     } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jet/error.h"
+#include "jet/format.h"
 
 namespace {
 

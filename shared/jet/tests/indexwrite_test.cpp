@@ -9,6 +9,7 @@
 #include "jet/bytes.h"
 #include "jet/check.h"
 #include "jet/database.h"
+#include "jet/format.h"
 #include "jet/indexpage.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"

@@ -13,6 +13,7 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/journal.h"
 #include "jet/rows.h"
 #include "jet/tests/support/writetest.h"

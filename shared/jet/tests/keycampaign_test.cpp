@@ -19,6 +19,7 @@
 #include "jet/check.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/rows.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"

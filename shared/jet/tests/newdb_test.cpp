@@ -16,6 +16,7 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/journal.h"
 #include "jet/rc4.h"
 #include "jet/systemtables.h"

@@ -7,6 +7,7 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/tests/adoxsample.h"
 
 namespace jet {

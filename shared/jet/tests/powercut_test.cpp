@@ -12,6 +12,7 @@
 #include "jet/check.h"
 #include "jet/dao.h"
 #include "jet/database.h"
+#include "jet/format.h"
 #include "jet/journal.h"
 #include "jet/rows.h"
 #include "jet/tests/support/writetest.h"

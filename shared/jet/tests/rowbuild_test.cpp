@@ -6,6 +6,7 @@
 
 #include "jet/bytes.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "jet/pagebuild.h"
 #include "jet/rowdecode.h"
 #include "jet/systemtables.h"

@@ -11,6 +11,7 @@
 #include "jet/check.h"
 #include "jet/dao.h"
 #include "jet/database.h"
+#include "jet/format.h"
 #include "jet/rows.h"
 #include "jet/tablerules.h"
 #include "jet/tablescan.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/format.h"
 #include "jet/indexkey.h"
 #include "testsupport/testsupport.h"
 

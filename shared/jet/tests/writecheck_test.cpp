@@ -10,6 +10,7 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/datapage.h"
+#include "jet/format.h"
 #include "jet/indexpage.h"
 #include "jet/rows.h"
 #include "jet/tests/support/writetest.h"

@@ -13,6 +13,7 @@
 #include "jet/database.h"
 #include "jet/datapage.h"
 #include "jet/filelock.h"
+#include "jet/format.h"
 #include "jet/journal.h"
 #include "jet/rowdecode.h"
 #include "jet/rows.h"

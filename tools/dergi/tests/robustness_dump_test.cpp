@@ -18,6 +18,7 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "testsupport/testsupport.h"
 #include "text/utf.h"
 

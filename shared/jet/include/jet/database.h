@@ -5,12 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "jet/catalog.h"
 #include "jet/env.h"
 #include "jet/error.h"
-#include "jet/header.h"
 #include "jet/tabledef.h"
 
 namespace jet {
@@ -18,6 +17,26 @@ namespace jet {
 class FileLock;
 class OpenLock;
 class PageFile;
+
+// A table of the catalog (MSysObjects), as Database::tables lists them.
+enum class TableKind { User, System, Linked };
+
+struct CatalogEntry {
+    std::u16string name;
+    std::int32_t id = 0;
+    std::int32_t parentId = 0;
+    std::int16_t type = 0;
+    std::uint32_t flags = 0;
+    TableKind kind = TableKind::User;
+    std::u16string foreignName;  // linked tables: the name in the other database
+    std::u16string database;     // linked tables: the other database's path
+    RowPointer row;              // where the catalog row is stored
+
+    // The first page of the table's definition, which the id holds.
+    std::uint32_t tdefPage() const;
+};
+
+std::string_view tableKindName(TableKind kind);
 
 // Ends a read begun by Database::beginRead.
 struct EndRead {
@@ -53,7 +72,8 @@ class Database {
     // The operating system's error number behind that reason (EROFS, EACCES, ...), 0 when it
     // gave none.
     int readOnlySystemError() const { return readOnlySystemError_; }
-    const DbHeader& header() const { return header_; }
+    // The database's creation date from its header (a Jet date: days since 1899-12-30).
+    double creationDate() const { return creationDate_; }
     // Whole pages in the file, as of the last read.
     std::uint32_t pageCount() const;
     // The page channel, for the engine's own layers.
@@ -90,7 +110,7 @@ class Database {
     std::string readOnlyReason_;
     ErrorCode readOnlyCode_ = ErrorCode::ReadOnly;
     int readOnlySystemError_ = 0;
-    DbHeader header_;
+    double creationDate_ = 0;
     TableDef catalogDef_;
     std::optional<std::vector<CatalogEntry>> tables_;
     std::vector<std::shared_ptr<TableDef>> defs_;

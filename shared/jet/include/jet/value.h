@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format.h"
+#include "jet/types.h"
 
 namespace jet {
 
