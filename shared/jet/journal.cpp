@@ -307,8 +307,8 @@ void requireFolderSync(Env& env, const std::filesystem::path& file) {
         fail(err == EACCES || err == EROFS || err == EPERM ? ErrorCode::ReadOnly
                                                            : ErrorCode::IOError,
              "the folder " + text::pathText(folderOf(file)) +
-                 " cannot be opened to make a change there durable (" +
-                 env.describe(err) + "), so nothing is written",
+                 " cannot be opened to make a change there durable (" + env.describe(err) +
+                 "), so nothing is written",
              err);
 }
 

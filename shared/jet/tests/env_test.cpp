@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "jet/error.h"
 #include "jet/tests/support/writetest.h"
 #include "testsupport/errorcode.h"
 #include "testsupport/testsupport.h"

@@ -91,7 +91,7 @@ TEST(JournalFormat, HeaderRecordsChecksumsAndMarkLieWhereTheFormatPageSays) {
     originals[5].fill(0x55);
     originals[0].fill(0x00);
     const fs::path journal = dir / "f.mdb-journal";
-    jet::writeJournal(journal, header, originals);
+    jet::writeJournal(jet::Env::platform(), journal, header, originals);
     const std::vector<std::uint8_t> b = testsupport::readFile(journal);
 
     constexpr std::size_t kRecord = 4 + jet::format::kPageSize;
