@@ -113,7 +113,7 @@ ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock) {
 
 ReadLock Database::beginReadKeepingCache() {
     auto lock = std::make_unique<FileLock>(*file_, FileLock::Mode::Shared);
-    if (journalState(file_->journalPath()) == JournalState::Present)
+    if (journalState(file_->env(), file_->journalPath()) == JournalState::Present)
         return beginRead(true, std::move(lock));
     file_->revalidate();
     return ReadLock(lock.release());

@@ -120,7 +120,7 @@ void PageFile::refresh() {
 bool PageFile::revalidate() {
     Env::Info info;
     if (int err = env_.info(file_, info))
-        fail(ErrorCode::IOError, systemError("cannot examine", path_, err), err);
+        fail(ErrorCode::IOError, systemError(env_, "cannot examine", path_, err), err);
     if (!stampPage0_)
         stampPage0_ = std::make_unique_for_overwrite<std::uint8_t[]>(format::kPageSize);
     std::uint8_t now[format::kPageSize];

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,9 +30,9 @@ TEST_CHILD(cacheAdder) {
 
 // A platform layer that hides the file's times, as a file system whose clock ticks too
 // coarsely to tell two writes apart would: only the size and page 0 then tell of a change.
-struct TimesHidden : writetest::ForwardingEnv {
+struct TimesHidden : jet::EnvWrapper {
     int info(Handle h, Info& out) override {
-        const int err = base.info(h, out);
+        const int err = target().info(h, out);
         out.modified = out.changed = 0;
         return err;
     }
@@ -85,10 +84,10 @@ TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
         testsupport::TempDir dir;
         const fs::path path = dir / "a.mdb";
         makeIssue(path, 5);
-        std::optional<TimesHidden> hidden;
-        if (c.timesHidden) hidden.emplace();
+        TimesHidden hidden;
+        jet::Env& env = c.timesHidden ? static_cast<jet::Env&>(hidden) : jet::Env::platform();
         {
-            jet::dao::Database db(path);
+            jet::dao::Database db(path, env);
             auto rs = db.OpenRecordset(u"tbldata");
             auto add = [&](const std::u16string& name) {
                 rs->AddNew();
@@ -104,7 +103,7 @@ TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
                     break;
                 }
                 case Other::AnotherOpen:
-                    addRow(path, u"other");
+                    addRow(path, u"other", u"x", env);
                     break;
                 case Other::AnotherProgram:
                     // Its write lies a clock tick or more after ours, as a program started
@@ -115,7 +114,6 @@ TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
             }
             add(u"second");
         }
-        hidden.reset();
         std::vector<std::u16string> now = names(path);
         std::sort(now.begin(), now.end());
         for (const char16_t* name : {u"first", u"other", u"second"})
