@@ -3,8 +3,9 @@
 # database with 100,000 records imported; 1,000 records added one at a time (each its own
 # committed change) to an issue in Access's shape (AutoNumber primary key, an index on progad)
 # holding 20,000 records; 1,000 of them deleted one at a time. Ours is timed with its syncs and
-# with them left out (jet::SyncsLeftOut); Jackcess does not sync, so the ratio compares it with
-# the second. Each process runs under /usr/bin/time for its peak memory (the JVM's own included).
+# with them left out (testsupport::SyncFreeEnv); Jackcess does not sync, so the ratio compares
+# it with the second. Each process runs under /usr/bin/time for its peak memory (the JVM's own
+# included).
 #
 # Usage: bench/staff_writes.sh BIN_DIR     (the benchmarks' build folder's bench/)
 # Settings: DERGI_BENCH_IMPORT_ROWS (100000), DERGI_BENCH_SHAPE_ROWS (20000),
