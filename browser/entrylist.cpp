@@ -1,10 +1,8 @@
 #include "browser/entrylist.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "catalogue/entrysearch.h"
-#include "text/casefold.h"
-#include "text/codepage1254.h"
 #include "ui/listbox.h"
 
 namespace browser {
@@ -41,6 +39,8 @@ QString EntryList::text(int index) const {
 void EntryList::clear() {
     box_->clear();
     endings_ = {};
+    searched_.clear();
+    entries_ = {};
     lastEnding_ = -1;
 }
 
@@ -48,6 +48,11 @@ int EntryList::addEnding(std::u16string_view text, std::size_t issue) {
     const int number = box_->addEnding(text);
     endings_.push_back(Ending{issue, catalogue::foldText(text), false, {}});
     return number;
+}
+
+void EntryList::addSearched(std::u16string_view text, bool folded, int ending) {
+    entries_.push_back(Searched{searched_.append(text, folded),
+                                ending < 0 ? Searched::kNoEnding : std::uint32_t(ending)});
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
@@ -64,6 +69,7 @@ void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
         endings_.back().ownName = true;
         endings_.back().name.assign(progad);
         box_->appendWithEnding(text, number);
+        addSearched(text, false, number);
         lastEnding_ = -1;
         return;
     }
@@ -74,6 +80,7 @@ void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
         lastCombined_ = combined;
     }
     box_->appendWithEnding(progad, lastEnding_);
+    addSearched(progad, false, lastEnding_);
 }
 
 void EntryList::appendIssue(const catalogue::IssueNames& names, std::u16string_view issueName,
@@ -86,14 +93,32 @@ void EntryList::appendIssue(const catalogue::IssueNames& names, std::u16string_v
         box_->appendWithEnding(all.substr(at, length), number);
         at += length;
     }
+    // The record model's search form of the names, when it read them so.
+    if (names.folded.size() == names.names.size()) {
+        heads_.clear();
+        searched_.appendAll(names.folded, names.lengths, heads_);
+        for (const catalogue::SearchTexts::Ref& head : heads_)
+            entries_.push_back(Searched{head, std::uint32_t(number)});
+        return;
+    }
+    at = 0;
+    for (std::size_t length : names.lengths) {
+        addSearched(all.substr(at, length), false, number);
+        at += length;
+    }
 }
 
 void EntryList::appendNote(const QString& text) {
     box_->append(text);
+    addSearched(toU16(text), false, -1);
 }
 
 void EntryList::keep(const std::vector<std::size_t>& positions) {
     box_->keep(positions);
+    std::size_t kept = 0;
+    for (std::size_t p : positions)
+        if (p < entries_.size()) entries_[kept++] = entries_[p];
+    entries_.resize(kept);
 }
 
 std::vector<std::size_t> EntryList::matching(const QString& text) const {
@@ -104,34 +129,30 @@ bool EntryList::keepMatching(const QString& text) {
     const std::vector<std::uint64_t> marks = marksOf(text);
     if (catalogue::markedCount(marks) == 0) return false;
     box_->keepMarked(marks);
+    std::size_t kept = 0;
+    for (std::size_t w = 0; w < marks.size(); ++w)
+        for (std::uint64_t word = marks[w]; word != 0; word &= word - 1)
+            entries_[kept++] = entries_[w * 64 + std::size_t(std::countr_zero(word))];
+    entries_.resize(kept);
     return true;
 }
 
 std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
-    const catalogue::TextMatcher matcher(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                            std::size_t(text.size())),
-        text::codePage1254());
-    const ui::ListBoxModel& entries = box_->entries();
-    const auto matches = [&](const ui::TextPool::Stored& stored) {
-        const int number = entries.endingOf(stored);
-        const std::u16string_view ending =
-            number < 0 ? std::u16string_view()
-                       : std::u16string_view(endings_[std::size_t(number)].folded);
-        if (!stored.wide) return matcher.matches(stored.data, stored.length, ending);
-        // Kept in UTF-16: folded as the search compares it, its ending after it.
-        std::u16string folded(stored.length, u'\0');
-        stored.decode(folded.data());
-        text::writeMatchKey(folded, folded.data());
-        folded += ending;
-        return matcher.matches(folded);
-    };
-    return catalogue::markMatching(
-        std::size_t(count()), [&](std::size_t from, std::size_t to, std::uint64_t* marks) {
-            entries.visitStored(from, to, [&](std::size_t i, const ui::TextPool::Stored& stored) {
-                if (matches(stored)) marks[i / 64] |= std::uint64_t(1) << (i % 64);
-            });
-        });
+    const catalogue::TextMatcher matcher(toU16(text));
+    // What the text does with each ending, once for all the entries that share it.
+    std::vector<catalogue::TextMatcher::EndingFit> fits;
+    fits.reserve(endings_.size() + 1);
+    for (const Ending& ending : endings_) fits.push_back(matcher.fit(ending.folded));
+    fits.push_back(matcher.fit({}));  // a note's
+    return catalogue::markMatching(entries_.size(), [&](std::size_t from, std::size_t to,
+                                                        std::uint64_t* marks) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Searched& e = entries_[i];
+            const auto& fit = fits[e.ending == Searched::kNoEnding ? endings_.size() : e.ending];
+            if (matcher.matches(searched_, e.head, fit))
+                marks[i / 64] |= std::uint64_t(1) << (i % 64);
+        }
+    });
 }
 
 void EntryList::redraw() {

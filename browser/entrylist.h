@@ -1,6 +1,8 @@
 // The entries of the program list with what each stands for. The list box lstdata shows and
 // keeps the texts; this keeps what the texts stand for (the record name each came from and
-// the issue database it belongs to), always in step with the box, and searches them.
+// the issue database it belongs to) and each entry's text in the search form the record model
+// gives it (catalogue::foldText), always in step with the box, and searches those: the search
+// never reads the box's display text.
 #pragma once
 
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include "catalogue/catalogueload.h"
 #include "catalogue/entries.h"
+#include "catalogue/entrysearch.h"
 
 namespace ui {
 class ListBox;
@@ -58,14 +61,25 @@ class EntryList {
   private:
     // Every entry of the box that stands for a record has an ending of the box (the "-issue"
     // of a combined entry, an empty one for a plain entry) that says which record: so the
-    // entries cost nothing here, and keeping some of them needs nothing here either.
+    // entries cost nothing here for what they stand for, and keeping some of them needs
+    // nothing here either.
     struct Ending {
         std::size_t issue;
         std::u16string folded;  // its text folded for the search
         bool ownName = false;   // the record name is `name`, not the entry's first part
         std::u16string name;
     };
+    // An entry as the search sees it: its first part's search form, and its ending (kNoEnding
+    // for a note).
+    struct Searched {
+        static constexpr std::uint32_t kNoEnding = UINT32_MAX;
+        catalogue::SearchTexts::Ref head;
+        std::uint32_t ending;
+    };
     int addEnding(std::u16string_view text, std::size_t issue);
+    // Keeps the first part of the entry just appended to the box for the search: `text`, or
+    // its search form when it is not given `folded`.
+    void addSearched(std::u16string_view text, bool folded, int ending);
     // Which entries contain `text` (catalogue::markMatching).
     std::vector<std::uint64_t> marksOf(const QString& text) const;
     // The ending of the last append of a plain or combined entry, reused while the next is of
@@ -74,7 +88,10 @@ class EntryList {
     bool lastCombined_ = false;
 
     ui::ListBox* box_;
-    std::vector<Ending> endings_;  // by the box's ending number
+    std::vector<Ending> endings_;      // by the box's ending number
+    catalogue::SearchTexts searched_;  // the entries' first parts in their search form
+    std::vector<Searched> entries_;    // by the box's entry, in step with it
+    std::vector<catalogue::SearchTexts::Ref> heads_;  // of the issue being appended
 };
 
 std::u16string toU16(const QString& text);

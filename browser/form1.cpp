@@ -122,7 +122,7 @@ void form1::ScanIssueFolder() {
 
 void form1::LoadAllIssues() {
     const auto failures = catalogue::loadAllIssueNames(
-        issues_, catalogue::NameForm::Stored,
+        issues_, catalogue::NameForm::StoredAndFolded,
         [this](std::size_t issue, const catalogue::IssueNames& names) {
             entries_.appendIssue(names, issues_[issue].issueName, issue);
         });

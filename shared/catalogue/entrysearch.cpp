@@ -1,8 +1,12 @@
 #include "catalogue/entrysearch.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
 
 #include "text/casefold.h"
+#include "text/codepage1254.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,53 +27,107 @@ bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedTex
     return foldedEntry.find(foldedText) != std::u16string_view::npos;
 }
 
-TextMatcher::TextMatcher(std::u16string_view text) : needle_(foldText(text)) {}
+namespace {
 
-TextMatcher::TextMatcher(std::u16string_view text, const CodePage& page) : TextMatcher(text) {
-    for (std::size_t b = 0; b < page.size(); ++b)
-        foldedPage_[b] = char16_t(text::matchFold(page[b]));  // the code page's stay in the plane
-    if (needle_.empty()) return;
-    const auto bytesFoldingTo = [&](char16_t unit, std::array<unsigned char, kBytes>& bytes,
-                                    std::size_t& count) {
-        count = 0;
-        for (std::size_t b = 0; b < foldedPage_.size(); ++b) {
-            if (foldedPage_[b] != unit) continue;
-            if (count < kBytes) bytes[count] = static_cast<unsigned char>(b);
-            ++count;
-        }
-        count = std::min(count, kBytes + 1);
-        for (std::size_t i = count; i < kBytes && count > 0; ++i) bytes[i] = bytes[0];
-    };
-    bytesFoldingTo(needle_.front(), firstBytes_, firstCount_);
-    bytesFoldingTo(needle_.back(), lastBytes_, lastCount_);
+// The most units a reference can reach.
+constexpr std::size_t kMostUnits = std::numeric_limits<std::uint32_t>::max() >> 1;
+
+}  // namespace
+
+SearchTexts::Ref SearchTexts::append(std::u16string_view text, bool folded) {
+    std::u16string_view form = text;
+    if (!folded) {
+        folding_.resize(text.size());
+        text::writeMatchKey(text, folding_.data());
+        form = folding_;
+    }
+    if (form.size() > kMostUnits || narrow_.size() + form.size() > kMostUnits ||
+        wide_.size() + form.size() > kMostUnits)
+        throw std::length_error("the entries' search texts are too long");
+    const std::size_t at = narrow_.size();
+    narrow_.resize(at + form.size());
+    if (text::writeCodePage1254(form, narrow_.data() + at))
+        return Ref{std::uint32_t(at), std::uint32_t(form.size()), 0};
+    narrow_.resize(at);
+    const Ref ref{std::uint32_t(wide_.size()), std::uint32_t(form.size()), 1};
+    wide_ += form;
+    return ref;
 }
 
-bool TextMatcher::matches(std::u16string_view foldedEntry) const {
-    const std::size_t n = needle_.size();
-    if (foldedEntry.empty()) return false;
-    if (n == 0) return true;
-    if (n > foldedEntry.size()) return false;
-    const char16_t* entry = foldedEntry.data();
-    const char16_t* needle = needle_.data();
-    const std::size_t starts = foldedEntry.size() - n + 1;  // the places the text can begin
+void SearchTexts::appendAll(std::u16string_view folded, const std::vector<std::size_t>& lengths,
+                            std::vector<Ref>& refs) {
+    const std::size_t at = narrow_.size();
+    if (folded.size() <= kMostUnits && at + folded.size() <= kMostUnits) {
+        narrow_.resize(at + folded.size());
+        if (text::writeCodePage1254(folded, narrow_.data() + at)) {
+            std::size_t start = at;
+            for (std::size_t length : lengths) {
+                refs.push_back(Ref{std::uint32_t(start), std::uint32_t(length), 0});
+                start += length;
+            }
+            return;
+        }
+        narrow_.resize(at);
+    }
+    std::size_t from = 0;
+    for (std::size_t length : lengths) {
+        refs.push_back(append(folded.substr(from, length), true));
+        from += length;
+    }
+}
+
+void SearchTexts::clear() {
+    narrow_ = {};
+    wide_ = {};
+    folding_ = {};
+}
+
+TextMatcher::TextMatcher(std::u16string_view text)
+    : needle_(foldText(text)), page_(&text::codePage1254()) {
+    needleBytes_.resize(needle_.size());
+    narrowNeedle_ = text::writeCodePage1254(needle_, needleBytes_.data());
+}
+
+namespace {
+
+// Whether the n units at `needle` (0 < n <= length) lie in the `length` units at `entry`: the
+// places where the first and last units both lie are found several at a time where the
+// processor allows, and the rest is compared only there.
+template <typename Unit>
+bool liesIn(const Unit* entry, std::size_t length, const Unit* needle, std::size_t n) {
+    const std::size_t starts = length - n + 1;  // the places the text can begin
     // The text at `at`, its first and last units already known to be in place.
     const auto middleAt = [&](std::size_t at) {
         return n <= 2 || std::equal(needle + 1, needle + n - 1, entry + at + 1);
     };
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Eight places at a time: the units there and n - 1 further on, against the first and last.
-    const __m128i first = _mm_set1_epi16(static_cast<short>(needle[0]));
-    const __m128i last = _mm_set1_epi16(static_cast<short>(needle[n - 1]));
-    for (; at + 8 <= starts; at += 8) {
+    // Sixteen bytes of places at a time: the units there and n - 1 further on, against the
+    // first and last; the mask has a bit for each byte.
+    constexpr std::size_t kWidth = sizeof(Unit);
+    const auto splat = [](Unit u) {
+        if constexpr (kWidth == 1)
+            return _mm_set1_epi8(static_cast<char>(u));
+        else
+            return _mm_set1_epi16(static_cast<short>(u));
+    };
+    const auto equal = [](__m128i a, __m128i b) {
+        if constexpr (kWidth == 1)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    };
+    const __m128i first = splat(needle[0]);
+    const __m128i last = splat(needle[n - 1]);
+    for (; at + 16 / kWidth <= starts; at += 16 / kWidth) {
         const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + at));
         const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + at + n - 1));
-        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi16(heads, first), _mm_cmpeq_epi16(tails, last))));
-        while (candidates != 0) {  // two mask bits per unit
+        unsigned candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(equal(heads, first), equal(tails, last))));
+        while (candidates != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(candidates));
-            if (middleAt(at + bit / 2)) return true;
-            candidates &= ~(3u << bit);
+            if (middleAt(at + bit / kWidth)) return true;
+            candidates &= ~(((1u << kWidth) - 1) << bit);
         }
     }
 #endif
@@ -79,74 +137,54 @@ bool TextMatcher::matches(std::u16string_view foldedEntry) const {
     return false;
 }
 
-bool TextMatcher::foldedUnitAt(const unsigned char* bytes, std::size_t length,
-                               std::u16string_view foldedEnding, std::size_t at,
-                               std::size_t k) const {
-    const std::size_t place = at + k;
-    const char16_t unit = place < length ? foldedPage_[bytes[place]] : foldedEnding[place - length];
-    return unit == needle_[k];
+}  // namespace
+
+bool TextMatcher::matches(std::u16string_view foldedEntry) const {
+    const std::size_t n = needle_.size();
+    if (foldedEntry.empty()) return false;
+    if (n == 0) return true;
+    if (n > foldedEntry.size()) return false;
+    return liesIn(foldedEntry.data(), foldedEntry.size(), needle_.data(), n);
 }
 
-bool TextMatcher::matches(const unsigned char* bytes, std::size_t length,
-                          std::u16string_view foldedEnding) const {
+TextMatcher::EndingFit TextMatcher::fit(std::u16string_view foldedEnding) const {
+    EndingFit fit;
+    fit.empty = foldedEnding.empty();
+    fit.within = !fit.empty && (needle_.empty() ||
+                                (needle_.size() <= foldedEnding.size() && matches(foldedEnding)));
+    for (std::size_t k = 1; k < needle_.size(); ++k) {
+        const std::u16string_view rest = std::u16string_view(needle_).substr(k);
+        if (rest.size() <= foldedEnding.size() && foldedEnding.substr(0, rest.size()) == rest)
+            fit.spans.push_back(k);
+    }
+    return fit;
+}
+
+bool TextMatcher::matches(const SearchTexts& texts, SearchTexts::Ref head,
+                          const EndingFit& ending) const {
     const std::size_t n = needle_.size();
-    const std::size_t total = length + foldedEnding.size();
-    if (total == 0) return false;
-    if (n == 0) return true;
-    if (n > total) return false;
-    // Wholly in the bytes: where a byte that folds to the first unit lies, and one that folds to
-    // the last n - 1 further on.
-    const auto middleAt = [&](std::size_t at) {
-        for (std::size_t k = 1; k + 1 < n; ++k)
-            if (foldedPage_[bytes[at + k]] != needle_[k]) return false;
-        return true;
-    };
-    if (length >= n && firstCount_ > 0 && lastCount_ > 0) {
-        const std::size_t starts = length - n + 1;
-        std::size_t at = 0;
-#if defined(__SSE2__)
-        if (firstCount_ <= kBytes && lastCount_ <= kBytes) {
-            __m128i first[kBytes], last[kBytes];
-            for (std::size_t i = 0; i < kBytes; ++i) {
-                first[i] = _mm_set1_epi8(static_cast<char>(firstBytes_[i]));
-                last[i] = _mm_set1_epi8(static_cast<char>(lastBytes_[i]));
-            }
-            const auto any = [](__m128i v, const __m128i* of) {  // the bytes repeat to fill
-                __m128i hit = _mm_cmpeq_epi8(v, of[0]);
-                for (std::size_t i = 1; i < kBytes; ++i)
-                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, of[i]));
-                return hit;
-            };
-            // Sixteen places at a time; the last sixteen end at the last place, over places
-            // already looked at if need be.
-            while (at + 16 <= starts) {
-                const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-                const __m128i tails =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
-                unsigned candidates = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_and_si128(any(heads, first), any(tails, last))));
-                while (candidates != 0) {
-                    const unsigned bit = static_cast<unsigned>(__builtin_ctz(candidates));
-                    if (middleAt(at + bit)) return true;
-                    candidates &= candidates - 1;
-                }
-                at = at + 16 == starts ? starts : std::min(at + 16, starts - 16);
-            }
-        }
-#endif
-        for (; at < starts; ++at)
-            if (foldedPage_[bytes[at]] == needle_[0] &&
-                foldedPage_[bytes[at + n - 1]] == needle_[n - 1] && middleAt(at))
+    const std::size_t length = head.length;
+    if (ending.within) return true;
+    if (n == 0) return length > 0;
+    if (head.wide) {
+        const std::u16string_view units = texts.units(head);
+        if (n <= length && liesIn(units.data(), length, needle_.data(), n)) return true;
+        for (std::size_t k : ending.spans)
+            if (k <= length &&
+                units.substr(length - k) == std::u16string_view(needle_).substr(0, k))
                 return true;
+        return false;
     }
-    // Begun in the bytes and ended in the ending.
-    for (std::size_t at = length >= n ? length - n + 1 : 0; at < length && at + n <= total; ++at) {
-        std::size_t k = 0;
-        while (k < n && foldedUnitAt(bytes, length, foldedEnding, at, k)) ++k;
-        if (k == n) return true;
+    const unsigned char* bytes = texts.bytes(head);
+    if (narrowNeedle_ && n <= length && liesIn(bytes, length, needleBytes_.data(), n)) return true;
+    for (std::size_t k : ending.spans) {
+        if (k > length) continue;
+        const unsigned char* tail = bytes + (length - k);
+        std::size_t i = 0;
+        while (i < k && (*page_)[tail[i]] == needle_[i]) ++i;
+        if (i == k) return true;
     }
-    // Wholly in the ending.
-    return matches(foldedEnding);
+    return false;
 }
 
 }  // namespace catalogue

@@ -232,6 +232,41 @@ TEST(EntrySearch, TurkishPairsFindBothSpellings) {
     }
 }
 
+// Entries kept compactly (SearchTexts: code page bytes, or UTF-16 for a form outside the code
+// page), each cut into a head and an ending at every place: the text is found exactly where it
+// is found in the whole entry, in the head, in the ending or across both.
+TEST(EntrySearch, SearchTextsAndEndingsFindWhatTheWholeEntryHolds) {
+    const std::vector<std::u16string> entries = {
+        u"WinZip-12",
+        u"Ağ İzleyici-13",
+        u"µ-Wert ÿ",
+        u"Žurnal-Ж",
+        u"ışık",
+        u"",
+        u"Ses Kaydedici ve uzun bir ad, on altıdan uzun-2009"};
+    const std::vector<std::u16string> texts = {u"",      u"i",      u"-1",          u"zip-1",
+                                               u"ıZLEY", u"Μ",      u"ÿ",           u"l-ж",
+                                               u"Ž",     u"uzun-2", u"ad, on altı", u"yok"};
+    for (const std::u16string& entry : entries) {
+        for (std::size_t cut = 0; cut <= entry.size(); ++cut) {
+            catalogue::SearchTexts kept;
+            const bool folded = cut % 2 == 0;  // given folded, or folded by the store
+            const std::u16string head = entry.substr(0, cut);
+            const catalogue::SearchTexts::Ref ref =
+                kept.append(folded ? catalogue::foldText(head) : head, folded);
+            const std::u16string ending = catalogue::foldText(entry.substr(cut));
+            for (const std::u16string& text : texts) {
+                SCOPED_TRACE(std::to_string(cut) + " " + std::to_string(&text - texts.data()) +
+                             " in entry " + std::to_string(&entry - entries.data()));
+                const bool expected =
+                    catalogue::entryMatches(catalogue::foldText(entry), catalogue::foldText(text));
+                const catalogue::TextMatcher matcher(text);
+                EXPECT_EQ(matcher.matches(kept, ref, ending), expected);
+            }
+        }
+    }
+}
+
 TEST(EntryDetails, FindsTheStoredNameAndNothingForAGoneRecord) {
     testsupport::TempDir dir;
     makeIssue(dir / "7.mdb", {{u"  Boşluklu  ", u"baştaki ve sondaki boşluklar"},

@@ -27,38 +27,67 @@ void appendFolded(std::u16string_view text, std::u16string& out);
 // matches every entry that is not empty.
 bool entryMatches(std::u16string_view foldedEntry, std::u16string_view foldedText);
 
+// The search forms (foldText) of many entries, kept compactly: a form whose every unit is a
+// character of code page 1254 (text/codepage1254.h, which holds nearly every form of the
+// catalogue's texts) one byte a unit, any other in UTF-16. Texts are freed only all at once.
+class SearchTexts {
+  public:
+    // Where a text lies, and how it is kept.
+    struct Ref {
+        std::uint32_t start;
+        std::uint32_t length : 31;  // in UTF-16 units
+        std::uint32_t wide : 1;
+    };
+    // Keeps the search form of `text`, or `text` itself when it is given `folded`.
+    Ref append(std::u16string_view text, bool folded);
+    // Keeps the texts laid end to end in `folded` (given folded), of the `lengths`, adding
+    // their places to `refs`: as append() of each, in one step when all fit the code page.
+    void appendAll(std::u16string_view folded, const std::vector<std::size_t>& lengths,
+                   std::vector<Ref>& refs);
+    // A narrow text's bytes, and a wide text's units.
+    const unsigned char* bytes(Ref ref) const { return narrow_.data() + ref.start; }
+    std::u16string_view units(Ref ref) const { return {wide_.data() + ref.start, ref.length}; }
+    void clear();
+
+  private:
+    std::vector<unsigned char> narrow_;
+    std::u16string wide_;
+    std::u16string folding_;  // a text being folded
+};
+
 // A text to look for in many entries, folded once. It looks for the places where the text's
 // first and last units both lie, several places at a time where the processor allows, and
 // compares the rest only there.
-//
-// An entry may also be given as kept in an 8-bit code page: its bytes are not folded into a copy
-// but looked at as they are, each place's byte against the few bytes whose characters fold to
-// the text's first and last units.
 class TextMatcher {
   public:
-    // The characters of an 8-bit code page, by byte.
-    using CodePage = std::array<char16_t, 256>;
-
     explicit TextMatcher(std::u16string_view text);  // as typed, not folded
-    // For entries also in the code page `page`, which must outlive the matcher.
-    TextMatcher(std::u16string_view text, const CodePage& page);
     // As entryMatches(foldedEntry, foldText(text)).
     bool matches(std::u16string_view foldedEntry) const;
-    // As matches() on the entry that is the `length` code-page bytes at `bytes` followed by
-    // `foldedEnding` (given folded); only on a matcher made with the code page.
-    bool matches(const unsigned char* bytes, std::size_t length,
-                 std::u16string_view foldedEnding) const;
+
+    // What the text does with an ending that many entries share (such as the "-issue" after
+    // each program's name), worked out once for all of them.
+    struct EndingFit {
+        bool empty = true;    // there is no ending
+        bool within = false;  // the text lies in the ending itself
+        // The k (0 < k < the text's length) for which the text's units from k on begin the
+        // ending: where the head ends with the text's first k units, the text runs across.
+        std::vector<std::size_t> spans;
+    };
+    EndingFit fit(std::u16string_view foldedEnding) const;
+    // As matches() on the entry that is the head kept in `texts` followed by the ending.
+    bool matches(const SearchTexts& texts, SearchTexts::Ref head, const EndingFit& ending) const;
+    bool matches(const SearchTexts& texts, SearchTexts::Ref head,
+                 std::u16string_view foldedEnding) const {
+        return matches(texts, head, fit(foldedEnding));
+    }
 
   private:
-    bool foldedUnitAt(const unsigned char* bytes, std::size_t length,
-                      std::u16string_view foldedEnding, std::size_t at, std::size_t k) const;
     std::u16string needle_;
-    CodePage foldedPage_{};  // each byte's character folded
-    // The bytes whose characters fold to the text's first and last units: at most kBytes each,
-    // repeated to fill; none when no byte does (count 0), or more than kBytes (count kBytes+1).
-    static constexpr std::size_t kBytes = 4;
-    std::array<unsigned char, kBytes> firstBytes_{}, lastBytes_{};
-    std::size_t firstCount_ = 0, lastCount_ = 0;
+    // The text in code page bytes; none when a unit of it is not in the code page (a head kept
+    // in the code page then never holds it whole).
+    std::vector<unsigned char> needleBytes_;
+    bool narrowNeedle_ = false;
+    const std::array<char16_t, 256>* page_;  // the code page's characters
 };
 
 // Marks the entries 0 .. count-1 that match, one bit each: bit i % 64 of word i / 64. The

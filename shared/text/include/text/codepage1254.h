@@ -4,7 +4,7 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <string_view>
 
 namespace text {
 
@@ -14,9 +14,8 @@ const std::array<char16_t, 256>& codePage1254();
 // The code page's byte for `c`, or -1 when the code page has no such character.
 int codePage1254Byte(char16_t c);
 
-// The same for the characters below kCodePage1254Latin (ASCII, Latin-1 and Latin Extended-A,
-// where the code page's letters lie) as one table, for a look at every character of a text.
-inline constexpr char16_t kCodePage1254Latin = 0x180;
-const std::array<std::int16_t, kCodePage1254Latin>& codePage1254LatinBytes();
+// Writes `text` in the code page, a byte a character, at `out` (room for text.size() bytes);
+// false when a character of it is not in the code page (what was written is then of no use).
+bool writeCodePage1254(std::u16string_view text, unsigned char* out);
 
 }  // namespace text

@@ -78,12 +78,6 @@ class ListBoxModel : public QAbstractListModel {
     TextPool::Stored stored(std::size_t index) const {
         return texts_.stored(rows_.at(texts_, index));
     }
-    // Calls f(i, stored(i)) for the entries from .. to-1, in order, much faster than one by one.
-    template <typename F>
-    void visitStored(std::size_t from, std::size_t to, F f) const {
-        rows_.visit(texts_, from, to,
-                    [&](std::size_t i, TextPool::Ref ref) { f(i, texts_.stored(ref)); });
-    }
     // The number of entry i's ending; -1 for none, or an index outside the list.
     int endingOf(int index) const;
     int endingOf(const TextPool::Stored& stored) const { return int(stored.tag) - 1; }
