@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "catalogue/catalogueload.h"
 #include "catalogue/entrydetails.h"
 #include "catalogue/entrysearch.h"
 #include "catalogue/issuefolder.h"
+#include "catalogue/journalnotice.h"
 #include "catalogue/records.h"
 #include "jet/adox.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 
@@ -173,6 +176,40 @@ TEST(LoadAllIssues, ManyIssuesReadAheadComeInTheirOrderWithTheirFoldedNames) {
                                               }),
                  std::runtime_error);
     EXPECT_EQ(handed, 18u);  // issues 0 to 20 less the unreadable 3, 10 and 17
+}
+
+// The journal troubles met by the reader threads reach the record model's notices, each file
+// once, whatever thread read it.
+TEST(LoadAllIssues, JournalNoticesComeFromTheReaderThreadsOnceAFile) {
+    catalogue::collectJournalNotices();
+    catalogue::takeNewJournalNotices();  // none from before
+    testsupport::TempDir dir;
+    std::vector<catalogue::IssueFile> issues;
+    std::set<fs::path> troubled;
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        const fs::path file = dir / (n + ".mdb");
+        issues.push_back({file, std::u16string(n.begin(), n.end())});
+        catalogue::createIssueDatabase(file);
+        catalogue::IssueDatabase(file).add({u"kayıt", u"x"});
+        if (i % 3 == 0) continue;
+        testsupport::leaveJournalTrouble(
+            file, i % 3 == 1 ? testsupport::JournalTrouble::ForeignJournal
+                             : testsupport::JournalTrouble::MarkWithoutJournal);
+        troubled.insert(file);
+    }
+    for (int round = 0; round < 2; ++round) {
+        std::size_t read = 0;
+        const auto failures = catalogue::loadAllIssueNames(
+            issues, catalogue::NameForm::Stored,
+            [&](std::size_t, const catalogue::IssueNames&) { ++read; });
+        EXPECT_TRUE(failures.empty());
+        EXPECT_EQ(read, issues.size());
+        std::set<fs::path> noticed;
+        for (const auto& n : catalogue::takeNewJournalNotices())
+            EXPECT_TRUE(noticed.insert(n.file).second) << n.file;
+        EXPECT_EQ(noticed, round == 0 ? troubled : std::set<fs::path>{});
+    }
 }
 
 TEST(EntrySearch, MatchesAnywhereByTheSearchRule) {
