@@ -77,6 +77,21 @@ export DERGI_WINDOWS_ROOTS="$qt;$gtest;$deps"
 if [ -n "${DERGI_QT_PREFIX:-}" ] && [ ! -e "$qt" ]; then
   ln -s "$(cd "$DERGI_QT_PREFIX" && pwd)" "$qt"
 fi
+# What both Qt builds share: Qt's own copies of its third-party libraries, host tools (moc, rcc,
+# uic) from the host's own Qt of the same version, and none of the modules the programs do not use.
+qt_options=(
+  -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF
+  -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
+  -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+  -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_doubleconversion=OFF
+)
 if [ -f "$qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && [ -f "$qt/plugins/platforms/qwindows.dll" ]; then
   echo "== Qt for Windows: reusing $qt"
 else
@@ -108,21 +123,10 @@ else
   step_end
 
   step "Qt for Windows (configure, build, install)"
-  # Host tools (moc, rcc, uic) come from the host's own Qt of the same version.
-  # OpenGL stays on: the windows platform plugin of this Qt release does not build without it
-  # (it links only the system's opengl32.dll).
-  cmake -S "$src/qt6-base" -B "$out/qt-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF \
-    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_opengl=ON -DFEATURE_opengl_desktop=ON -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_system_doubleconversion=OFF \
+  # OpenGL stays on here: the editor and the tests use this Qt as it is (the windows platform
+  # plugin links only the system's opengl32.dll).
+  cmake -S "$src/qt6-base" -B "$out/qt-build" "${qt_options[@]}" -DCMAKE_INSTALL_PREFIX="$qt" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DFEATURE_opengl=ON -DFEATURE_opengl_desktop=ON \
     >"$out/qt-configure.log" 2>&1 || { tail -n 40 "$out/qt-configure.log"; exit 1; }
   nice cmake --build "$out/qt-build" --parallel "$jobs" >"$out/qt-build.log" 2>&1 || { tail -n 40 "$out/qt-build.log"; exit 1; }
   cmake --install "$out/qt-build" >/dev/null
@@ -147,25 +151,57 @@ step_end
 # it. Started from the disc it is one read of about 14 MB instead of nine files of 27 MB. The
 # editor and the tests use the shared Qt above. DERGI_QT_STATIC_PREFIX: such a Qt built before.
 qt_static="${DERGI_QT_STATIC_PREFIX:-$out/qt-static}"
+# The static Qt differs from the shared one in this list: made for size (-Os, each function and
+# datum in a section of its own for the linker to drop, link-time optimization: the libraries keep
+# both their compiled code and the compiler's intermediate form, and the browser's link optimizes
+# across Qt and our code), without OpenGL (the windows platform plugin paints with GDI without it),
+# and without what the browser does not use:
+# - image formats: its pictures are drawn by its own code; PNG stays (the styles' and the folder
+#   chooser's icons are PNG resources), BMP and XPM stay (the clipboard's bitmaps, the styles'
+#   built-in pictures);
+# - styles: Fusion goes (Windows gets the Vista style, the Windows style under it);
+# - widgets and dialogs it never opens (calendar, date and time edits, MDI, docks, dials, LCD
+#   numbers, key sequence edits, wizards, colour and font dialogs, the undo view, column views,
+#   graphics view and effects, the text browser, tool boxes, highlighters, command link buttons,
+#   splash screens, table and tree widgets, data widget mappers, progress dialogs, the error
+#   message dialog, status tips, What's This), style sheets (no window sets one), the rich-text
+#   formats it never writes or reads (ODF, Markdown, PDF), the system tray, QMovie, the PPM and
+#   XBM readers; input dialogs and table views stay, the Vista style needs them;
+# - in Core: the MIME database (the folder chooser shows folders only, whose type it names
+#   without it), time zones, the calendars other than the Gregorian, the command-line parser,
+#   shared memory and system semaphores, the transpose and concatenate proxy models, the
+#   unrolled (fast and large) SHA-3;
+# - Qt's test library, FreeType and fontconfig (Windows draws with its own font engines).
+# Accessibility stays: it is what lets a screen reader (Narrator, NVDA) read the list, the fields
+# and the buttons, and it costs little.
+qt_static_options=(
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_SHARED_LIBS=OFF
+  -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_desktop=OFF -DFEATURE_opengl_dynamic=OFF
+  -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_pdf=OFF -DFEATURE_movie=OFF
+  -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF
+  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_systemtrayicon=OFF -DFEATURE_whatsthis=OFF -DFEATURE_statustip=OFF
+  -DFEATURE_style_fusion=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF -DFEATURE_undoview=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_toolbox=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_commandlinkbutton=OFF -DFEATURE_splashscreen=OFF -DFEATURE_tablewidget=OFF
+  -DFEATURE_treewidget=OFF -DFEATURE_datawidgetmapper=OFF
+  -DFEATURE_progressdialog=OFF -DFEATURE_errormessage=OFF -DFEATURE_style_stylesheet=OFF
+  -DFEATURE_mimetype=OFF -DFEATURE_timezone=OFF -DFEATURE_jalalicalendar=OFF
+  -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_hijricalendar=OFF -DFEATURE_commandlineparser=OFF
+  -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF -DFEATURE_sha3_fast=OFF
+  -DFEATURE_transposeproxymodel=OFF -DFEATURE_concatenatetablesproxymodel=OFF
+  -DFEATURE_testlib=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF
+)
 if [ ! -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
   step "Qt for Windows, static and for size (the CD's browser)"
   [ -n "${src:-}" ] || src="$out/src"
   [ -d "$src/qt6-base" ] || { echo "windows.sh: $src/qt6-base is missing: remove $qt to fetch the source again" >&2; exit 1; }
-  cmake -S "$src/qt6-base" -B "$out/qt-static-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$qt_static" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=OFF \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DBUILD_WITH_PCH=OFF -DFEATURE_pkg_config=OFF \
-    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_opengl=ON -DFEATURE_opengl_desktop=ON -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_system_doubleconversion=OFF \
-    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_pdf=OFF \
-    -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
-    -DFEATURE_testlib=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF \
+  cmake -S "$src/qt6-base" -B "$out/qt-static-build" "${qt_options[@]}" "${qt_static_options[@]}" \
+    -DCMAKE_INSTALL_PREFIX="$qt_static" \
     >"$out/qt-static-configure.log" 2>&1 || { tail -n 40 "$out/qt-static-configure.log"; exit 1; }
   nice cmake --build "$out/qt-static-build" --parallel "$jobs" >"$out/qt-static-build.log" 2>&1 ||
     { tail -n 40 "$out/qt-static-build.log"; exit 1; }
@@ -173,10 +209,15 @@ if [ ! -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
   step_end
 fi
 step "the CD's browser, one program"
+# Our code is optimized together with Qt's at the link (LTO), each function and datum in a
+# section of its own so that the linker drops what nothing calls, the symbols left out (-s).
+# The link's LTO runs as one partition: partitioned, MinGW's GCC 12 stops in it with an internal
+# compiler error (in binds_to_current_def_p, on the constructors of our classes).
 DERGI_WINDOWS_ROOTS="$qt_static" cmake -S . -B "$out/build-cd" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_PREFIX_PATH="$qt_static" -DDERGI_GUI=ON -DDERGI_TESTS=OFF \
-  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections" "-DCMAKE_EXE_LINKER_FLAGS=-static -Wl,--gc-sections" >/dev/null
+  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections -flto=auto" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-static -flto=auto -flto-partition=one -Wl,--gc-sections -s" >/dev/null
 DERGI_WINDOWS_ROOTS="$qt_static" nice cmake --build "$out/build-cd" --parallel "$jobs" --target dergigez
 step_end
 
