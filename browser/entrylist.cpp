@@ -40,7 +40,8 @@ void EntryList::clear() {
     box_->clear();
     endings_ = {};
     searched_.clear();
-    entries_ = {};
+    heads_ = {};
+    runs_ = {};
     lastEnding_ = -1;
 }
 
@@ -51,8 +52,28 @@ int EntryList::addEnding(std::u16string_view text, std::size_t issue) {
 }
 
 void EntryList::addSearched(std::u16string_view text, bool folded, int ending) {
-    entries_.push_back(Searched{searched_.append(text, folded),
-                                ending < 0 ? Searched::kNoEnding : std::uint32_t(ending)});
+    addHead(searched_.append(text, folded), ending < 0 ? kNoEnding : std::uint32_t(ending));
+}
+
+void EntryList::addHead(catalogue::SearchTexts::Ref head, std::uint32_t ending) {
+    if (runs_.empty() || runs_.back().ending != ending)
+        runs_.push_back(Run{std::uint32_t(heads_.size()), ending});
+    heads_.push_back(head);
+}
+
+template <typename Kept>
+void EntryList::keepSearched(Kept kept) {
+    std::vector<Run> runs;
+    std::size_t count = 0;
+    std::size_t r = 0;  // the run of entry i
+    kept([&](std::size_t i) {
+        while (r + 1 < runs_.size() && runs_[r + 1].first <= i) ++r;
+        if (runs.empty() || runs.back().ending != runs_[r].ending)
+            runs.push_back(Run{std::uint32_t(count), runs_[r].ending});
+        heads_[count++] = heads_[i];
+    });
+    heads_.resize(count);
+    runs_ = std::move(runs);
 }
 
 void EntryList::append(const catalogue::ListEntry& entry, std::size_t issue) {
@@ -95,10 +116,13 @@ void EntryList::appendIssue(const catalogue::IssueNames& names, std::u16string_v
     }
     // The record model's search form of the names, when it read them so.
     if (names.folded.size() == names.names.size()) {
-        heads_.clear();
-        searched_.appendAll(names.folded, names.lengths, heads_);
-        for (const catalogue::SearchTexts::Ref& head : heads_)
-            entries_.push_back(Searched{head, std::uint32_t(number)});
+        issueHeads_.clear();
+        if (names.foldedBytes.size() == names.folded.size())
+            searched_.appendAll(names.foldedBytes, names.lengths, issueHeads_);
+        else
+            searched_.appendAll(names.folded, names.lengths, issueHeads_);
+        for (const catalogue::SearchTexts::Ref& head : issueHeads_)
+            addHead(head, std::uint32_t(number));
         return;
     }
     at = 0;
@@ -115,10 +139,10 @@ void EntryList::appendNote(const QString& text) {
 
 void EntryList::keep(const std::vector<std::size_t>& positions) {
     box_->keep(positions);
-    std::size_t kept = 0;
-    for (std::size_t p : positions)
-        if (p < entries_.size()) entries_[kept++] = entries_[p];
-    entries_.resize(kept);
+    keepSearched([&](const auto& keep) {
+        for (std::size_t p : positions)
+            if (p < heads_.size()) keep(p);
+    });
 }
 
 std::vector<std::size_t> EntryList::matching(const QString& text) const {
@@ -129,30 +153,37 @@ bool EntryList::keepMatching(const QString& text) {
     const std::vector<std::uint64_t> marks = marksOf(text);
     if (catalogue::markedCount(marks) == 0) return false;
     box_->keepMarked(marks);
-    std::size_t kept = 0;
-    for (std::size_t w = 0; w < marks.size(); ++w)
-        for (std::uint64_t word = marks[w]; word != 0; word &= word - 1)
-            entries_[kept++] = entries_[w * 64 + std::size_t(std::countr_zero(word))];
-    entries_.resize(kept);
+    keepSearched([&](const auto& keep) {
+        for (std::size_t w = 0; w < marks.size(); ++w)
+            for (std::uint64_t word = marks[w]; word != 0; word &= word - 1)
+                keep(w * 64 + std::size_t(std::countr_zero(word)));
+    });
     return true;
 }
 
 std::vector<std::uint64_t> EntryList::marksOf(const QString& text) const {
     const catalogue::TextMatcher matcher(toU16(text));
-    // What the text does with each ending, once for all the entries that share it.
-    std::vector<catalogue::TextMatcher::EndingFit> fits;
-    fits.reserve(endings_.size() + 1);
-    for (const Ending& ending : endings_) fits.push_back(matcher.fit(ending.folded));
-    fits.push_back(matcher.fit({}));  // a note's
-    return catalogue::markMatching(entries_.size(), [&](std::size_t from, std::size_t to,
-                                                        std::uint64_t* marks) {
-        for (std::size_t i = from; i < to; ++i) {
-            const Searched& e = entries_[i];
-            const auto& fit = fits[e.ending == Searched::kNoEnding ? endings_.size() : e.ending];
-            if (matcher.matches(searched_, e.head, fit))
-                marks[i / 64] |= std::uint64_t(1) << (i % 64);
-        }
-    });
+    return catalogue::markMatching(
+        heads_.size(), [&](std::size_t from, std::size_t to, std::uint64_t* marks) {
+            // What the text does with a run's ending is worked out once a run.
+            std::size_t r = std::size_t(std::upper_bound(runs_.begin(), runs_.end(), from,
+                                                         [](std::size_t i, const Run& run) {
+                                                             return i < run.first;
+                                                         }) -
+                                        runs_.begin()) -
+                            1;
+            for (std::size_t i = from; i < to; ++r) {
+                const std::size_t end =
+                    std::min(to, r + 1 < runs_.size() ? runs_[r + 1].first : heads_.size());
+                const std::uint32_t ending = runs_[r].ending;
+                const catalogue::TextMatcher::EndingFit fit =
+                    matcher.fit(ending == kNoEnding ? std::u16string_view()
+                                                    : std::u16string_view(endings_[ending].folded));
+                for (; i < end; ++i)
+                    if (matcher.matches(searched_, heads_[i], fit))
+                        marks[i / 64] |= std::uint64_t(1) << (i % 64);
+            }
+        });
 }
 
 void EntryList::redraw() {

@@ -69,17 +69,21 @@ class EntryList {
         bool ownName = false;   // the record name is `name`, not the entry's first part
         std::u16string name;
     };
-    // An entry as the search sees it: its first part's search form, and its ending (kNoEnding
-    // for a note).
-    struct Searched {
-        static constexpr std::uint32_t kNoEnding = UINT32_MAX;
-        catalogue::SearchTexts::Ref head;
+    // The entries as the search sees them: each one's first part in its search form, and the
+    // runs of entries that share an ending (kNoEnding for notes), the first entry of each.
+    static constexpr std::uint32_t kNoEnding = UINT32_MAX;
+    struct Run {
+        std::uint32_t first;
         std::uint32_t ending;
     };
     int addEnding(std::u16string_view text, std::size_t issue);
     // Keeps the first part of the entry just appended to the box for the search: `text`, or
     // its search form when it is not given `folded`.
     void addSearched(std::u16string_view text, bool folded, int ending);
+    void addHead(catalogue::SearchTexts::Ref head, std::uint32_t ending);
+    // Keeps the heads and runs of the entries that kept(keep) hands to keep(i), ascending.
+    template <typename Kept>
+    void keepSearched(Kept kept);
     // Which entries contain `text` (catalogue::markMatching).
     std::vector<std::uint64_t> marksOf(const QString& text) const;
     // The ending of the last append of a plain or combined entry, reused while the next is of
@@ -90,8 +94,9 @@ class EntryList {
     ui::ListBox* box_;
     std::vector<Ending> endings_;      // by the box's ending number
     catalogue::SearchTexts searched_;  // the entries' first parts in their search form
-    std::vector<Searched> entries_;    // by the box's entry, in step with it
-    std::vector<catalogue::SearchTexts::Ref> heads_;  // of the issue being appended
+    std::vector<catalogue::SearchTexts::Ref> heads_;  // by the box's entry, in step with it
+    std::vector<Run> runs_;
+    std::vector<catalogue::SearchTexts::Ref> issueHeads_;  // of the issue being appended
 };
 
 std::u16string toU16(const QString& text);

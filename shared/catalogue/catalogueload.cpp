@@ -12,6 +12,7 @@
 #include "catalogue/records.h"
 #include "engine.h"
 #include "medium.h"
+#include "text/codepage1254.h"
 
 namespace catalogue {
 
@@ -76,6 +77,7 @@ namespace {
 void readIssueNamesInto(const IssueFile& issue, NameForm form, IssueNames& out, jet::Env& env) {
     readNamesInto(*openIssueTable(issue.path, env), out.names, out.lengths);
     out.folded.clear();
+    out.foldedBytes.clear();
     if (form != NameForm::StoredAndFolded) return;
     out.folded.reserve(out.names.size());
     std::size_t at = 0;
@@ -83,6 +85,8 @@ void readIssueNamesInto(const IssueFile& issue, NameForm form, IssueNames& out, 
         appendFolded(std::u16string_view(out.names).substr(at, length), out.folded);
         at += length;
     }
+    out.foldedBytes.resize(out.folded.size());
+    if (!text::writeCodePage1254(out.folded, out.foldedBytes.data())) out.foldedBytes.clear();
 }
 
 // One issue read ahead: its names, or why it could not be read.

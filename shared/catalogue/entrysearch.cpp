@@ -76,6 +76,19 @@ void SearchTexts::appendAll(std::u16string_view folded, const std::vector<std::s
     }
 }
 
+void SearchTexts::appendAll(const std::vector<unsigned char>& foldedBytes,
+                            const std::vector<std::size_t>& lengths, std::vector<Ref>& refs) {
+    const std::size_t at = narrow_.size();
+    if (at + foldedBytes.size() > kMostUnits)
+        throw std::length_error("the entries' search texts are too long");
+    narrow_.insert(narrow_.end(), foldedBytes.begin(), foldedBytes.end());
+    std::size_t start = at;
+    for (std::size_t length : lengths) {
+        refs.push_back(Ref{std::uint32_t(start), std::uint32_t(length), 0});
+        start += length;
+    }
+}
+
 void SearchTexts::clear() {
     narrow_ = {};
     wide_ = {};

@@ -15,6 +15,7 @@
 #include "testsupport/fixtures.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
+#include "text/codepage1254.h"
 
 namespace {
 
@@ -155,6 +156,10 @@ TEST(LoadAllIssues, ManyIssuesReadAheadComeInTheirOrderWithTheirFoldedNames) {
             }
             EXPECT_EQ(at, read.names.size());
             EXPECT_EQ(read.folded.size(), read.names.size());
+            // The code page's bytes of the folded names, exactly when they all fit it.
+            std::vector<unsigned char> bytes(read.folded.size());
+            const bool fits = text::writeCodePage1254(read.folded, bytes.data());
+            EXPECT_EQ(read.foldedBytes, fits ? bytes : std::vector<unsigned char>()) << issue;
             EXPECT_EQ(names, expected[issue]) << "issue " << issue;
         });
     std::vector<std::size_t> readable, unreadable;

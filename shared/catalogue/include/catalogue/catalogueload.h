@@ -59,6 +59,10 @@ struct IssueNames {
     std::u16string names;
     std::vector<std::size_t> lengths;
     std::u16string folded;
+    // With `folded`, the same in code page 1254 bytes (text/codepage1254.h) when every unit of
+    // it is in the code page (foldedBytes then as long as `folded`), else empty: the form the
+    // browser's search keeps, made on the reader threads.
+    std::vector<unsigned char> foldedBytes;
 };
 
 enum class NameForm { Stored, StoredAndFolded };

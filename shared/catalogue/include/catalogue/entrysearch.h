@@ -44,6 +44,9 @@ class SearchTexts {
     // their places to `refs`: as append() of each, in one step when all fit the code page.
     void appendAll(std::u16string_view folded, const std::vector<std::size_t>& lengths,
                    std::vector<Ref>& refs);
+    // The same for texts already in code page bytes (IssueNames::foldedBytes).
+    void appendAll(const std::vector<unsigned char>& foldedBytes,
+                   const std::vector<std::size_t>& lengths, std::vector<Ref>& refs);
     // A narrow text's bytes, and a wide text's units.
     const unsigned char* bytes(Ref ref) const { return narrow_.data() + ref.start; }
     std::u16string_view units(Ref ref) const { return {wide_.data() + ref.start, ref.length}; }
