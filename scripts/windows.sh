@@ -147,15 +147,14 @@ nice cmake --build "$out/build" --parallel "$jobs" --target dergigez dergiduzen 
 step_end
 
 # The browser that goes onto the CD is one program: linked with a Qt built statically for size
-# (the same features, made with -Os, and fewer image formats), the MinGW runtime and libstdc++ in
-# it. Started from the disc it is one read of about 14 MB instead of nine files of 27 MB. The
-# editor and the tests use the shared Qt above. DERGI_QT_STATIC_PREFIX: such a Qt built before.
+# and for what the browser uses, the MinGW runtime and libstdc++ in it. Started from the disc it
+# is one read of about 12 MB instead of nine files of 27 MB. The editor and the tests use the
+# shared Qt above. DERGI_QT_STATIC_PREFIX: such a Qt built before.
 qt_static="${DERGI_QT_STATIC_PREFIX:-$out/qt-static}"
-# The static Qt differs from the shared one in this list: made for size (-Os, each function and
-# datum in a section of its own for the linker to drop, link-time optimization: the libraries keep
-# both their compiled code and the compiler's intermediate form, and the browser's link optimizes
-# across Qt and our code), without OpenGL (the windows platform plugin paints with GDI without it),
-# and without what the browser does not use:
+# The static Qt differs from the shared one in this list: made for size (-Os; Qt puts each
+# function and datum of a static build in a section of its own for the linker to drop), without
+# OpenGL (the windows platform plugin paints with GDI without it; configure takes OpenGL's
+# absence only as INPUT_opengl=no), and without what the browser does not use:
 # - image formats: its pictures are drawn by its own code; PNG stays (the styles' and the folder
 #   chooser's icons are PNG resources), BMP and XPM stay (the clipboard's bitmaps, the styles'
 #   built-in pictures);
@@ -173,7 +172,10 @@ qt_static="${DERGI_QT_STATIC_PREFIX:-$out/qt-static}"
 #   unrolled (fast and large) SHA-3;
 # - Qt's test library, FreeType and fontconfig (Windows draws with its own font engines).
 # Accessibility stays: it is what lets a screen reader (Narrator, NVDA) read the list, the fields
-# and the buttons, and it costs little.
+# and the buttons, for 0.26 MB of the program. Link-time optimization of Qt itself is not used:
+# MinGW's GCC 12 does not link the browser with it (internal compiler errors, "two or more
+# sections", Qt's SIMD assembler macros defined twice), nor can its linker plugin read Qt's
+# big-COFF objects.
 qt_static_options=(
   -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_SHARED_LIBS=OFF
   -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_desktop=OFF -DFEATURE_opengl_dynamic=OFF
@@ -209,6 +211,12 @@ if [ ! -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
   step_end
 fi
 step "the CD's browser, one program"
+# A build folder configured against another static Qt keeps that Qt's paths in its cache: it is
+# made afresh.
+if [ -f "$out/build-cd/CMakeCache.txt" ] &&
+  ! grep -qxF "Qt6_DIR:PATH=$qt_static/lib/cmake/Qt6" "$out/build-cd/CMakeCache.txt"; then
+  rm -rf "$out/build-cd"
+fi
 # Our code is optimized together with Qt's at the link (LTO), each function and datum in a
 # section of its own so that the linker drops what nothing calls, the symbols left out (-s).
 # The link's LTO runs as one partition: partitioned, MinGW's GCC 12 stops in it with an internal
