@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -58,6 +59,7 @@ void Form::showModal() {
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     modalLoop_ = &loop;
+    rememberActiveWindow();
     show();
     activateWindow();
     // A Load or Activate step may already have hidden the form; then there is nothing to wait for.
@@ -72,8 +74,14 @@ void Form::showModeless() {
     ensureLoaded();
     if (!loaded_) return;
     if (isVisible()) raise();
+    rememberActiveWindow();
     show();
     activateWindow();
+}
+
+void Form::rememberActiveWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this) returnTo_ = active;
 }
 
 void Form::place(QWidget* control, double left, double top, double width, double height) const {
@@ -199,6 +207,10 @@ void Form::hideEvent(QHideEvent* event) {
     // Minimising hides spontaneously; only a hide by the program ends a modal show.
     if (!event->spontaneous() && modalLoop_) modalLoop_->quit();
     QWidget::hideEvent(event);
+    if (!event->spontaneous() && returnTo_ && returnTo_->isVisible()) {
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == this) returnTo_->activateWindow();
+    }
 }
 
 void Form::changeEvent(QEvent* event) {

@@ -131,6 +131,49 @@ class FormTest : public QObject {
         QCOMPARE(about.loads, 2);
     }
 
+    // The window that was active gets the keyboard back when a window shown over it goes,
+    // however it goes: without a window manager nothing else hands it back.
+    void theKeyboardGoesBackWhenAWindowShownOverItGoes_data() {
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("modal, unloaded") << true << "unload";
+        QTest::newRow("modal, close box") << true << "close";
+        QTest::newRow("modal, hidden") << true << "hide";
+        QTest::newRow("modeless, unloaded") << false << "unload";
+        QTest::newRow("modeless, close box") << false << "close";
+    }
+    void theKeyboardGoesBackWhenAWindowShownOverItGoes() {
+        QFETCH(bool, modal);
+        QFETCH(QString, how);
+        ui::Form owner("frmMain");
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        CountingForm other("Form2");
+        bool wasActive = false;
+        const auto dismiss = [&] {
+            wasActive = QApplication::activeWindow() == &other;
+            if (how == "hide") other.hide();
+            if (how == "unload") other.unload();
+            if (how == "close") other.close();
+        };
+        if (modal) {
+            QTimer::singleShot(10000, &other, [&] { other.hide(); });
+            QTimer::singleShot(0, &other, [&] {
+                QTRY_VERIFY(QApplication::activeWindow() == &other);
+                dismiss();
+            });
+            other.showModal();
+        } else {
+            other.showModeless();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            dismiss();
+        }
+        QVERIFY(wasActive);
+        QVERIFY(!other.isVisible());
+        QTRY_VERIFY(QApplication::activeWindow() == &owner);
+    }
+
     void enterPressesTheDefaultButton_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("pressed");

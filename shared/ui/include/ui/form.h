@@ -110,6 +110,10 @@ class Form : public QWidget {
     QPointer<QAbstractButton> defaultButton_;
     std::function<void()> escapeAction_;
     QEventLoop* modalLoop_ = nullptr;
+    // The window that was active when this one was shown: it gets the keyboard back when this
+    // one is hidden (without a window manager nobody else gives it back).
+    QPointer<QWidget> returnTo_;
+    void rememberActiveWindow();
 };
 
 }  // namespace ui
