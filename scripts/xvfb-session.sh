@@ -30,22 +30,32 @@ start_xvfb() {
         Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
         xvfb_pid=$!
     else
-        # Xvfb takes a free display itself and writes its number once it listens: no race with
-        # a server of the test before that is still on its way out (its lock file gone, its
-        # socket still answering), which a choice by lock files alone can lose.
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/xvfb-display" >/dev/null 2>&1 &
-        xvfb_pid=$!
-        i=0
-        until [ -s "$work/xvfb-display" ]; do
-            i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
-            sleep 0.1
+        # A free number from a random point of a wide range, not the lowest free one: a server
+        # of a test just before, still on its way out (its lock file gone, its socket still
+        # answering or its exit about to unlink the socket a new server made at that number),
+        # would otherwise be met again at once. A server that cannot start tries the next.
+        first=$((300 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 600))
+        tries=0
+        while :; do
+            xvfb_display_pick "$first"
+            display=$xvfb_display
+            Xvfb ":$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            i=0
+            while kill -0 "$xvfb_pid" 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$display" ] && [ $i -lt 100 ]; do
+                i=$((i + 1))
+                sleep 0.1
+            done
+            kill -0 "$xvfb_pid" 2>/dev/null && break
+            tries=$((tries + 1))
+            [ $tries -lt 5 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
+            first=$((display + 1))
         done
-        display=$(head -n 1 "$work/xvfb-display")
     fi
     export DISPLAY=":$display"
     unset QT_QPA_PLATFORM
     i=0
-    until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    until kill -0 "$xvfb_pid" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; do
         i=$((i + 1)); [ $i -lt 100 ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
         sleep 0.1
     done
