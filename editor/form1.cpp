@@ -300,6 +300,16 @@ void Form1::lstdata_Click(int index) {
                 return;
             case Unsaved::Dropped:
                 cmdcancel_Click();
+                // The list was filled anew, without a selection: the picked entry's record is
+                // read again from it and the entry marked, so that the record shown (the one
+                // Kaydı Sil deletes) is the one the list marks.
+                if (index >= 0 && index < lstdata->count()) {
+                    if (!attempt(FailedAction::Read, [&] {
+                            found = issueDatabase->show(listedRecords_, std::size_t(index));
+                        }))
+                        return;
+                    lstdata->setSelectedIndex(index);
+                }
                 break;
         }
     }

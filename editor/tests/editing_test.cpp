@@ -745,6 +745,9 @@ class EditingTest : public QObject {
         } else {
             QVERIFY(w.form.isLoaded());
             QCOMPARE(w.state(), after);
+            // The entry shown is the entry marked: after Hayır the list is filled anew.
+            if (!closeBox && answer == ui::AnswerNo)
+                QCOMPARE(control<ui::ListBox>(&w.form, "lstdata")->selectedIndex(), 2);
         }
         QCOMPARE(w.stored(), stored);
     }
