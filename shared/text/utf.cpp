@@ -107,4 +107,40 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
+Utf8Fault readStrictUtf8(std::string_view text, std::size_t& pos, char32_t& c, std::size_t& at) {
+    const std::size_t i = pos;
+    at = i;
+    const auto b = std::uint8_t(text[i]);
+    std::size_t length = 0;
+    if (b < 0x80) {
+        c = b;
+        length = 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        c = b & 0x1F;
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        c = b & 0x0F;
+        length = 3;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        c = b & 0x07;
+        length = 4;
+    } else {
+        return Utf8Fault::BadByte;
+    }
+    if (i + length > text.size()) return Utf8Fault::CutShort;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = std::uint8_t(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            at = i + k;
+            return Utf8Fault::BadByte;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000)) return Utf8Fault::Overlong;
+    if (c >= 0xD800 && c <= 0xDFFF) return Utf8Fault::Surrogate;
+    if (c > 0x10FFFF) return Utf8Fault::PastMax;
+    pos = i + length;
+    return Utf8Fault::None;
+}
+
 }  // namespace text

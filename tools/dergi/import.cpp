@@ -115,42 +115,37 @@ namespace {
 
 // Decodes UTF-8, handing each character with the place of its first byte to `visit`, which may
 // return a problem to stop at. The problem of the text as UTF-8, or the first `visit` gave.
+// What the import says of a fault of its input's UTF-8 at byte `at` (from 0).
+std::string utf8FaultText(text::Utf8Fault fault, std::size_t at) {
+    const std::string byte = std::to_string(at + 1);
+    switch (fault) {
+        case text::Utf8Fault::BadByte:
+            break;
+        case text::Utf8Fault::CutShort:
+            return "invalid UTF-8 (a character cut short at byte " + byte + ")";
+        case text::Utf8Fault::Overlong:
+            return "invalid UTF-8 (an overlong form at byte " + byte + ")";
+        case text::Utf8Fault::Surrogate:
+            return "a lone surrogate (byte " + byte + ")";
+        case text::Utf8Fault::PastMax:
+            return "invalid UTF-8 (past U+10FFFF at byte " + byte + ")";
+        case text::Utf8Fault::None:
+            break;
+    }
+    return "invalid UTF-8 (byte " + byte + ")";
+}
+
+// Decodes UTF-8, handing each character to `visit`, which may return a problem to stop at.
+// The problem of the text as UTF-8, or the first `visit` gave.
 template <class Visit>
 std::optional<std::string> decodeUtf8(std::string_view text, Visit visit) {
     for (std::size_t i = 0; i < text.size();) {
-        const auto b = std::uint8_t(text[i]);
         char32_t cp = 0;
-        std::size_t length = 0;
-        if (b < 0x80) {
-            cp = b;
-            length = 1;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            cp = b & 0x1F;
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0F;
-            length = 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            cp = b & 0x07;
-            length = 4;
-        } else {
-            return "invalid UTF-8 (byte " + std::to_string(i + 1) + ")";
-        }
-        if (i + length > text.size())
-            return "invalid UTF-8 (a character cut short at byte " + std::to_string(i + 1) + ")";
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto c = std::uint8_t(text[i + k]);
-            if ((c & 0xC0) != 0x80) return "invalid UTF-8 (byte " + std::to_string(i + k + 1) + ")";
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000))
-            return "invalid UTF-8 (an overlong form at byte " + std::to_string(i + 1) + ")";
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            return "a lone surrogate (byte " + std::to_string(i + 1) + ")";
-        if (cp > 0x10FFFF)
-            return "invalid UTF-8 (past U+10FFFF at byte " + std::to_string(i + 1) + ")";
+        std::size_t at = 0;
+        if (const text::Utf8Fault fault = text::readStrictUtf8(text, i, cp, at);
+            fault != text::Utf8Fault::None)
+            return utf8FaultText(fault, at);
         if (auto problem = visit(cp)) return problem;
-        i += length;
     }
     return std::nullopt;
 }

@@ -75,4 +75,34 @@ TEST(Utf8ToUtf16, DecodesLikeTextDecoder) {
     }
 }
 
+// Strict reading takes only well-formed UTF-8 and names the fault and its byte otherwise.
+TEST(StrictUtf8, ReadsWellFormedCharactersAndNamesEachFault) {
+    const std::string good = "aç\xE2\x82\xAC\xF0\x9F\x98\x80";
+    std::size_t pos = 0, at = 0;
+    char32_t c = 0;
+    std::u32string read;
+    while (pos < good.size()) {
+        ASSERT_EQ(text::readStrictUtf8(good, pos, c, at), text::Utf8Fault::None) << pos;
+        read += c;
+    }
+    EXPECT_EQ(read, U"aç€\U0001F600");
+    using F = text::Utf8Fault;
+    const struct {
+        std::string in;
+        F fault;
+        std::size_t at;
+    } faults[] = {
+        {"\xFF", F::BadByte, 0},           {"\xC0\xAF", F::BadByte, 0},  // C0 starts nothing
+        {"\xC3x", F::BadByte, 1},          {"\xE2\x82", F::CutShort, 0},
+        {"\xE0\x80\x80", F::Overlong, 0},  {"\xF0\x80\x80\x80", F::Overlong, 0},
+        {"\xED\xA0\x80", F::Surrogate, 0}, {"\xF4\x90\x80\x80", F::PastMax, 0},
+    };
+    for (const auto& f : faults) {
+        pos = 0;
+        EXPECT_EQ(text::readStrictUtf8(f.in, pos, c, at), f.fault) << f.in;
+        EXPECT_EQ(at, f.at) << f.in;
+        EXPECT_EQ(pos, 0u) << f.in;
+    }
+}
+
 }  // namespace

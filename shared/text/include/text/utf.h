@@ -20,4 +20,19 @@ std::string utf16ToUtf8(std::u16string_view utf16);
 // code point beyond U+10FFFF gives one U+FFFD a byte).
 std::u16string utf8ToUtf16(std::string_view utf8);
 
+// Strict UTF-8, for input that must be taken as it stands (nothing replaced): what is wrong
+// where a text breaks UTF-8's rules.
+enum class Utf8Fault {
+    None,
+    BadByte,    // a byte that starts no character, or a character's byte that does not follow
+    CutShort,   // a character whose bytes end with the text
+    Overlong,   // a longer form than the character needs
+    Surrogate,  // a UTF-16 surrogate written as a character of its own
+    PastMax,    // a code point past U+10FFFF
+};
+// Reads the character that starts at text[pos] into `c` and advances pos past it; on a fault
+// returns it, with `at` the byte it concerns (the bad byte itself, else the character's first
+// byte), and leaves pos as it was.
+Utf8Fault readStrictUtf8(std::string_view text, std::size_t& pos, char32_t& c, std::size_t& at);
+
 }  // namespace text
