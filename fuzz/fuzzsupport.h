@@ -13,7 +13,7 @@
 
 #include "jet/check.h"
 #include "jet/database.h"
-#include "jet/format.h"
+#include "jet/types.h"
 
 namespace fuzzsupport {
 

@@ -21,9 +21,9 @@
 #include "jet/check.h"
 #include "jet/database.h"
 #include "jet/error.h"
-#include "jet/filelock.h"
-#include "jet/journal.h"
 #include "jet/rows.h"
+#include "jet/testhooks.h"
+#include "jet/warnings.h"
 #include "text/utf.h"
 
 namespace {

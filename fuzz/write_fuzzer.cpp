@@ -31,9 +31,9 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
-#include "jet/filelock.h"
-#include "jet/journal.h"
 #include "jet/rows.h"
+#include "jet/testhooks.h"
+#include "jet/warnings.h"
 
 namespace {
 

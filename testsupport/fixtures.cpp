@@ -9,8 +9,8 @@
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
-#include "jet/format.h"
 #include "jet/testhooks.h"
+#include "jet/tests/support/layout.h"
 
 namespace testsupport {
 

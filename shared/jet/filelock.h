@@ -98,6 +98,7 @@
 
 #include "jet/env.h"
 #include "jet/syncpoint.h"
+#include "jet/testhooks.h"
 
 namespace jet {
 
@@ -109,7 +110,7 @@ inline constexpr std::int64_t kOpenByteOffset = kLockByteOffset + 2;
 
 // How long a lock is waited for before the operation fails with ErrorCode::Locked.
 std::chrono::milliseconds lockTimeout();
-void setLockTimeout(std::chrono::milliseconds timeout);
+// setLockTimeout: jet/testhooks.h.
 
 class FileLock {
   public:

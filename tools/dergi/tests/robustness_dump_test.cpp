@@ -14,11 +14,10 @@
 #include <sstream>
 
 #include "dergi/dump.h"
-#include "jet/bytes.h"
 #include "jet/dao.h"
 #include "jet/database.h"
 #include "jet/error.h"
-#include "jet/format.h"
+#include "jet/tests/support/layout.h"
 #include "testsupport/testsupport.h"
 #include "text/utf.h"
 

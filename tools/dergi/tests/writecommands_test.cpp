@@ -9,8 +9,7 @@
 #include "catalogue/records.h"
 #include "dergi/commands.h"
 #include "dergi/tests/dergirun.h"
-#include "jet/format.h"
-#include "jet/journal.h"
+#include "jet/tests/support/layout.h"
 #include "testsupport/testsupport.h"
 
 namespace {
