@@ -23,6 +23,10 @@ struct IndexPage {
     std::uint32_t next = 0;
     std::uint32_t tail = 0;  // node pages: the last child
     std::vector<IndexEntry> entries;
+    // Set once the entries (their bounds, on a node page) are known to be in strictly
+    // ascending order, so that a writer that meets the page again checks only its ends
+    // against the bounds its parent sets. Whoever changes the entries clears it.
+    mutable bool ordered = false;
 };
 
 // Parses an index page, undoing prefix compression. Throws Corrupt when the page is not an

@@ -43,6 +43,20 @@ bool before(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
 
 }  // namespace
 
+IndexPage& IndexWriter::PageData::edit() {
+    if (!owned_) {
+        if (file_) {
+            file_->forgetDerived(number_, kDecodedIndexPage);
+            file_ = nullptr;
+        }
+        if (page_.use_count() != 1) page_ = std::make_shared<IndexPage>(*page_);
+        owned_ = true;
+    }
+    IndexPage& page = const_cast<IndexPage&>(*page_);
+    page.ordered = false;
+    return page;
+}
+
 IndexWriter::IndexWriter(Transaction& tx, const TableDef& table, const RealIndexDef& index,
                          IndexPageSource& pages, std::string name)
     : tx_(tx), table_(table), index_(index), pages_(pages), name_(std::move(name)) {}
@@ -61,7 +75,7 @@ std::shared_ptr<const IndexPage> IndexWriter::load(std::uint32_t page) {
     auto data = std::static_pointer_cast<const IndexPage>(file.derived(page, kDecodedIndexPage));
     if (!data) {
         try {
-            data = std::make_shared<const IndexPage>(
+            data = std::make_shared<IndexPage>(
                 readIndexPage(ConstPageSpan(p.get(), format::kPageSize)));
         } catch (const Error& e) {
             corrupt("page " + std::to_string(page) + ": " + e.detail());
@@ -72,9 +86,11 @@ std::shared_ptr<const IndexPage> IndexWriter::load(std::uint32_t page) {
         corrupt("page " + std::to_string(page) + " belongs to another table");
     // A page of the tree that its usage map lacks would be taken again by another owner (a
     // page allocated by this change joins the map as it is allocated: the map is read again).
-    auto listed = [&] { return std::binary_search(mapped_.begin(), mapped_.end(), page); };
+    auto listed = [&] {
+        return mapped_ && std::binary_search(mapped_->begin(), mapped_->end(), page);
+    };
     if (!listed()) {
-        mapped_ = readUsageMap(tx_.file(), index_.usageMap, "index usage map");
+        mapped_ = usageMapPages(tx_.file(), index_.usageMap, "index usage map");
         if (!listed())
             corrupt("page " + std::to_string(page) + " is in the tree but not in its usage map");
     }
@@ -83,6 +99,10 @@ std::shared_ptr<const IndexPage> IndexWriter::load(std::uint32_t page) {
 
 void IndexWriter::requireWithin(std::uint32_t page, const IndexPage& data, const IndexEntry* low,
                                 const IndexEntry* high) {
+    // Entries known to be in order lie within the bounds when their first and last do.
+    if (data.ordered && !data.entries.empty() && !(low && !before(*low, boundBytes(data, 0))) &&
+        !(high && before(*high, boundBytes(data, data.entries.size() - 1))))
+        return;
     std::span<const std::uint8_t> previous;
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         const std::span<const std::uint8_t> bound = boundBytes(data, i);
@@ -94,6 +114,7 @@ void IndexWriter::requireWithin(std::uint32_t page, const IndexPage& data, const
                     " lies past its parent's bound");
         previous = bound;
     }
+    data.ordered = true;
 }
 
 void IndexWriter::write(std::uint32_t page, const IndexPage& data) {
@@ -101,8 +122,7 @@ void IndexWriter::write(std::uint32_t page, const IndexPage& data) {
     std::memcpy(tx_.modify(page), built.data(), format::kPageSize);
     // What the page now holds, as load() would read it (a leaf is stored without a tail).
     if (!(data.leaf && data.tail != 0))
-        tx_.file().keepDerivedOfChange(page, kDecodedIndexPage,
-                                       std::make_shared<const IndexPage>(data));
+        tx_.file().keepDerivedOfChange(page, kDecodedIndexPage, std::make_shared<IndexPage>(data));
 }
 
 void IndexWriter::write(std::uint32_t page, PageData& data) {
@@ -121,13 +141,22 @@ IndexWriter::Path IndexWriter::descend(const IndexEntry& target) {
     while (true) {
         if (path.size() > kMaxDepth || !seen.insert(page).second)
             corrupt("the tree loops or is too deep");
-        Step step{page, PageData(load(page)), 0};
+        Step step{page, PageData(load(page), &tx_.file(), page), 0};
         const IndexPage& d = *step.data;
         // Every page on the path is verified before the change relies on it: a bound out of
         // place would send the entry where the tree's readers never look.
         requireWithin(page, d, low ? &*low : nullptr, high ? &*high : nullptr);
+        // The first bound at or past the target; the bounds were just found in order.
         std::size_t i = 0;
-        while (i < d.entries.size() && before(boundBytes(d, i), target)) ++i;
+        for (std::size_t n = d.entries.size(); n > 0;) {
+            const std::size_t half = n / 2;
+            if (before(boundBytes(d, i + half), target)) {
+                i += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
         step.child = i;
         const bool leaf = d.leaf;
         // A node page without a tail (Jackcess writes them) names its last child in its

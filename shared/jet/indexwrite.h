@@ -17,6 +17,7 @@
 
 namespace jet {
 
+class PageFile;
 class Transaction;
 
 // Pages for an index, taken from and given back to the file through one usage map.
@@ -45,22 +46,31 @@ class IndexWriter {
 
   private:
     // A page's entries as load() gives them, shared with the ones kept beside the cached page
-    // until the first change to them, which makes a copy of this step's own.
+    // until the first change to them. The first change takes them out of the cache (a page the
+    // change rewrites gets new bytes, and a dropped change reads it again), and then changes
+    // them in place when nothing else holds them, else makes a copy of this step's own.
     class PageData {
       public:
         PageData() = default;
-        explicit PageData(std::shared_ptr<const IndexPage> page) : page_(std::move(page)) {}
+        PageData(std::shared_ptr<const IndexPage> page, PageFile* file, std::uint32_t number)
+            : page_(std::move(page)), file_(file), number_(number) {}
         // A copy shares the entries until either side changes them.
-        PageData(const PageData& other) : page_(other.page_) { other.owned_ = false; }
+        PageData(const PageData& other)
+            : page_(other.page_), file_(other.file_), number_(other.number_) {
+            other.owned_ = false;
+        }
         PageData& operator=(const PageData& other) {
             page_ = other.page_;
+            file_ = other.file_;
+            number_ = other.number_;
             owned_ = other.owned_ = false;
             return *this;
         }
         PageData(PageData&&) noexcept = default;
         PageData& operator=(PageData&&) noexcept = default;
         PageData& operator=(IndexPage page) {
-            page_ = std::make_shared<const IndexPage>(std::move(page));
+            page_ = std::make_shared<IndexPage>(std::move(page));
+            file_ = nullptr;
             owned_ = false;
             return *this;
         }
@@ -72,17 +82,15 @@ class IndexWriter {
             owned_ = false;
             return page_;
         }
-        IndexPage& edit() {
-            if (!owned_) {
-                page_ = std::make_shared<IndexPage>(*page_);
-                owned_ = true;
-            }
-            return const_cast<IndexPage&>(*page_);
-        }
+        IndexPage& edit();
 
       private:
+        // Every IndexPage here is made as a mutable object (std::make_shared<IndexPage>), so
+        // one that nothing else holds may be changed in place.
         std::shared_ptr<const IndexPage> page_;
-        mutable bool owned_ = false;  // made by edit() and shared with no one
+        PageFile* file_ = nullptr;  // the cache it may be kept in, until the first change
+        std::uint32_t number_ = 0;
+        mutable bool owned_ = false;  // this step's own, shared with no one
     };
     struct Step {
         std::uint32_t page = 0;
@@ -118,7 +126,8 @@ class IndexWriter {
     const RealIndexDef& index_;
     IndexPageSource& pages_;
     std::string name_;
-    std::vector<std::uint32_t> mapped_;  // the index's usage map, read when first needed
+    // The index's usage map, read when first needed.
+    std::shared_ptr<const std::vector<std::uint32_t>> mapped_;
 };
 
 }  // namespace jet

@@ -377,7 +377,15 @@ void PageFile::keepDerived(std::uint32_t number, int kind, PageRef from,
     if (!changed_.empty() && changed_.count(number)) return;
     const PageRef* now = cached(number);
     if (!now || now->get() != from.get()) return;
-    if (derived_.size() >= kDerivedPages) derived_.clear();
+    if (derived_.size() >= kDerivedPages) {
+        // What was made of buffers the cache no longer holds goes first.
+        std::erase_if(derived_, [&](const auto& entry) {
+            const std::uint32_t page = std::uint32_t(entry.first);
+            const PageRef* held = cached(page);
+            return !held || held->get() != entry.second.from.get();
+        });
+        if (derived_.size() >= kDerivedPages) derived_.clear();
+    }
     derived_.insert_or_assign(std::uint64_t(std::uint32_t(kind)) << 32 | number,
                               Derived{std::move(from), std::move(value)});
 }

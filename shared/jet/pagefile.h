@@ -96,6 +96,10 @@ class PageFile {
     std::shared_ptr<const void> derived(std::uint32_t number, int kind) const;
     void keepDerived(std::uint32_t number, int kind, PageRef from,
                      std::shared_ptr<const void> value);
+    // Drops what was kept of the page under `kind`, for a caller about to change it in place.
+    void forgetDerived(std::uint32_t number, int kind) {
+        derived_.erase(std::uint64_t(std::uint32_t(kind)) << 32 | number);
+    }
     // The same for a page the change in progress holds, made of the bytes just put there: it
     // goes with the next changePage() of that page or when the change is dropped, and is kept
     // beside the page when the commit writes it as it is (writePage).

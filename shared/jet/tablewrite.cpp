@@ -133,7 +133,7 @@ void TableWriter::requireMapsInsideFile(const TableDef& def) {
     for (const auto& [map, what] : maps) {
         PastEnd past;
         try {
-            readUsageMap(tx_.file(), map, what, &past);
+            usageMapPages(tx_.file(), map, what, &past);
         } catch (const Error& e) {
             // Another table's unreadable map is its own damage: this change neither reads
             // nor writes it, and no page of it can be the one appended.
@@ -150,17 +150,21 @@ void TableWriter::requireMapsInsideFile(const TableDef& def) {
 
 void TableWriter::requireMapsApart() {
     const std::vector<std::uint32_t>& owned = ownedPages();
-    for (std::uint32_t page : readUsageMap(tx_.file(), def_.freeMap, "free-space map"))
+    for (std::uint32_t page : *usageMapPages(tx_.file(), def_.freeMap, "free-space map"))
         if (!std::binary_search(owned.begin(), owned.end(), page))
             fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) +
                                          ": its free-space map lists page " + std::to_string(page) +
                                          ", which the table does not own");
     // Each page of the table has one use: rows, long values or one index. Each use's pages,
-    // sorted and without repeats, are held against those of every use before it.
+    // sorted and without repeats, are held against those of every use before it. A map's
+    // pages come in ascending order, so they are sorted again only when they are not.
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> uses;
-    auto claim = [&](std::vector<std::uint32_t> pages, const std::string& what) {
-        std::sort(pages.begin(), pages.end());
-        pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    auto claim = [&](const std::vector<std::uint32_t>& listed, const std::string& what) {
+        std::vector<std::uint32_t> pages = listed;
+        if (std::adjacent_find(pages.begin(), pages.end(), std::greater_equal<>()) != pages.end()) {
+            std::sort(pages.begin(), pages.end());
+            pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+        }
         for (auto& [use, theirs] : uses) {
             if (use != what) continue;  // a second map of the same use: its pages join
             std::vector<std::uint32_t> both;
@@ -190,9 +194,9 @@ void TableWriter::requireMapsApart() {
     claim(owned, "usage");
     for (const LongValueMaps& lv : def_.longValueMaps)
         if (lv.owned.page != 0)
-            claim(readUsageMap(tx_.file(), lv.owned, "long-value usage map"), "long-value");
+            claim(*usageMapPages(tx_.file(), lv.owned, "long-value usage map"), "long-value");
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
-        claim(readUsageMap(tx_.file(), def_.realIndexes[i].usageMap, "index usage map"),
+        claim(*usageMapPages(tx_.file(), def_.realIndexes[i].usageMap, "index usage map"),
               indexLabel(def_, i));
 }
 
@@ -477,7 +481,7 @@ RowPointer TableWriter::identityOf(RowPointer visible) {
 const std::vector<std::uint32_t>& TableWriter::ownedPages() {
     // Read once per change: only this writer changes the map while the change lasts, and it
     // keeps the copy in step, so an insert costs the same however large the table is.
-    if (!owned_) owned_ = readUsageMap(tx_.file(), def_.ownedMap, "table usage map");
+    if (!owned_) owned_ = *usageMapPages(tx_.file(), def_.ownedMap, "table usage map");
     return *owned_;
 }
 

@@ -70,22 +70,55 @@ std::vector<std::uint8_t> readRowBytes(PageFile& file, RowPointer row, const cha
     return std::vector<std::uint8_t>(r.data, r.data + r.length);
 }
 
-std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what,
-                                        PastEnd* pastEnd) {
+namespace {
+
+// What a map row decoded to, kept beside the page that holds the row (PageFile::derived) for
+// as long as that page, the bitmap pages it names and the file's page count stay as they
+// were: every change reads the maps of its table, and most changes leave them alone.
+constexpr int kDecodedUsageMap = 0x100;  // plus the row's number: one page holds several maps
+
+struct DecodedMap {
+    std::uint32_t limit = 0;  // the file's page count it was decoded for
+    std::vector<std::pair<std::uint32_t, PageRef>> bitmaps;  // a reference map's pages, held
+    PastEnd past;
+    std::shared_ptr<const std::vector<std::uint32_t>> pages;
+};
+
+bool stillHolds(PageFile& file, const DecodedMap& d) {
+    if (d.limit != file.pageCount()) return false;
+    for (const auto& [number, page] : d.bitmaps)
+        if (file.page(number).get() != page.get()) return false;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, RowPointer map,
+                                                                const char* what,
+                                                                PastEnd* pastEnd) {
+    const int kind = kDecodedUsageMap + map.row;
+    if (map.page != 0 && map.page < file.pageCount()) {
+        if (auto kept = std::static_pointer_cast<const DecodedMap>(file.derived(map.page, kind));
+            kept && stillHolds(file, *kept)) {
+            if (pastEnd) *pastEnd = kept->past;
+            return kept->pages;
+        }
+    }
     PageRef holder;
     const RowOnPage r = rowOnPage(file, map, what, holder);
     const std::span<const std::uint8_t> row(r.data, r.length);
-    std::vector<std::uint32_t> pages;
+    auto decoded = std::make_shared<DecodedMap>();
+    auto pages = std::make_shared<std::vector<std::uint32_t>>();
+    PastEnd past;
     const std::uint32_t limit = file.pageCount();
     if (row.empty()) fail(ErrorCode::Corrupt, file.name() + ": " + what + " is an empty row");
     if (row[0] == format::kMapInline) {
         if (row.size() < format::kMapInlineBitmapOffset)
             fail(ErrorCode::Corrupt, file.name() + ": " + what + " is too short for an inline map");
         std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
-        pages.reserve(64);  // a table of a few hundred rows, with room to spare
+        pages->reserve(64);  // a table of a few hundred rows, with room to spare
         appendMarkedPages(row.data() + format::kMapInlineBitmapOffset,
-                          row.size() - format::kMapInlineBitmapOffset, start, limit, pages,
-                          pastEnd);
+                          row.size() - format::kMapInlineBitmapOffset, start, limit, *pages, &past);
     } else if (row[0] == format::kMapReference) {
         for (std::size_t e = 1; e + 4 <= row.size(); e += 4) {
             std::uint32_t bitmapPage = readU32(row.data() + e);
@@ -101,13 +134,24 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
             std::uint64_t base = std::uint64_t((e - 1) / 4) * format::kMapPagesPerReferencePage;
             appendMarkedPages(p.get() + format::kMapReferenceBitmapOffset,
                               format::kPageSize - format::kMapReferenceBitmapOffset, base, limit,
-                              pages, pastEnd);
+                              *pages, &past);
+            decoded->bitmaps.emplace_back(bitmapPage, std::move(p));
         }
     } else {
         fail(ErrorCode::Corrupt,
              file.name() + ": " + what + " has unknown map type " + std::to_string(row[0]));
     }
-    return pages;
+    if (pastEnd) *pastEnd = past;
+    decoded->limit = limit;
+    decoded->past = past;
+    decoded->pages = std::move(pages);
+    file.keepDerived(map.page, kind, std::move(holder), decoded);
+    return decoded->pages;
+}
+
+std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what,
+                                        PastEnd* pastEnd) {
+    return *usageMapPages(file, map, what, pastEnd);
 }
 
 GlobalPageMap::GlobalPageMap(PageFile& file) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "jet/tabledef.h"
@@ -23,6 +24,11 @@ struct PastEnd {
 // error naming `what`.
 std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what,
                                         PastEnd* pastEnd = nullptr);
+// The same, shared: the list decoded earlier when the map's page (and a reference map's
+// bitmap pages) and the file's page count are as they were then.
+std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, RowPointer map,
+                                                                const char* what,
+                                                                PastEnd* pastEnd = nullptr);
 
 // The database's page map (page 1, row 0), in which a set bit means the page is free. An
 // inline map covers a window of pages from its start page; as a file grows, writers move the
