@@ -356,6 +356,17 @@ void PageFile::clearCache() {
     cache_.clear();
     cachedCount_ = 0;
     derived_.clear();
+    kept_.clear();
+}
+
+std::shared_ptr<const void> PageFile::kept(std::uint64_t key) const {
+    auto it = kept_.find(key);
+    return it == kept_.end() ? nullptr : it->second;
+}
+
+void PageFile::keep(std::uint64_t key, std::shared_ptr<const void> value) {
+    if (kept_.size() >= kKeptValues && !kept_.count(key)) kept_.clear();
+    kept_.insert_or_assign(key, std::move(value));
 }
 
 void PageFile::keepDerivedOfChange(std::uint32_t number, int kind,

@@ -96,6 +96,10 @@ class PageFile {
     std::shared_ptr<const void> derived(std::uint32_t number, int kind) const;
     void keepDerived(std::uint32_t number, int kind, PageRef from,
                      std::shared_ptr<const void> value);
+    // What a reader made of bytes that it compares again on every use (a usage map's row,
+    // say), by a key of its own: kept until the cache is dropped, a bounded number of them.
+    std::shared_ptr<const void> kept(std::uint64_t key) const;
+    void keep(std::uint64_t key, std::shared_ptr<const void> value);
     // Drops what was kept of the page under `kind`, for a caller about to change it in place.
     void forgetDerived(std::uint32_t number, int kind) {
         derived_.erase(std::uint64_t(std::uint32_t(kind)) << 32 | number);
@@ -170,6 +174,8 @@ class PageFile {
     static constexpr std::size_t kDerivedPages = 64;
     std::unordered_map<std::uint64_t, Derived> derived_;  // by kind << 32 | page number
     std::map<std::uint32_t, std::pair<int, std::shared_ptr<const void>>> derivedOfChange_;
+    static constexpr std::size_t kKeptValues = 64;
+    std::unordered_map<std::uint64_t, std::shared_ptr<const void>> kept_;
     std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
     std::size_t appended_ = 0;
     std::uint32_t spillBase_ = 0;  // the page count before a change that spilled (0: none)

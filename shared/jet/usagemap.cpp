@@ -72,20 +72,26 @@ std::vector<std::uint8_t> readRowBytes(PageFile& file, RowPointer row, const cha
 
 namespace {
 
-// What a map row decoded to, kept beside the page that holds the row (PageFile::derived) for
-// as long as that page, the bitmap pages it names and the file's page count stay as they
-// were: every change reads the maps of its table, and most changes leave them alone.
-constexpr int kDecodedUsageMap = 0x100;  // plus the row's number: one page holds several maps
-
+// What a map row decoded to, kept with the open file (PageFile::kept) and used again while
+// the row's bytes, the bitmap pages a reference map names and the file's page count are as
+// they were: every change reads the maps of its table and of the catalogue, and most changes
+// leave them alone (a change to another row on the same page does not count).
 struct DecodedMap {
-    std::uint32_t limit = 0;  // the file's page count it was decoded for
+    PageRef page;                   // the page the row was read from, held
+    std::vector<std::uint8_t> row;  // the map row's bytes
+    std::uint32_t limit = 0;        // the file's page count it was decoded for
     std::vector<std::pair<std::uint32_t, PageRef>> bitmaps;  // a reference map's pages, held
     PastEnd past;
     std::shared_ptr<const std::vector<std::uint32_t>> pages;
 };
 
-bool stillHolds(PageFile& file, const DecodedMap& d) {
+bool stillHolds(PageFile& file, const DecodedMap& d, const PageRef& page,
+                std::span<const std::uint8_t> row) {
     if (d.limit != file.pageCount()) return false;
+    // The very page it was read from holds the same row; another copy is compared.
+    if (page.get() != d.page.get() &&
+        (d.row.size() != row.size() || !std::equal(row.begin(), row.end(), d.row.begin())))
+        return false;
     for (const auto& [number, page] : d.bitmaps)
         if (file.page(number).get() != page.get()) return false;
     return true;
@@ -96,17 +102,15 @@ bool stillHolds(PageFile& file, const DecodedMap& d) {
 std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, RowPointer map,
                                                                 const char* what,
                                                                 PastEnd* pastEnd) {
-    const int kind = kDecodedUsageMap + map.row;
-    if (map.page != 0 && map.page < file.pageCount()) {
-        if (auto kept = std::static_pointer_cast<const DecodedMap>(file.derived(map.page, kind));
-            kept && stillHolds(file, *kept)) {
-            if (pastEnd) *pastEnd = kept->past;
-            return kept->pages;
-        }
-    }
     PageRef holder;
     const RowOnPage r = rowOnPage(file, map, what, holder);
     const std::span<const std::uint8_t> row(r.data, r.length);
+    const std::uint64_t key = std::uint64_t(map.row) << 32 | map.page;
+    if (auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(key));
+        kept && stillHolds(file, *kept, holder, row)) {
+        if (pastEnd) *pastEnd = kept->past;
+        return kept->pages;
+    }
     auto decoded = std::make_shared<DecodedMap>();
     auto pages = std::make_shared<std::vector<std::uint32_t>>();
     PastEnd past;
@@ -145,7 +149,9 @@ std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, 
     decoded->limit = limit;
     decoded->past = past;
     decoded->pages = std::move(pages);
-    file.keepDerived(map.page, kind, std::move(holder), decoded);
+    decoded->row.assign(row.begin(), row.end());
+    decoded->page = std::move(holder);
+    file.keep(key, decoded);
     return decoded->pages;
 }
 
