@@ -292,9 +292,17 @@ void PageFile::dropChanges() {
 PageRef PageFile::page(std::uint32_t number) {
     if (!changed_.empty()) {
         auto c = changed_.find(number);
-        if (c != changed_.end()) return c->second;
+        if (c != changed_.end()) {
+            if (recording_) [[unlikely]]
+                recording_->emplace_back(number, c->second);
+            return c->second;
+        }
     }
-    if (const PageRef* hit = cached(number)) return *hit;
+    if (const PageRef* hit = cached(number)) {
+        if (recording_) [[unlikely]]
+            recording_->emplace_back(number, *hit);
+        return *hit;
+    }
     if (number >= pageCount_)
         fail(ErrorCode::Corrupt, name() + ": page " + std::to_string(number) +
                                      " lies past the end of the file (" +
@@ -314,6 +322,8 @@ PageRef PageFile::page(std::uint32_t number) {
     if (pageKey_ != 0 && number != 0) applyPageKey(pageKey_, number, data);
     PageRef buffer(slab_, data);
     cachePage(number, buffer);
+    if (recording_) [[unlikely]]
+        recording_->emplace_back(number, buffer);
     return buffer;
 }
 

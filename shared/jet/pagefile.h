@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "jet/env.h"
@@ -96,6 +97,31 @@ class PageFile {
     std::shared_ptr<const void> derived(std::uint32_t number, int kind) const;
     void keepDerived(std::uint32_t number, int kind, PageRef from,
                      std::shared_ptr<const void> value);
+    // The pages page() handed out while a Recording was made, for a reader that keeps what
+    // it made of them (pagememo.h). Recordings nest: what an inner one notes, the outer one
+    // notes too (noteReads).
+    using PageReads = std::vector<std::pair<std::uint32_t, PageRef>>;
+    class Recording {
+      public:
+        Recording(PageFile& file, PageReads& into)
+            : file_(file), outer_(std::exchange(file.recording_, &into)) {}
+        ~Recording() { file_.recording_ = outer_; }
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+
+      private:
+        PageFile& file_;
+        PageReads* outer_;
+    };
+    void noteReads(const PageReads& reads) {
+        if (recording_) recording_->insert(recording_->end(), reads.begin(), reads.end());
+    }
+    // Whether page(number) would hand out this very buffer now, without reading anything.
+    bool holds(std::uint32_t number, const PageRef& page) const {
+        if (!changed_.empty() && changed_.count(number)) return false;
+        const PageRef* now = cached(number);
+        return now && now->get() == page.get();
+    }
     // What a reader made of bytes that it compares again on every use (a usage map's row,
     // say), by a key of its own: kept until the cache is dropped, a bounded number of them.
     std::shared_ptr<const void> kept(std::uint64_t key) const;
@@ -176,6 +202,7 @@ class PageFile {
     std::map<std::uint32_t, std::pair<int, std::shared_ptr<const void>>> derivedOfChange_;
     static constexpr std::size_t kKeptValues = 64;
     std::unordered_map<std::uint64_t, std::shared_ptr<const void>> kept_;
+    PageReads* recording_ = nullptr;
     std::map<std::uint32_t, std::shared_ptr<std::uint8_t[]>> changed_;
     std::size_t appended_ = 0;
     std::uint32_t spillBase_ = 0;  // the page count before a change that spilled (0: none)

@@ -16,6 +16,7 @@
 #include "jet/indexkey.h"
 #include "jet/longvaluecheck.h"
 #include "jet/pagebuild.h"
+#include "jet/pagememo.h"
 #include "jet/rowbuild.h"
 #include "jet/rowdecode.h"
 #include "jet/tabledefread.h"
@@ -35,6 +36,17 @@ std::string pageWhere(const PageFile& file, std::uint32_t page) {
 }
 
 }  // namespace
+
+std::shared_ptr<const TableDef> keptTableDef(PageFile& file, std::uint32_t page) {
+    return keptOverPages<TableDef>(file, kKeptTableDef | page,
+                                   [&] { return readTableDef(file, page); });
+}
+
+std::shared_ptr<const std::vector<CatalogEntry>> keptCatalogTables(PageFile& file) {
+    return keptOverPages<std::vector<CatalogEntry>>(file, kKeptCatalogTables, [&] {
+        return readCatalogTables(file, *keptTableDef(file, format::kCatalogTdefPage));
+    });
+}
 
 // Long values of at most this many bytes take one LVAL row; longer ones a chain of rows,
 // each a 4-byte pointer to the next one and at most this many bytes less 4 of the value.
@@ -59,8 +71,14 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
     if (std::vector<std::string> why = definitionProblems(def_); !why.empty())
         fail(ErrorCode::Corrupt, tx.file().name() + ": the definition of the table at page " +
                                      std::to_string(tdefPage) + " is damaged: " + why.front());
-    const TableDef catalog = readTableDef(tx.file(), format::kCatalogTdefPage);
-    const std::vector<CatalogEntry> tables = readCatalogTables(tx.file(), catalog);
+    // The catalogue and the other tables' definitions as read in an earlier change, where
+    // their pages are as they were then (pagememo.h).
+    const std::shared_ptr<const TableDef> catalogDef =
+        keptTableDef(tx.file(), format::kCatalogTdefPage);
+    const TableDef& catalog = *catalogDef;
+    const std::shared_ptr<const std::vector<CatalogEntry>> catalogTables =
+        keptCatalogTables(tx.file());
+    const std::vector<CatalogEntry>& tables = *catalogTables;
     // The database's own tables are the engine's to change, as Jet keeps them read-only to
     // its callers: a system flag, or a name in Jet's reserved "MSys" space, whatever the
     // flags say (the write fuzzer met a file whose damaged flags made MSysRelationships look
@@ -97,8 +115,9 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
     requireMapsApart();
     for (std::uint32_t other : others) {
         if (other == def_.page) continue;
-        const TableDef d =
-            other == format::kCatalogTdefPage ? catalog : readTableDef(tx.file(), other);
+        const std::shared_ptr<const TableDef> kept =
+            other == format::kCatalogTdefPage ? catalogDef : keptTableDef(tx.file(), other);
+        const TableDef& d = *kept;
         requireMapsInsideFile(d);
         for (RowPointer mine : {def_.ownedMap, def_.freeMap})
             for (RowPointer theirs : {d.ownedMap, d.freeMap})

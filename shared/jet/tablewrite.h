@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -35,7 +36,13 @@
 
 namespace jet {
 
+class PageFile;
 class Transaction;
+
+// A table's definition and the catalogue's tables, as read before where the pages they were
+// read from are as they were then (see pagememo.h); read now otherwise, with the same failures.
+std::shared_ptr<const TableDef> keptTableDef(PageFile& file, std::uint32_t page);
+std::shared_ptr<const std::vector<CatalogEntry>> keptCatalogTables(PageFile& file);
 
 // A random (version 4) GUID, as a GUID AutoNumber takes one.
 Value randomGuid();

@@ -6,6 +6,7 @@
 #include "jet/collation.h"
 #include "jet/error.h"
 #include "jet/format.h"
+#include "jet/pagememo.h"
 #include "jet/tabledefread.h"
 #include "jet/tablescan.h"
 #include "jet/tablewrite.h"
@@ -67,7 +68,12 @@ void TableWriter::loadRules(const TableDef& catalog, const std::vector<CatalogEn
     if (!mine) return;  // a table outside the catalog has no properties or relationships
     def_.name = mine->name;
     rules_ = readColumnRules(tx_.file(), catalog, *mine, def_);
-    for (Relationship& r : readRelationships(tx_.file(), tables)) {
+    PageFile& file = tx_.file();
+    const std::shared_ptr<const std::vector<Relationship>> relationships =
+        keptOverPages<std::vector<Relationship>>(file, kKeptRelationships, [&] {
+            return readRelationships(file, *keptCatalogTables(file));
+        });
+    for (const Relationship& r : *relationships) {
         if (!r.enforced()) continue;
         const bool child = textEquals(r.child, def_.name);
         const bool parent = textEquals(r.parent, def_.name);

@@ -9,7 +9,10 @@
 
 #include "jet/dao.h"
 #include "jet/env.h"
+#include "jet/pagefile.h"
+#include "jet/pagememo.h"
 #include "jet/tests/support/writetest.h"
+#include "jet/transaction.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
 #include "text/path.h"
@@ -122,6 +125,50 @@ TEST(KeptCache, AChangeByAnotherWriterBetweenTwoChangesIsSeen) {
         EXPECT_EQ(now.size(), 8u);
         EXPECT_TRUE(writetest::checksClean(path));
     }
+}
+
+// What a reader keeps of pages is made again when a page it read, itself or through what it
+// kept of other pages, is not the buffer it was made from: a change in progress holds its own
+// copy, or the cache was dropped. Otherwise it is kept, from one change to the next.
+TEST(KeptCache, WhatIsMadeOfPagesIsMadeAgainOnlyWhenOneOfThemChanges) {
+    testsupport::TempDir dir;
+    const fs::path path = dir / "a.mdb";
+    makeIssue(path, 5);
+    jet::PageFile file(path, jet::PageFile::Mode::ReadWrite, jet::Env::platform());
+    const std::size_t at = 100;
+    int innerMade = 0, outerMade = 0;
+    auto inner = [&] {
+        return jet::keptOverPages<int>(file, 1, [&] {
+            ++innerMade;
+            return int(file.page(2)[at]);
+        });
+    };
+    auto outer = [&] {
+        return jet::keptOverPages<int>(file, 2, [&] {
+            ++outerMade;
+            return *inner() * 256 + file.page(3)[at];
+        });
+    };
+    auto now = [&] { return int(file.page(2)[at]) * 256 + file.page(3)[at]; };
+    auto made = [&] { return std::pair(innerMade, outerMade); };
+    EXPECT_EQ(*outer(), now());
+    EXPECT_EQ(made(), std::pair(1, 1));
+    EXPECT_EQ(*outer(), now());
+    EXPECT_EQ(made(), std::pair(1, 1)) << "made again with nothing changed";
+    for (std::uint32_t page : {2u, 3u}) {
+        SCOPED_TRACE("page " + std::to_string(page) + " changed");
+        jet::Transaction tx(file);
+        outer();
+        const auto before = made();
+        tx.modify(page)[at] ^= 0x5A;
+        EXPECT_EQ(*outer(), now());
+        EXPECT_EQ(made().first, before.first + (page == 2 ? 1 : 0));
+        EXPECT_EQ(made().second, before.second + 1);
+    }
+    // The changes were dropped: what is kept is of the file as it is.
+    EXPECT_EQ(*outer(), now());
+    EXPECT_EQ(now(),
+              int(writetest::readPage(path, 2)[at]) * 256 + writetest::readPage(path, 3)[at]);
 }
 
 }  // namespace
