@@ -31,7 +31,9 @@ plot data using 1:7 with linespoints lw 2 pt 7 title "start-up to a filled list"
 set title "Start from a cover CD (modelled 48x drive)"
 set ylabel "seconds to a filled list"
 plot data using 1:10 with linespoints lw 3 pt 9 title "program and catalogue", \
-     data using 1:11 with linespoints lw 2 pt 7 title "catalogue alone"
+     data using 1:11 with linespoints lw 2 pt 7 title "catalogue alone", \
+     data using 1:12 with linespoints lw 3 pt 5 title "with the catalogue index", \
+     data using 1:13 with linespoints lw 2 pt 13 title "its catalogue alone"
 set title "Indexed add, one change each (no syncs)"
 set xlabel "records in the table"
 set xrange [700:300000]

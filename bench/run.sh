@@ -81,7 +81,8 @@ if [ "$with_browser" = 1 ]; then
     cd_startup staff_writes dergi >/dev/null
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=OFF >/dev/null
-  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup staff_writes >/dev/null
+  ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup staff_writes \
+    dergi >/dev/null
 fi
 bin="$build/bench"
 
@@ -144,6 +145,16 @@ if [ -f "$cd_dist/dergigez.exe" ]; then
   program_args=(--program="$work/cd-program.tsv")
 fi
 
+# DIR as the staff burn it: the same issue files (hard links, or copies where links cannot be
+# made) with the catalogue index that `dergi index` writes beside them, in OUT. DIR itself never
+# gets an index, so the page-cache benchmarks read it as the editor leaves it.
+with_index() {
+  local dir="$1" out="$2"
+  rm -rf "$out"
+  cp -al "$dir" "$out" 2>/dev/null || { rm -rf "$out"; cp -a "$dir" "$out"; }
+  "$build/tools/dergi/dergi" index "$out" >/dev/null
+}
+
 if [ "$with_cd" = 1 ]; then
   echo
   echo "== the browser started from a cover CD (modelled 48x drive; bench/cdmodel)"
@@ -156,9 +167,11 @@ if [ "$with_cd" = 1 ]; then
     make_once "$growth_dir/issues-$n" "$n" 150
     goal=3
     [ "$n" = 500 ] && goal=8
-    echo "-- $n issues"
-    "$bin/cd_startup" "$growth_dir/issues-$n" "${program_args[@]}" --goal="$goal" \
-      --json="$work/cd-$n.json" || true
+    echo "-- $n issues, as the editor leaves them and with the catalogue index (dergi index)"
+    with_index "$growth_dir/issues-$n" "$growth_dir/indexed-$n"
+    "$bin/cd_startup" "$growth_dir/issues-$n" --indexed="$growth_dir/indexed-$n" "${program_args[@]}" \
+      --goal="$goal" --json="$work/cd-$n.json" || true
+    rm -rf "$growth_dir/indexed-$n"
   done
 fi
 
@@ -238,7 +251,10 @@ for n in $growth_sizes; do
   QT_QPA_PLATFORM=offscreen /usr/bin/time -v "$bin/browser_bench" --catalogue="$dir" --once=a >/dev/null \
     2>"$results/time-$n.txt"
   sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$results/time-$n.txt" >"$results/rss-$n.txt"
-  "$bin/cd_startup" "$dir" "${program_args[@]}" --json="$results/cd-$n.json" >/dev/null || true
+  with_index "$dir" "$growth_dir/indexed-$n"
+  "$bin/cd_startup" "$dir" --indexed="$growth_dir/indexed-$n" "${program_args[@]}" \
+    --json="$results/cd-$n.json" >/dev/null || true
+  rm -rf "$growth_dir/indexed-$n"
 done
 # The indexed add as the table grows: 1,000 records added one change each, without syncs, to an
 # issue of Access's shape (AutoNumber key, index on progad) holding each size.

@@ -150,6 +150,11 @@ function growth(dir, dataFile) {
       row.cd = cd.totalSeconds;
       row.cdCatalogue = cd.catalogueSeconds;
       row.cdProgram = cd.programSeconds;
+      if (cd.indexed) {
+        row.cdIndexed = cd.indexed.totalSeconds;
+        row.cdIndexedCatalogue = cd.indexed.catalogueSeconds;
+        row.cdIndexedProgram = cd.indexed.programSeconds;
+      }
     }
     table.push(row);
   }
@@ -174,9 +179,15 @@ function growth(dir, dataFile) {
   console.log(`(per-entry start-up cost, largest / least: ${fixed(spread("start"), 2)}x; no goal)`);
   if (table.some((r) => r.cd !== undefined)) {
     console.log("\nThe browser started from a cover CD (modelled 48x drive), seconds to a filled list");
-    console.log(" issues   program  catalogue     total");
+    console.log("          as the editor leaves the folder      with the catalogue index (dergi index)");
+    console.log(" issues   program  catalogue     total      program  catalogue     total");
     for (const r of table)
-      if (r.cd !== undefined) console.log(`${pad(r.n, 7)}${pad(fixed(r.cdProgram, 2), 10)}${pad(fixed(r.cdCatalogue, 2), 11)}${pad(fixed(r.cd, 2), 10)}`);
+      if (r.cd !== undefined) {
+        let line = `${pad(r.n, 7)}${pad(fixed(r.cdProgram, 2), 10)}${pad(fixed(r.cdCatalogue, 2), 11)}${pad(fixed(r.cd, 2), 10)}`;
+        if (r.cdIndexed !== undefined)
+          line += `${pad(fixed(r.cdIndexedProgram, 2), 13)}${pad(fixed(r.cdIndexedCatalogue, 2), 11)}${pad(fixed(r.cdIndexed, 2), 10)}`;
+        console.log(line);
+      }
   }
   const adds = fs
     .readdirSync(dir)
@@ -197,7 +208,8 @@ function growth(dir, dataFile) {
     fs.writeFileSync(dataFile.replace(/\.tsv$/, "") + "-add.tsv",
                      "# records\tus\n" + adds.map((a) => `${a.records}\t${a.us}`).join("\n") + "\n");
   }
-  const cols = ["n", "dao", "scan", "base", "libmdb", "reader", "start", "list", "search", "cd", "cdCatalogue"];
+  const cols = ["n", "dao", "scan", "base", "libmdb", "reader", "start", "list", "search", "cd", "cdCatalogue",
+                "cdIndexed", "cdIndexedCatalogue"];
   const lines = ["# " + cols.join("\t")];
   for (const r of table) lines.push(cols.map((c) => (r[c] === undefined ? "NaN" : String(r[c]))).join("\t"));
   fs.writeFileSync(dataFile, lines.join("\n") + "\n");

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
+#include "catalogue/catalogueindex.h"
 #include "catalogue/entrysearch.h"
 #include "catalogue/records.h"
 #include "engine.h"
 #include "medium.h"
 #include "text/codepage1254.h"
+#include "text/path.h"
 
 namespace catalogue {
 
@@ -74,8 +79,58 @@ LoadFailure currentFailure(const std::filesystem::path& file) {
 
 namespace {
 
-void readIssueNamesInto(const IssueFile& issue, NameForm form, IssueNames& out, jet::Env& env) {
-    readNamesInto(*openIssueTable(issue.path, env), out.names, out.lengths);
+// Which issues the catalogue index of their folder stands for (catalogueindex.h): for each of
+// `issues`, the index's entry whose names are the file's, or none where the file must be read.
+// Without an index file nothing is asked beyond the one open of its name.
+class IndexedNames {
+  public:
+    IndexedNames(const std::vector<IssueFile>& issues, jet::Env& env)
+        : entries_(issues.size(), nullptr) {
+        std::map<std::filesystem::path, Folder> folders;
+        for (std::size_t i = 0; i < issues.size(); ++i) {
+            const std::filesystem::path folder = issues[i].path.parent_path();
+            auto at = folders.find(folder);
+            if (at == folders.end()) at = folders.emplace(folder, Folder(folder, env)).first;
+            const Folder& f = at->second;
+            if (!f.index) continue;
+            const auto entry = f.byName.find(text::pathText(issues[i].path.filename()));
+            if (entry != f.byName.end() &&
+                indexEntryMatches(*f.index, *entry->second, issues[i].path, env))
+                entries_[i] = entry->second;
+        }
+        for (auto& [folder, f] : folders)
+            if (f.index) indexes_.push_back(std::move(f.index));
+        fromFiles_ = std::size_t(std::count(entries_.begin(), entries_.end(), nullptr));
+    }
+    const IndexedIssue* operator[](std::size_t i) const { return entries_[i]; }
+    // How many issues are read from their files.
+    std::size_t fromFiles() const { return fromFiles_; }
+
+  private:
+    struct Folder {
+        Folder(const std::filesystem::path& folder, jet::Env& env) {
+            if (auto read = readCatalogueIndex(folder, env))
+                index = std::make_unique<CatalogueIndex>(std::move(*read));
+            if (index)
+                for (const IndexedIssue& issue : index->issues) byName[issue.fileName] = &issue;
+        }
+        std::unique_ptr<CatalogueIndex> index;
+        std::unordered_map<std::string_view, const IndexedIssue*> byName;
+    };
+    std::vector<std::unique_ptr<CatalogueIndex>> indexes_;  // what the entries point into
+    std::vector<const IndexedIssue*> entries_;
+    std::size_t fromFiles_ = 0;
+};
+
+// One issue's names, from its file or, where it stands for the file, from the index.
+void readIssueNamesInto(const IssueFile& issue, const IndexedIssue* indexed, NameForm form,
+                        IssueNames& out, jet::Env& env) {
+    if (indexed) {
+        out.names.assign(indexed->names);
+        out.lengths.assign(indexed->lengths.begin(), indexed->lengths.end());
+    } else {
+        readNamesInto(*openIssueTable(issue.path, env), out.names, out.lengths);
+    }
     out.folded.clear();
     out.foldedBytes.clear();
     if (form != NameForm::StoredAndFolded) return;
@@ -96,19 +151,21 @@ struct ReadIssue {
     bool ready = false;
 };
 
-void readInto(const IssueFile& issue, NameForm form, ReadIssue& slot, jet::Env& env) {
+void readInto(const IssueFile& issue, const IndexedIssue* indexed, NameForm form, ReadIssue& slot,
+              jet::Env& env) {
     slot.failure.reset();
     try {
-        readIssueNamesInto(issue, form, slot.names, env);
+        readIssueNamesInto(issue, indexed, form, slot.names, env);
     } catch (...) {
         slot.failure = currentFailure(issue.path);
     }
 }
 
-// The threads that read ahead: a few, as the processor has them; none for a handful of issues,
-// and none on an optical disc, whose drive would seek from file to file between the readers.
-std::size_t readerThreads(const std::vector<IssueFile>& issues) {
-    if (issues.size() < 8 || onOpticalDisc(issues.front().path.parent_path())) return 0;
+// The threads that read ahead: a few, as the processor has them; none for a handful of issue
+// files, and none on an optical disc, whose drive would seek from file to file between the
+// readers.
+std::size_t readerThreads(const std::vector<IssueFile>& issues, std::size_t files) {
+    if (files < 8 || onOpticalDisc(issues.front().path.parent_path())) return 0;
     const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
     return std::min<std::size_t>(cores, 8);
 }
@@ -117,9 +174,9 @@ std::size_t readerThreads(const std::vector<IssueFile>& issues) {
 // the one the calling thread hands over; an issue's slot is its position modulo the window.
 class ReadAhead {
   public:
-    ReadAhead(const std::vector<IssueFile>& issues, NameForm form, std::size_t threads,
-              jet::Env& env)
-        : issues_(issues), form_(form), env_(env), slots_(threads * 4) {
+    ReadAhead(const std::vector<IssueFile>& issues, const IndexedNames& indexed, NameForm form,
+              std::size_t threads, jet::Env& env)
+        : issues_(issues), indexed_(indexed), form_(form), env_(env), slots_(threads * 4) {
         for (std::size_t t = 0; t < threads; ++t) {
             try {
                 readers_.emplace_back([this] { read(); });
@@ -146,7 +203,7 @@ class ReadAhead {
         if (readers_.empty() && next_ == i) {  // no reader threads: read it here
             ++next_;
             lock.unlock();
-            readInto(issues_[i], form_, slot, env_);
+            readInto(issues_[i], indexed_[i], form_, slot, env_);
             return slot;
         }
         slotReady_.wait(lock, [&] { return slot.ready; });
@@ -173,7 +230,7 @@ class ReadAhead {
             const std::size_t i = next_++;
             ReadIssue& slot = slots_[i % slots_.size()];
             lock.unlock();
-            readInto(issues_[i], form_, slot, env_);
+            readInto(issues_[i], indexed_[i], form_, slot, env_);
             lock.lock();
             slot.ready = true;
             slotReady_.notify_one();  // only the calling thread waits for a slot
@@ -181,6 +238,7 @@ class ReadAhead {
     }
 
     const std::vector<IssueFile>& issues_;
+    const IndexedNames& indexed_;
     const NameForm form_;
     jet::Env& env_;
     std::vector<ReadIssue> slots_;
@@ -206,16 +264,19 @@ std::vector<LoadFailure> loadAllIssueNames(const std::vector<IssueFile>& issues,
         else
             sink(i, read.names);
     };
-    const std::size_t threads = readers == Readers::ByMedium ? readerThreads(issues) : 0;
+    if (issues.empty()) return failures;
+    const IndexedNames indexed(issues, through);
+    const std::size_t threads =
+        readers == Readers::ByMedium ? readerThreads(issues, indexed.fromFiles()) : 0;
     if (threads == 0) {
         ReadIssue read;
         for (std::size_t i = 0; i < issues.size(); ++i) {
-            readInto(issues[i], form, read, through);
+            readInto(issues[i], indexed[i], form, read, through);
             handOver(i, read);
         }
         return failures;
     }
-    ReadAhead ahead(issues, form, threads, through);
+    ReadAhead ahead(issues, indexed, form, threads, through);
     for (std::size_t i = 0; i < issues.size(); ++i) {
         handOver(i, ahead.await(i));
         ahead.release(i);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/catalogueindex.h"
 #include "catalogue/catalogueload.h"
 #include "catalogue/entries.h"
 #include "catalogue/entrysearch.h"
@@ -222,6 +223,23 @@ int listIssues(const fs::path& folder, const CatalogueOutput& io) {
         }
     }
     return status;
+}
+
+int writeCatalogueIndex(const fs::path& folder, const CatalogueOutput& io) {
+    scanFolder(folder);  // a missing folder or a file is refused as by every catalogue command
+    catalogue::IndexWriteResult result;
+    {
+        Progress progress(io.err, io.progress, "indexing issues");
+        result = catalogue::writeCatalogueIndex(
+            folder, [&](std::size_t done, std::size_t count) { progress.update(done, count); });
+    }
+    for (const catalogue::LoadFailure& f : result.failures) report(io.err, f);
+    for (const auto& left : result.leftOut)
+        io.err << "dergi: " << text::pathText(left.file) << ": not indexed, " << left.reason
+               << " (the browser reads it from its file)\n";
+    io.out << text::pathText(result.file) << ": " << result.indexed << " of " << result.issues
+           << (result.issues == 1 ? " issue" : " issues") << " indexed\n";
+    return result.failures.empty() ? 0 : 1;
 }
 
 }  // namespace dergi

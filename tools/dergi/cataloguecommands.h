@@ -36,6 +36,13 @@ int searchCatalogue(const std::filesystem::path& folder, const std::string& text
 // Status and failures as listCatalogue.
 int listIssues(const std::filesystem::path& folder, const CatalogueOutput& io);
 
+// Writes the catalogue index of the folder (catalogue/catalogueindex.h) and says on `out` how
+// many issues it holds. An issue database that cannot be read is reported on `err` and left
+// out, as one read but left out all the same (changed while it was read, a journal beside
+// it). Returns the exit status: 0, or 1 when an issue could not be read. Throws
+// jet::Error(NotFound) when the folder does not exist, and the error of a failed write.
+int writeCatalogueIndex(const std::filesystem::path& folder, const CatalogueOutput& io);
+
 // One record of an issue as the catalogue commands read it: its name and its description
 // (empty text for none).
 struct NamedRecord {

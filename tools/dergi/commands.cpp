@@ -86,6 +86,9 @@ int runLine(const std::vector<std::string>& commandLine, std::ostream& out, std:
         if (cmd == "issues") {
             return listIssues(text::utf8Path(args[1]), catalogueOutput);
         }
+        if (cmd == "index") {
+            return writeCatalogueIndex(text::utf8Path(args[1]), catalogueOutput);
+        }
         if (cmd == "html") {
             return writeCatalogueSite(text::utf8Path(args[1]), text::utf8Path(args[2]),
                                       catalogueOutput);

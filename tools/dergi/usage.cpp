@@ -127,6 +127,21 @@ const std::vector<CommandInfo>& commands() {
          {},
          1,
          1},
+        {"index",
+         "KATALOG",
+         "writes the catalogue index katalog.dizin into the folder KATALOG",
+         "  Reads every issue database of KATALOG and writes katalog.dizin beside them: the\n"
+         "  record names of each, with the file's size and last write time. Started from a\n"
+         "  slow medium such as the cover CD, the browser takes an issue's names from it\n"
+         "  instead of reading the issue database, as long as the file is still the one that\n"
+         "  was indexed; a file changed, added or removed since is read as without an index.\n"
+         "  Run it as the last step before the folder is burnt. The index is written beside\n"
+         "  itself and then put in place. An issue database that cannot be read is reported\n"
+         "  on standard error and left out (the browser reports it as before), the others are\n"
+         "  indexed, and the exit status is 1.\n",
+         {},
+         1,
+         1},
         {"html",
          "KATALOG DIR",
          "the catalogue as a static web site in the folder DIR",

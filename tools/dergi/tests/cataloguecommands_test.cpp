@@ -3,14 +3,21 @@
 // damaged file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "catalogue/catalogueindex.h"
+#include "catalogue/catalogueload.h"
+#include "catalogue/issuefolder.h"
 #include "catalogue/records.h"
 #include "dergi/commands.h"
 #include "dergi/tests/dergirun.h"
 #include "dergi/usage.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/testsupport.h"
+#include "text/path.h"
+#include "text/utf.h"
 
 namespace {
 
@@ -56,6 +63,10 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
         {{"list", DERGI_TOOL_PATH}, 1, "", "not a folder: "},
         {{"search", DERGI_TOOL_PATH, "x"}, 1, "", "not a folder: "},
         {{"issues", DERGI_TOOL_PATH}, 1, "", "not a folder: "},
+        {{"index"}, 2, "", "usage: dergi index KATALOG"},
+        {{"index", "a", "b"}, 2, "", "too many arguments"},
+        {{"index", "/nonexistent/katalog"}, 1, "", "no such catalogue folder"},
+        {{"index", DERGI_TOOL_PATH}, 1, "", "not a folder: "},
     };
     for (const Case& c : cases) {
         const Outcome r = dergiRun(c.args);
@@ -190,6 +201,65 @@ TEST_F(CatalogueFolder, ListShowsEveryReadableIssueAndReportsTheDamagedOne) {
                                          {"aciklama", "Bağlantı\nayarları"}}));
     EXPECT_EQ(parsed[4]["progad"], "WinZip-Türkçe");
     EXPECT_EQ(parsed[4]["issue"], "Sayı 2");
+}
+
+// The catalogue index: every readable issue in it, the damaged one reported and left out (the
+// browser reports it itself), one whose journal's place is taken left out and said so.
+TEST_F(CatalogueFolder, IndexHoldsEveryReadableIssueAndReportsTheOthers) {
+    testsupport::leaveJournalTrouble(dir_.path() / fs::u8path("ilk.mdb"),
+                                     testsupport::JournalTrouble::FolderAtJournal);
+    // Made an hour ago, as a folder put together before: nothing to wait for.
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        fs::last_write_time(entry.path(),
+                            fs::last_write_time(entry.path()) - std::chrono::hours(1));
+    const std::string index = text::pathText(dir_.path() / catalogue::kIndexFileName);
+    const auto indexed = [&] {
+        const auto bytes = testsupport::readFile(dir_.path() / catalogue::kIndexFileName);
+        const auto read = catalogue::decodeCatalogueIndex(bytes.data(), bytes.size());
+        std::vector<std::string> files;
+        if (read)
+            for (const auto& issue : read->issues) files.push_back(issue.fileName);
+        return files;
+    };
+    const std::vector<std::string> readable = {"10.mdb",     "9.mdb",   "Işık.mdb",
+                                               "Sayı 2.mdb", "boş.mdb", "çarşı.mdb"};
+
+    Outcome r = dergiRun({"index", folder()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, index + ": 6 of 8 issues indexed\n");
+    EXPECT_NE(r.err.find("bozuk.mdb"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ilk.mdb: not indexed, the engine had a notice"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(indexed(), readable);
+
+    fs::remove(dir_ / "bozuk.mdb");
+    r = dergiRun({"index", folder()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, index + ": 6 of 7 issues indexed\n");
+    EXPECT_EQ(r.err.find("bozuk.mdb"), std::string::npos) << r.err;
+    EXPECT_EQ(indexed(), readable);
+
+    // The browser's reading over it gives the full list, as without it.
+    std::vector<std::u16string> entries;
+    const auto failures = catalogue::loadAllIssues(
+        catalogue::findIssueDatabases(dir_.path()),
+        [&](const catalogue::ListEntry& e, std::size_t) { entries.push_back(e.text); });
+    EXPECT_TRUE(failures.empty());
+    std::string list;
+    for (const auto& e : entries) list += text::utf16ToUtf8(e) + "\n";
+    EXPECT_EQ(list, kFullList);
+}
+
+TEST(IndexCommand, AFolderThatCannotBeWrittenIsAFailure) {
+    testsupport::TempDir dir;
+    testsupport::ReadOnlyFolder folder(dir / "cd");
+    catalogue::createIssueDatabase(folder.path() / "1.mdb");
+    if (!folder.makeReadOnly()) GTEST_SKIP() << testsupport::ReadOnlyFolder::kCannot;
+    const Outcome r = dergiRun({"index", folder.path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("katalog.dizin: cannot create the new index"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder.path() / catalogue::kIndexFileName));
 }
 
 TEST_F(CatalogueFolder, WithoutTheDamagedFileEverythingSucceeds) {

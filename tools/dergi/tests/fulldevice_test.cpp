@@ -61,6 +61,7 @@ TEST(FullDevice, EveryCommandReportsTheLostOutput) {
          {{{"list", k}, true}, {{"list", "--csv", k}, true}, {{"list", "--json", k}, true}}},
         {"search", {{{"search", k, "program"}, true}, {{"search", "--json", k, "1"}, true}}},
         {"issues", {{{"issues", k}, true}}},
+        {"index", {{{"index", k}, true}}},
         {"html", {{{"html", k, (dir / "site").string()}, false}}},
     };
     const std::string tool = testsupport::shellQuote(DERGI_TOOL_PATH);
