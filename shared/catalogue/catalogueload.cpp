@@ -93,10 +93,14 @@ class IndexedNames {
             if (at == folders.end()) at = folders.emplace(folder, Folder(folder, env)).first;
             const Folder& f = at->second;
             if (!f.index) continue;
-            const auto entry = f.byName.find(text::pathText(issues[i].path.filename()));
-            if (entry != f.byName.end() &&
-                indexEntryMatches(*f.index, *entry->second, issues[i].path, env))
-                entries_[i] = entry->second;
+            try {
+                const auto entry = f.byName.find(text::pathText(issues[i].path.filename()));
+                if (entry != f.byName.end() &&
+                    indexEntryMatches(*f.index, *entry->second, issues[i].path, env))
+                    entries_[i] = entry->second;
+            } catch (...) {
+                // the file is read, and fails or not, as without the index
+            }
         }
         for (auto& [folder, f] : folders)
             if (f.index) indexes_.push_back(std::move(f.index));
@@ -108,11 +112,17 @@ class IndexedNames {
 
   private:
     struct Folder {
+        // An index that cannot be taken for whatever reason is passed over, as a damaged one.
         Folder(const std::filesystem::path& folder, jet::Env& env) {
-            if (auto read = readCatalogueIndex(folder, env))
-                index = std::make_unique<CatalogueIndex>(std::move(*read));
-            if (index)
-                for (const IndexedIssue& issue : index->issues) byName[issue.fileName] = &issue;
+            try {
+                if (auto read = readCatalogueIndex(folder, env))
+                    index = std::make_unique<CatalogueIndex>(std::move(*read));
+                if (index)
+                    for (const IndexedIssue& issue : index->issues) byName[issue.fileName] = &issue;
+            } catch (...) {
+                byName.clear();
+                index.reset();
+            }
         }
         std::unique_ptr<CatalogueIndex> index;
         std::unordered_map<std::string_view, const IndexedIssue*> byName;

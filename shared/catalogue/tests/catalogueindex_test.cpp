@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -139,6 +140,45 @@ TEST(CatalogueIndexFormat, RefusesDamagedShortenedAndForeignFiles) {
         EXPECT_NE(bytes, good);
         EXPECT_FALSE(decode(bytes));
     }
+}
+
+// Random damage, resealed or not: never read past the bytes (the sanitizer stage runs this),
+// and whatever is taken is exactly what its bytes say: it encodes back to them.
+TEST(CatalogueIndexFormat, RandomDamageIsRefusedOrReadExactly) {
+    const CatalogueIndex index{
+        7,
+        {indexed("1.mdb", 10, 2, {u"bir", u"", u"üç"}), indexed("Sayı 2.mdb", 3, 4, {u"Işık"}),
+         indexed("3.mdb", 5, 6, {})}};
+    const std::vector<unsigned char> good = catalogue::encodeCatalogueIndex(index);
+    std::mt19937 random(20270102);
+    std::size_t taken = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<unsigned char> b = good;
+        for (int k = 1 + int(random() % 3); k > 0; --k) {
+            const std::size_t at = random() % b.size();
+            switch (random() % 3) {
+                case 0:
+                    b[at] = static_cast<unsigned char>(random());
+                    break;
+                case 1:
+                    b.erase(b.begin() + std::ptrdiff_t(at));
+                    break;
+                default:
+                    b.insert(b.begin() + std::ptrdiff_t(at), static_cast<unsigned char>(random()));
+            }
+        }
+        if (b.size() >= 36 && random() % 2) {  // length and checksum made to agree
+            for (int i = 0; i < 8; ++i) b[24 + i] = static_cast<unsigned char>(b.size() >> (8 * i));
+            const std::uint32_t c = catalogue::indexChecksum(b.data(), b.size() - 4);
+            for (int i = 0; i < 4; ++i)
+                b[b.size() - 4 + i] = static_cast<unsigned char>(c >> (8 * i));
+        }
+        if (const auto read = decode(b)) {
+            ++taken;
+            EXPECT_EQ(catalogue::encodeCatalogueIndex(*read), b) << "round " << round;
+        }
+    }
+    EXPECT_GT(taken, 0u);  // some damage keeps the rules (a name's letter, a size), and is read
 }
 
 // --- the start-up's reading, with and without the index ---
