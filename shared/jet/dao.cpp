@@ -414,6 +414,31 @@ void Recordset::refreshPages(std::initializer_list<std::uint32_t> pages) {
     }
 }
 
+void Recordset::keepCommitted(
+    std::initializer_list<std::pair<std::uint32_t, PageMap::Page>> pages) {
+    lastPage_ = nullptr;
+    spans_.clear();
+    for (const auto& [number, page] : pages) {
+        pages_.erase(number);
+        if (page) pages_[number] = page;
+    }
+}
+
+namespace {
+
+// A page a change has just committed, taken while its lock is still held: the cache holds it
+// as written, so no read of the file and no lock of its own is needed. Nothing when it cannot
+// be had: the change stands, and the row set reads the page on its next use.
+PageRef committedPage(PageFile& file, std::uint32_t number) {
+    try {
+        return file.page(number);
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 void Recordset::Update() {
     if (mode_ == EditMode::None)
         fail(ErrorCode::NoCurrentRecord,
@@ -423,13 +448,17 @@ void Recordset::Update() {
         fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());
     if (mode_ == EditMode::Adding) {
         RowPointer at;
+        PageRef page;
         {
             Transaction tx(db.file());
             TableWriter writer(tx, def_->page);
             at = writer.insert(pending_, &given_);
             tx.commit();
+            page = committedPage(db.file(), at.page);
         }
-        joinAppended(at);
+        rows_.push_back(at);
+        deleted_.push_back(false);
+        keepCommitted({{at.page, page}});
     } else {
         requireCurrent("Update");
         RowPointer old = rows_[position_];
@@ -437,6 +466,7 @@ void Recordset::Update() {
         std::optional<std::vector<std::uint8_t>> seen;
         if (seenRow) seen = seenRow->copy();
         RowPointer at;
+        PageRef oldPage, newPage;
         {
             Transaction tx(db.file());
             TableWriter writer(tx, def_->page);
@@ -448,9 +478,11 @@ void Recordset::Update() {
                         ": the record was changed or deleted by another program since it was read");
             at = writer.update(old, pending_);
             tx.commit();
+            oldPage = committedPage(db.file(), old.page);
+            newPage = committedPage(db.file(), at.page);
         }
         rows_[position_] = at;
-        refreshPages({old.page, at.page});
+        keepCommitted({{old.page, oldPage}, {at.page, newPage}});
     }
     mode_ = EditMode::None;
     pending_.clear();
@@ -465,6 +497,7 @@ void Recordset::Delete() {
     std::optional<RowBytes> seenRow = snapshotRow(position_);
     std::optional<std::vector<std::uint8_t>> seen;
     if (seenRow) seen = seenRow->copy();
+    PageRef page;
     {
         Transaction tx(db.file());
         TableWriter writer(tx, def_->page);
@@ -475,11 +508,12 @@ void Recordset::Delete() {
                      ": the record was changed or deleted by another program since it was read");
         writer.remove(old);
         tx.commit();
+        page = committedPage(db.file(), old.page);
     }
     deleted_[position_] = true;
     ++deletedCount_;
     mode_ = EditMode::None;
-    refreshPages({old.page});
+    keepCommitted({{old.page, page}});
 }
 
 }  // namespace jet::dao

@@ -133,7 +133,10 @@ TEST(FailingIo, EveryFailedReadWriteSyncOrTruncateLeavesTheOldStateAndIsReported
 }
 
 // A change whose pages could not be read again after it was stored is reported done; its row
-// set then reads them on its next use, and reports that read's own failure there.
+// set then reads them on its next use, and reports that read's own failure there. A record
+// appended beside the row set and then joined to it (as the editor adds one) is read again
+// after its change; the row set's own changes (Update, Delete) take their pages from the
+// change itself while it still holds the file, and read nothing after it.
 TEST(FailingIo, ARowSetReadsAgainThePagesItCouldNotReadAfterItsChange) {
     int madeDespiteFault = 0;
     for (int nth = 1;; ++nth) {
@@ -146,9 +149,17 @@ TEST(FailingIo, ARowSetReadsAgainThePagesItCouldNotReadAfterItsChange) {
         try {
             db = std::make_unique<jet::dao::Database>(dir / "7.mdb", env);
             rs = db->OpenRecordset(u"tbldata");
-            rs->Edit();
-            rs->Fields(u"progad").setValue(u"Değişti");
-            rs->Update();
+            std::vector<jet::RowPointer> placed;
+            bool given = false;
+            jet::appendRows(
+                db->engineDatabase(), u"tbldata",
+                [&](std::vector<jet::Value>& row) {
+                    if (given) return false;
+                    row = {textValue(u"Eklendi"), textValue(u"yeni")};
+                    return given = true;
+                },
+                &placed);
+            rs->joinAppended(placed.at(0));
         } catch (const jet::Error&) {
             if (!env.fired()) throw;
             continue;  // the first test checks these
@@ -156,9 +167,10 @@ TEST(FailingIo, ARowSetReadsAgainThePagesItCouldNotReadAfterItsChange) {
         if (!env.fired()) break;
         ++madeDespiteFault;
         env.nth = env.calls + 1;  // and now the next read
+        rs->MoveLast();
         EXPECT_THROW(rs->Fields(u"aciklama").Value(), jet::Error);
         EXPECT_TRUE(env.fired());
-        EXPECT_EQ(rs->Fields(u"progad").Value(), u"Değişti");
+        EXPECT_EQ(rs->Fields(u"progad").Value(), u"Eklendi");
     }
     EXPECT_GT(madeDespiteFault, 0);
 }

@@ -257,6 +257,8 @@ class Recordset {
     // The column named, remembered for the next call of Fields; throws NotFound.
     const ColumnDef& findField(std::u16string_view column);
     void refreshPages(std::initializer_list<std::uint32_t> pages);
+    // The same for pages read by the change that wrote them, under its lock (null: not read).
+    void keepCommitted(std::initializer_list<std::pair<std::uint32_t, PageMap::Page>> pages);
     void skipDeleted();
     void moveNextSlowly();
     // Code unit for code unit, four, then two, then one at a time: a column name asked for at
