@@ -505,6 +505,13 @@ const std::vector<std::uint32_t>& TableWriter::ownedPages() {
 }
 
 std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUse use) {
+    std::vector<Slot> slots;
+    scanSlots(page, use, &slots);
+    return slots;
+}
+
+TableWriter::SlotScan TableWriter::scanSlots(std::uint32_t page, PageUse use,
+                                             std::vector<Slot>* slots) {
     PageFile& file = tx_.file();
     PageRef p = file.page(page);
     const std::string where = pageWhere(file, page);
@@ -522,22 +529,35 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
                  text::utf16ToUtf8(def_.name.empty() ? u"this table" : def_.name) + " (page " +
                  std::to_string(def_.page) + ")");
     std::uint16_t n = slotCount(p.get(), where);
-    std::vector<Slot> slots(n);
+    if (slots) slots->assign(n, Slot{});
     std::size_t lowest = format::kPageSize;
+    // Whether storeSlots would lay the rows out where they are: each row as long as what is
+    // kept of it, and nothing in the slots but its offset and flags.
+    bool asStored = p[1] == format::kPageMarker;
     for (std::uint16_t i = 0; i < n; ++i) {
         RowSlot s = readSlot(p.get(), i, where);
         lowest = std::min<std::size_t>(lowest, s.start);
-        Slot& out = slots[i];
-        out.flags = s.raw & kFlagsMask;
-        if (out.flags == kDeleted) continue;  // deleted rows give their space back
+        const std::uint16_t flags = s.raw & kFlagsMask;
+        if (s.raw != (s.start | flags)) asStored = false;
+        if (flags == kDeleted) {  // deleted rows give their space back
+            if (slots) (*slots)[i].flags = flags;
+            if (s.end != s.start) asStored = false;
+            continue;
+        }
         // Map rows are plain rows: a pointer bit there is damage, and rewriting the page
         // would cut the row down to a pointer.
-        if (use == PageUse::Map && out.flags != 0)
+        if (use == PageUse::Map && flags != 0)
             fail(ErrorCode::Corrupt,
                  where + ": row " + std::to_string(i) + " of a map page is marked as moved");
         std::size_t length = s.end - s.start;
-        if (out.flags == format::kRowOverflowFlag) length = std::min<std::size_t>(length, 4);
-        out.bytes.assign(p.get() + s.start, p.get() + s.start + length);
+        if (flags == format::kRowOverflowFlag && length > 4) {
+            length = 4;
+            asStored = false;
+        }
+        if (slots) {
+            (*slots)[i].flags = flags;
+            (*slots)[i].bytes.assign(p.get() + s.start, p.get() + s.start + length);
+        }
     }
     const std::size_t tableEnd = format::kDataRowTableOffset + 2u * n;
     const std::uint16_t freeSpace = readU16(p.get() + format::kDataFreeSpaceOffset);
@@ -546,7 +566,27 @@ std::vector<TableWriter::Slot> TableWriter::loadSlots(std::uint32_t page, PageUs
                                      ") does not match its rows (" +
                                      std::to_string(lowest < tableEnd ? 0 : lowest - tableEnd) +
                                      " bytes free)");
-    return slots;
+    return {n, lowest, asStored};
+}
+
+std::optional<bool> TableWriter::appendInPlace(std::uint32_t page,
+                                               const std::vector<std::uint8_t>& row,
+                                               std::uint16_t flags, std::uint8_t& at) {
+    const SlotScan scan = scanSlots(page, PageUse::TableRows, nullptr);
+    if (!scan.asStored) return std::nullopt;
+    // The test fits() makes of the slots with the row added, on rows that fill the page from
+    // its end without gaps.
+    const std::size_t tableEnd = format::kDataRowTableOffset + 2u * scan.count;
+    if (scan.count + 1u > format::kMaxRowsPerPage || tableEnd + 2 + row.size() > scan.lowest)
+        return false;
+    std::uint8_t* p = tx_.modify(page);
+    const std::size_t pos = scan.lowest - row.size();
+    if (!row.empty()) std::memcpy(p + pos, row.data(), row.size());
+    writeU16(p + tableEnd, std::uint16_t(pos | flags));
+    writeU16(p + format::kDataRowCountOffset, std::uint16_t(scan.count + 1));
+    writeU16(p + format::kDataFreeSpaceOffset, std::uint16_t(pos - (tableEnd + 2)));
+    at = std::uint8_t(scan.count);
+    return true;
 }
 
 bool TableWriter::fits(const std::vector<Slot>& slots) {
@@ -782,11 +822,18 @@ RowPointer TableWriter::place(const std::vector<std::uint8_t>& row, std::uint16_
     const std::uint32_t last = ownedPages().empty() ? 0 : ownedPages().back();
     if (!ownedPages().empty() && last != preferredPage) candidates.push_back(last);
     for (std::uint32_t page : candidates) {
-        std::vector<Slot> slots = loadSlots(page);
-        slots.push_back({flags, row});
-        if (fits(slots)) {
-            storeSlots(page, slots);
-            return {page, std::uint8_t(slots.size() - 1)};
+        // Where the rows lie as storeSlots lays them out, the row is added in place: the page
+        // comes out as storeSlots would write it, without copying its rows twice.
+        std::uint8_t at = 0;
+        std::optional<bool> added = appendInPlace(page, row, flags, at);
+        if (added && *added) return {page, at};
+        if (!added) {
+            std::vector<Slot> slots = loadSlots(page);
+            slots.push_back({flags, row});
+            if (fits(slots)) {
+                storeSlots(page, slots);
+                return {page, std::uint8_t(slots.size() - 1)};
+            }
         }
         if (!ownedPages().empty() && page == last)
             mapSet(def_.freeMap, page, false, "table free-space map");

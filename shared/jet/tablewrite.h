@@ -161,6 +161,19 @@ class TableWriter : private IndexPageSource {
     // The slots of a page the change is about to rewrite; throws Corrupt when the page is
     // not what the change relies on (see tablewrite.cpp).
     std::vector<Slot> loadSlots(std::uint32_t page, PageUse use = PageUse::TableRows);
+    // The same checks, and what the page holds: its slot count, where its lowest row starts,
+    // and whether its rows lie as storeSlots lays them out. Fills `slots` when given.
+    struct SlotScan {
+        std::uint16_t count = 0;
+        std::size_t lowest = 0;
+        bool asStored = false;
+    };
+    SlotScan scanSlots(std::uint32_t page, PageUse use, std::vector<Slot>* slots);
+    // Adds a row of the table's at the end of a page whose rows lie as storeSlots lays them
+    // out (its number in `at`): true when it fits, false when not; nothing when the page lies
+    // otherwise and must be laid out anew.
+    std::optional<bool> appendInPlace(std::uint32_t page, const std::vector<std::uint8_t>& row,
+                                      std::uint16_t flags, std::uint8_t& at);
     void storeSlots(std::uint32_t page, const std::vector<Slot>& slots);
     static bool fits(const std::vector<Slot>& slots);
     RowPointer place(const std::vector<std::uint8_t>& row, std::uint16_t flags,
