@@ -34,7 +34,16 @@ PageRef tableDataPage(PageFile& file, const TableDef& def, std::uint32_t page) {
 }
 
 TableScan::TableScan(PageFile& file, const TableDef& def) : file_(file), def_(def) {
-    pages_ = readUsageMap(file, def.ownedMap, "table usage map");
+    // A map that marks a page at or past the end of the file names rows the file no longer
+    // holds: it was cut short (no writer of a sound file leaves such a mark, and none of ours
+    // writes into one). Reading on would hand over fewer rows as if they were all.
+    PastEnd past;
+    pages_ = readUsageMap(file, def.ownedMap, "table usage map", &past);
+    if (past.count)
+        fail(ErrorCode::Corrupt, file.name() + ": the usage map of the table at page " +
+                                     std::to_string(def.page) + " names page " +
+                                     std::to_string(past.first) +
+                                     " past the end of the file: the file is cut short");
     file.prefetch(pages_);
 }
 

@@ -26,6 +26,7 @@
 #include "jet/rowdecode.h"
 #include "jet/tabledefread.h"
 #include "jet/tablescan.h"
+#include "jet/tests/support/writetest.h"
 #include "jet/usagemap.h"
 #include "testsupport/child.h"
 #include "testsupport/testsupport.h"
@@ -299,7 +300,7 @@ TEST(Robustness, DamagedUsageMapsEndInCorruptOrAnEmptyTable) {
          [](Damaged& f, std::size_t offset, std::size_t) {
              jet::writeU32(f.bytes().data() + offset + 1, 0xFFFFFFF0u);
          },
-         nullptr},
+         "past the end of the file"},
         {"reference map naming its own page",
          [&](Damaged& f, std::size_t offset, std::size_t length) {
              reference(f, offset, length, mapPage);
@@ -353,6 +354,41 @@ TEST(Robustness, DamagedUsageMapsEndInCorruptOrAnEmptyTable) {
         }
         // The damage stays with the table: every other one still reads.
         EXPECT_LE(r.tableErrors.size(), c.detail ? 1u : 0u);
+    }
+}
+
+// A file cut short loses pages its table's usage map still names: reading it is an error
+// (Corrupt), never a table that quietly holds fewer rows. Cut at every page boundary past the
+// table's definition and inside the last page; the whole file reads every row.
+TEST(Robustness, AFileCutShortIsCorruptNotATableOfFewerRows) {
+    testsupport::TempDir dir;
+    const fs::path whole = dir / "whole.mdb";
+    writetest::makeIssue(whole, 120);
+    const Bytes bytes = testsupport::readFile(whole);
+    std::uint32_t tdef = 0;
+    {
+        jet::Database db(whole, jet::Database::Access::ReadOnly);
+        tdef = db.tableDef(u"tbldata").page;
+        ASSERT_EQ(readEverything(whole).rows[u"tbldata"], 120u);
+    }
+    const std::size_t pages = bytes.size() / kPage;
+    ASSERT_GT(pages, std::size_t(tdef) + 3) << "the table should span several pages";
+    std::vector<std::size_t> cuts;
+    for (std::size_t p = tdef + 2; p < pages; ++p) cuts.push_back(p * kPage);
+    cuts.push_back(bytes.size() - 100);
+    for (std::size_t size : cuts) {
+        SCOPED_TRACE("cut to " + std::to_string(size) + " bytes");
+        const fs::path cut = dir / "cut.mdb";
+        testsupport::writeFile(cut, Bytes(bytes.begin(), bytes.begin() + long(size)));
+        const ReadResult r = readEverything(cut);
+        ASSERT_FALSE(r.openError);
+        EXPECT_EQ(r.tableErrors.count(u"tbldata"), 1u);
+        EXPECT_EQ(r.daoErrors.count(u"tbldata"), 1u);
+        EXPECT_EQ(r.rows.count(u"tbldata"), 0u);
+        jet::Database db(cut, jet::Database::Access::ReadOnly);
+        const std::string detail =
+            detailOf([&] { jet::TableScan scan(db.file(), db.tableDef(u"tbldata")); });
+        EXPECT_NE(detail.find("the file is cut short"), std::string::npos) << detail;
     }
 }
 

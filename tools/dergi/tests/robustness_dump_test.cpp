@@ -419,7 +419,7 @@ TEST(CraftedDamage, TheDumpNamesTheDamageAndGoesOn) {
     const Crafted cases[] = {
         {"inline map starting at a huge page",
          [](Bytes& b, const Target& t) { jet::writeU32(&b[t.mapRow.first + 1], 0xFFFFFF00u); },
-         nullptr},
+         "past the end of the file"},
         {"reference map naming its own page",
          [&](Bytes& b, const Target& t) {
              referenceMap(b, t, std::uint32_t(t.mapRow.first / kPage));
