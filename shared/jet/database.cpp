@@ -90,16 +90,27 @@ ReadLock Database::beginRead(bool dropCache) {
     return beginRead(dropCache, std::make_unique<FileLock>(*file_, FileLock::Mode::Shared));
 }
 
-ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock) {
-    if (journalState(file_->env(), file_->journalPath()) == JournalState::Present) {
+ReadLock Database::beginRead(bool dropCache, std::unique_ptr<FileLock> lock, bool opening) {
+    // An empty file at the journal's name (a writer's kept journal, or one made and never
+    // written) holds no change, and under the shared lock no writer that takes the locks can
+    // be in the middle of one: the pages are read on beside it. An interrupted change beside
+    // it shows in the mark (the open says so; see the constructor). Only an open clears such
+    // a file away, as a writer would (a living writer that kept it makes a new one), where
+    // the file can be written.
+    const JournalState journal = journalState(file_->env(), file_->journalPath());
+    if (journal == JournalState::Present || (opening && journal == JournalState::Empty)) {
         lock.reset();
-        Recovery recovery;
-        if (file_->mode() != PageFile::Mode::ReadWrite) {
-            // Roll back through a writable descriptor of our own, where the file allows.
-            PageFile writable(file_->path(), PageFile::Mode::ReadWrite, file_->env());
-            recovery = recoverJournal(writable);
-        } else {
-            recovery = recoverJournal(*file_);
+        Recovery recovery = Recovery::None;
+        try {
+            if (file_->mode() != PageFile::Mode::ReadWrite) {
+                // Roll back through a writable descriptor of our own, where the file allows.
+                PageFile writable(file_->path(), PageFile::Mode::ReadWrite, file_->env());
+                recovery = recoverJournal(writable);
+            } else {
+                recovery = recoverJournal(*file_);
+            }
+        } catch (const Error& e) {
+            if (journal != JournalState::Empty || e.code() != ErrorCode::ReadOnly) throw;
         }
         // Read on: what the file holds is read as it is, and nothing is written to it.
         if (recovery == Recovery::Unfinished)
@@ -133,7 +144,10 @@ Database::Database(const std::filesystem::path& path, Access access, Env& env) {
         openFile(env, path, access, readOnlyReason_, readOnlySystemError_, openLock_, firstRead);
     readOnly_ = file_->mode() == PageFile::Mode::ReadOnly;
     // The page cache of a file just opened is empty: no refresh is needed for this read.
-    auto lock = firstRead ? beginRead(false, std::move(firstRead)) : beginRead(false);
+    auto lock = beginRead(false,
+                          firstRead ? std::move(firstRead)
+                                    : std::make_unique<FileLock>(*file_, FileLock::Mode::Shared),
+                          true);
     const DbHeader header = readHeader(*file_);
     creationDate_ = header.creationDate;
     // An interrupted change without its journal, or a folder where the journal goes: the file
@@ -155,10 +169,11 @@ Database::Database(const std::filesystem::path& path, Access access, Env& env) {
             w.text += "; a journal set aside before is kept as " + text::pathText(w.keptAs);
         warn(w);
     };
-    if (journalState(file_->env(), file_->journalPath()) == JournalState::Folder)
+    const JournalState journal = journalState(file_->env(), file_->journalPath());
+    if (journal == JournalState::Folder)
         tell(Warning::Kind::JournalBlocked, ErrorCode::JournalBlocked, blockedDetail(*file_));
     else if (readChangeMark(header.page.data()).inProgress &&
-             journalState(file_->env(), file_->journalPath()) == JournalState::None)
+             (journal == JournalState::None || journal == JournalState::Empty))
         tell(Warning::Kind::Unfinished, ErrorCode::Unfinished, unfinishedDetail(*file_));
     if (file_->fileSize() % format::kPageSize != 0 && file_->pageCount() < 3)
         fail(ErrorCode::Corrupt, name() + ": the file is cut short");

@@ -165,6 +165,7 @@ class PosixEnv final : public Env {
     }
 
     bool locksSplitAndEndWithClose() override { return true; }
+    bool namesOfOpenFilesFree() override { return true; }
 
     int openWithoutLinks(const std::filesystem::path& path, Open how, Handle& out) override {
 #if defined(__linux__) && defined(SYS_openat2)

@@ -31,7 +31,7 @@ struct Field {
 // that writeJournal encodes and readJournal decodes.
 namespace headerField {
 constexpr Field kMagic{0, 8};         // "DERGIJNL"
-constexpr Field kVersion{8, 4};       // kVersion
+constexpr Field kVersion{8, 4};       // kVersion (or kFnvVersion, read only)
 constexpr Field kPageSize{12, 4};     // format::kPageSize
 constexpr Field kPagesBefore{16, 4};  // the file's page count before the change
 constexpr Field kEntries{20, 4};      // the page records that follow
@@ -40,7 +40,7 @@ constexpr Field kReserved{28, 4};     // 0
 constexpr Field kId{32, 16};          // the change's identity, as the mark gives it
 constexpr Field kDevice{48, 8};       // the file's device when the journal was written
 constexpr Field kNode{56, 8};         // and its inode
-constexpr Field kChecksum{64, 8};     // fnv1a of every byte before it
+constexpr Field kChecksum{64, 8};     // checksumOf(version) of every byte before it
 constexpr std::size_t kSize = kChecksum.end();
 constexpr Field kInOrder[] = {kMagic,    kVersion, kPageSize, kPagesBefore, kEntries, kPagesAfter,
                               kReserved, kId,      kDevice,   kNode,        kChecksum};
@@ -67,11 +67,14 @@ static_assert(kId.end() == 32 && kChangeMarkOffset + kId.end() <= 0xE00,
 
 constexpr char kJournalTag[8] = {'D', 'E', 'R', 'G', 'I', 'J', 'N', 'L'};
 constexpr char kMarkTag[8] = {'D', 'E', 'R', 'G', 'I', 'M', 'R', 'K'};
-constexpr std::uint32_t kVersion = 3;
+// The version this engine writes: the layout of version 3 with the lane checksum.
+constexpr std::uint32_t kVersion = 4;
+// The same layout with FNV-1a checksums, which earlier programs wrote: still read and applied.
+constexpr std::uint32_t kFnvVersion = 3;
 constexpr std::uint32_t kOldVersion = 2;  // the layout before: proven by its end checksum alone
 constexpr std::size_t kHeaderSize = headerField::kSize;
 // A page record, field by field: the page's number, then the page as the file held it. The
-// records follow the header; the end checksum (fnv1a of every byte before it) follows them.
+// records follow the header; the end checksum (of every byte before it) follows them.
 namespace recordField {
 constexpr Field kNumber{0, 4};
 constexpr Field kPage{4, format::kPageSize};
@@ -92,6 +95,42 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n,
 
 std::uint64_t fnv1a(std::string_view text) {
     return fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The checksum of version 4 (docs/journal-format.md): the FNV-1a step taken over 64-bit
+// little-endian words rather than bytes, in four lanes that take the words in turn, so that
+// four multiplies run at once, with a shift that folds each product's high bits back down
+// (a multiply alone carries a bit only upwards). Each step is one-to-one in the word and in
+// the lane, so a change confined to one aligned word always changes the sum.
+constexpr std::uint64_t kLaneStart = 1469598103934665603ull;  // as the FNV-1a above
+constexpr std::uint64_t kLaneFactor = 0x9E3779B97F4A7C15ull;  // odd: a multiply undoes
+inline std::uint64_t laneStep(std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * kLaneFactor;
+    return lane ^ (lane >> 29);
+}
+std::uint64_t laneSum(const std::uint8_t* data, std::size_t n) {
+    std::uint64_t lane[4] = {kLaneStart, kLaneStart + 1, kLaneStart + 2, kLaneStart + 3};
+    std::size_t at = 0;
+    for (; at + 32 <= n; at += 32)
+        for (int k = 0; k < 4; ++k) lane[k] = laneStep(lane[k], readU64(data + at + 8 * k));
+    std::size_t next = 0;  // the lane of the next word
+    for (; at + 8 <= n; at += 8) lane[next] = laneStep(lane[next], readU64(data + at)), ++next;
+    if (at < n) {  // the last bytes, as a word with zeros after them
+        std::uint8_t last[8] = {};
+        std::memcpy(last, data + at, n - at);
+        lane[next] = laneStep(lane[next], readU64(last));
+    }
+    std::uint64_t h = laneStep(kLaneStart, std::uint64_t(n));
+    for (std::uint64_t l : lane) h = laneStep(h, l);
+    return h;
+}
+
+// The checksum a journal of `version` carries (one this engine reads: kVersion, kFnvVersion).
+std::uint64_t checksumOf(std::uint32_t version, const std::uint8_t* data, std::size_t n) {
+    return version == kFnvVersion ? fnv1a(data, n) : laneSum(data, n);
+}
+bool readableVersion(std::uint32_t version) {
+    return version == kVersion || version == kFnvVersion;
 }
 
 std::string failure(Env& env, const std::string& what, const std::filesystem::path& path, int err) {
@@ -142,10 +181,11 @@ std::filesystem::path setAside(Env& env, const std::filesystem::path& journal) {
 // The journal's bytes as read, and what its header says.
 struct Found {
     std::vector<std::uint8_t> bytes;
-    bool link = false;     // the name is a symbolic link (not followed)
-    bool regular = false;  // a regular file, read whole
-    bool proven = false;   // the header proves a journal of this version
-    bool oldVersion = false;
+    bool link = false;        // the name is a symbolic link (not followed)
+    bool regular = false;     // a regular file, read whole
+    bool proven = false;      // the header proves a journal of a version read here (3 or 4)
+    bool oldVersion = false;  // a journal's magic, of a version not read here
+    std::uint32_t version = 0;
     bool whole = false;  // proven, and every byte as written
     JournalHeader header;
     std::uint32_t entries = 0;
@@ -165,7 +205,7 @@ std::array<std::uint8_t, kHeaderSize> encodeHeader(const JournalHeader& h, std::
     writeU64(b.data() + headerField::kDevice.offset, h.device);
     writeU64(b.data() + headerField::kNode.offset, h.node);
     writeU64(b.data() + headerField::kChecksum.offset,
-             fnv1a(b.data(), headerField::kChecksum.offset));
+             laneSum(b.data(), headerField::kChecksum.offset));
     return b;
 }
 
@@ -178,11 +218,13 @@ std::uint32_t versionOf(const std::uint8_t* b) {
     return readU32(b + headerField::kVersion.offset);
 }
 
-// True for a header that proves a journal of this version (its own checksum passes).
+// True for a header that proves a journal of a version read here (its own checksum, of that
+// version, passes).
 bool headerProves(const std::uint8_t* b, std::size_t n) {
-    return n >= kHeaderSize && hasMagic(b, n) && versionOf(b) == kVersion &&
+    return n >= kHeaderSize && hasMagic(b, n) && readableVersion(versionOf(b)) &&
            readU32(b + headerField::kPageSize.offset) == format::kPageSize &&
-           readU64(b + headerField::kChecksum.offset) == fnv1a(b, headerField::kChecksum.offset);
+           readU64(b + headerField::kChecksum.offset) ==
+               checksumOf(versionOf(b), b, headerField::kChecksum.offset);
 }
 
 // What a proven header says: the change and the number of page records.
@@ -227,14 +269,15 @@ int readJournal(Env& env, const std::filesystem::path& path, Found& f) {
     if (err) return err;
     const std::uint8_t* b = f.bytes.data();
     f.proven = headerProves(b, f.bytes.size());
-    f.oldVersion = !f.proven && hasMagic(b, f.bytes.size()) && versionOf(b) != kVersion;
+    f.oldVersion = !f.proven && hasMagic(b, f.bytes.size()) && !readableVersion(versionOf(b));
     if (!f.proven) return 0;
+    f.version = versionOf(b);
     f.header = decodeHeader(b, f.entries);
     f.whole =
         f.entries >= 1 &&
         f.bytes.size() == kHeaderSize + std::size_t(f.entries) * kEntrySize + kEndChecksumSize &&
         readU64(b + f.bytes.size() - kEndChecksumSize) ==
-            fnv1a(b, f.bytes.size() - kEndChecksumSize) &&
+            checksumOf(f.version, b, f.bytes.size() - kEndChecksumSize) &&
         readU32(b + kHeaderSize + recordField::kNumber.offset) == 0;
     return 0;
 }
@@ -378,7 +421,9 @@ bool isJournalName(const std::filesystem::path& name) {
 JournalState journalState(Env& env, const std::filesystem::path& journal) {
     Env::Info info;
     if (env.entryInfo(journal, info) != 0) return JournalState::None;
-    return info.kind == Env::Kind::Directory ? JournalState::Folder : JournalState::Present;
+    if (info.kind == Env::Kind::Directory) return JournalState::Folder;
+    return !info.link && info.kind == Env::Kind::Regular && info.size == 0 ? JournalState::Empty
+                                                                           : JournalState::Present;
 }
 
 bool journalExists(Env& env, const std::filesystem::path& journal) {
@@ -429,57 +474,143 @@ void removeStaleJournal(Env& env, const std::filesystem::path& database) {
     warn(w);
 }
 
-void writeJournal(Env& env, const std::filesystem::path& path, const JournalHeader& h,
-                  const std::map<std::uint32_t, PageImage>& originals) {
+namespace {
+
+// Lays out the journal of a change in `bytes` (its capacity reused from change to change):
+// the header, the page records in page order, the end checksum.
+void layOut(std::vector<std::uint8_t>& bytes, const JournalHeader& h,
+            const std::map<std::uint32_t, PageImage>& originals) {
+    const std::size_t size = kHeaderSize + originals.size() * kEntrySize + kEndChecksumSize;
+    bytes.resize(size);
     const std::array<std::uint8_t, kHeaderSize> head =
         encodeHeader(h, std::uint32_t(originals.size()));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(kHeaderSize + originals.size() * kEntrySize + kEndChecksumSize);
-    bytes.insert(bytes.end(), head.begin(), head.end());
+    std::memcpy(bytes.data(), head.data(), head.size());
+    std::uint8_t* p = bytes.data() + kHeaderSize;
     for (const auto& [number, image] : originals) {  // in order: page 0 first
-        std::uint8_t n[recordField::kNumber.size];
-        writeU32(n, number);
-        bytes.insert(bytes.end(), n, n + sizeof n);
-        bytes.insert(bytes.end(), image.begin(), image.end());
+        writeU32(p + recordField::kNumber.offset, number);
+        std::memcpy(p + recordField::kPage.offset, image.data(), image.size());
+        p += kEntrySize;
     }
-    std::uint8_t sum[kEndChecksumSize];
-    writeU64(sum, fnv1a(bytes.data(), bytes.size()));
-    bytes.insert(bytes.end(), sum, sum + sizeof sum);
+    writeU64(p, laneSum(bytes.data(), size - kEndChecksumSize));
+}
 
-    Env::Handle file = Env::kNoHandle;
-    if (int err = env.open(path, Env::Open::CreateNew, file)) {
-        if (err == EEXIST || err == ELOOP || err == EISDIR)
-            fail(ErrorCode::JournalBlocked,
-                 text::pathText(path) +
-                     " already exists (a link, a folder or a file another writer " +
-                     "left), so the journal of a change cannot be made there; nothing is written",
-                 err);
-        fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-             failure(env, "cannot create the journal", path, err), err);
+void forgetKept(Env& env, KeptJournal& kept) {
+    if (kept.handle != Env::kNoHandle) env.close(kept.handle);
+    kept.handle = Env::kNoHandle;
+}
+
+}  // namespace
+
+bool isKeptJournal(const KeptJournal& kept, const Env::Info& info) {
+    return kept.handle != Env::kNoHandle && !info.link && info.kind == Env::Kind::Regular &&
+           info.links == 1 && info.size == 0 && info.device == kept.device &&
+           info.node == kept.node;
+}
+
+void writeJournal(Env& env, const std::filesystem::path& path, const JournalHeader& h,
+                  const std::map<std::uint32_t, PageImage>& originals, KeptJournal* kept) {
+    KeptJournal once;
+    KeptJournal& k = kept ? *kept : once;
+    layOut(k.bytes, h, originals);
+    const std::vector<std::uint8_t>& bytes = k.bytes;
+
+    // The journal kept from the change before is written into only while the name still
+    // holds that very file, empty, with no other name (checked under the exclusive lock, which
+    // every opener that removes or makes a journal holds): anything else there was put by
+    // someone else, and is dealt with as a new journal's name is.
+    bool reused = false;
+    if (k.handle != Env::kNoHandle) {
+        Env::Info info;
+        reused = env.entryInfo(path, info) == 0 && isKeptJournal(k, info);
+        if (!reused) forgetKept(env, k);
     }
-    auto put = [&](std::size_t from, std::size_t length) {
-        if (int err = env.writeAt(file, from, bytes.data() + from, length)) {
-            env.close(file);
-            env.remove(path);  // ours: made by this call, never applied
+    Env::Handle file = k.handle;
+    if (!reused) {
+        if (int err = env.open(path, Env::Open::CreateNew, file)) {
+            if (err == EEXIST || err == ELOOP || err == EISDIR)
+                fail(ErrorCode::JournalBlocked,
+                     text::pathText(path) +
+                         " already exists (a link, a folder or a file another writer " +
+                         "left), so the journal of a change cannot be made there; nothing is "
+                         "written",
+                     err);
             fail(err == EROFS || err == EACCES ? ErrorCode::ReadOnly : ErrorCode::IOError,
-                 failure(env, "cannot write the journal", path, err), err);
+                 failure(env, "cannot create the journal", path, err), err);
         }
+    }
+    // Ours either way (made by this call, or kept by this open and checked above), and never
+    // applied: a failure removes it.
+    auto drop = [&](const char* what, int err, bool readOnly) {
+        env.close(file);
+        if (reused) k.handle = Env::kNoHandle;
+        env.remove(path);
+        fail(readOnly && (err == EROFS || err == EACCES) ? ErrorCode::ReadOnly : ErrorCode::IOError,
+             failure(env, what, path, err), err);
     };
-    syncPoint("journal-open");
+    auto put = [&](std::size_t from, std::size_t length) {
+        if (int err = env.writeAt(file, from, bytes.data() + from, length))
+            drop("cannot write the journal", err, true);
+    };
+    syncPoint(reused ? "journal-reused" : "journal-open");
     // Written in two halves so that crash tests can stop between them.
     std::size_t half = bytes.size() / 2;
     put(0, half);
     syncPoint("journal-half");
     put(half, bytes.size() - half);
     syncPoint("journal-written");
-    if (int err = env.sync(file, Env::Sync::All)) {
-        env.close(file);
-        env.remove(path);
-        fail(ErrorCode::IOError, failure(env, "cannot sync the journal", path, err), err);
+    // A kept journal was empty: written from its start, it has the journal's length already;
+    // the cut makes sure of it whatever wrote there.
+    if (reused)
+        if (int err = env.truncate(file, bytes.size()))
+            drop("cannot cut the journal to its length", err, false);
+    if (int err = env.sync(file, reused ? Env::Sync::Data : Env::Sync::All))
+        drop("cannot sync the journal", err, false);
+    if (!reused) {
+        // Kept only where another process may still remove the name while it is held open.
+        Env::Info info;
+        if (kept && env.namesOfOpenFilesFree() && env.info(file, info) == 0) {
+            k.handle = file;
+            k.device = info.device;
+            k.node = info.node;
+        } else {
+            env.close(file);
+        }
+        // The name is new: its folder makes it durable. A reused name was made so before.
+        syncFolderOf(env, path);
     }
-    env.close(file);
-    syncFolderOf(env, path);
     syncPoint("journal-synced");
+}
+
+void endJournal(Env& env, const std::filesystem::path& path, KeptJournal& kept) {
+    if (kept.handle == Env::kNoHandle) return removeJournal(env, path);
+    // Cut to nothing, the journal holds no change: every opener treats an empty file at the
+    // journal's name so. The cut is not synced: should it not outlast a power cut, the
+    // journal comes back whole beside a file whose mark is cleared with its identity, which is
+    // stale and removed, as a journal whose removal was lost is.
+    if (env.truncate(kept.handle, 0) != 0) {
+        forgetKept(env, kept);
+        return removeJournal(env, path);
+    }
+    syncPoint("journal-cut");
+}
+
+void closeKeptJournal(PageFile& file) {
+    KeptJournal* kept = file.keptJournalIfAny();
+    if (!kept || kept->handle == Env::kNoHandle) return;
+    Env& env = file.env();
+    // Removed only under the SHARED byte held exclusive, so that it is never another writer's
+    // journal, made at the name since this open last looked: a writer makes one only under
+    // that lock. Taken without waiting: an open that holds the byte now leaves the empty file,
+    // which holds nothing, to the next writer.
+    if (env.lock(file.handle(), std::uint64_t(kLockByteOffset), 1, Env::LockMode::Exclusive,
+                 false) == 0) {
+        Env::Info info;
+        if (env.entryInfo(file.journalPath(), info) == 0 && isKeptJournal(*kept, info))
+            env.remove(file.journalPath());
+        env.unlock(file.handle(), std::uint64_t(kLockByteOffset), 1);
+        syncPoint("journal-closed");
+    }
+    forgetKept(env, *kept);
 }
 
 void removeJournal(Env& env, const std::filesystem::path& path) {
@@ -496,9 +627,20 @@ Recovery rollBackJournal(PageFile& file) {
     PageImage now{};
     const bool hasPage0 = file.readRaw(0, now.data(), now.size()) == now.size();
     const ChangeMark mark = hasPage0 ? readChangeMark(now.data()) : ChangeMark{};
-    const JournalState state = journalState(env, path);
-    if (state == JournalState::Folder) return Recovery::Blocked;
-    if (state == JournalState::None) return mark.inProgress ? Recovery::Unfinished : Recovery::None;
+    Env::Info entry;
+    if (env.entryInfo(path, entry) != 0)
+        return mark.inProgress ? Recovery::Unfinished : Recovery::None;
+    if (entry.kind == Env::Kind::Directory) return Recovery::Blocked;
+    if (!entry.link && entry.kind == Env::Kind::Regular && entry.size == 0) {
+        // Made and never written, or kept empty between changes: it holds nothing. This open's
+        // own kept journal stays for its next change; any other goes.
+        const KeptJournal* kept = file.keptJournalIfAny();
+        if (!(kept && isKeptJournal(*kept, entry))) {
+            removeOrFail(env, path);
+            if (!mark.inProgress) return Recovery::Discarded;
+        }
+        return mark.inProgress ? Recovery::Unfinished : Recovery::None;
+    }
 
     Found f;
     if (int err = readJournal(env, path, f)) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "jet/database.h"
 #include "jet/env.h"
@@ -68,14 +69,35 @@ bool isJournalName(const std::filesystem::path& name);
 // empty path when none stands in its folder.
 std::filesystem::path lastSetAside(const std::filesystem::path& journal);
 
+// The journal file that a writer keeps, cut to nothing, between the changes of one open
+// database, so that the next change writes into it rather than making a new file
+// (docs/journal-format.md, "A journal kept between changes"). Where the platform lets a file
+// held open keep its name from others (Env::namesOfOpenFilesFree false) none is kept.
+struct KeptJournal {
+    Env::Handle handle = Env::kNoHandle;
+    std::uint64_t device = 0, node = 0;  // of the file the handle holds
+    std::vector<std::uint8_t> bytes;     // the last journal's bytes: the buffer, reused
+};
+
 // Creates (never through a link, never over a name that exists), writes and syncs `journal`,
 // for a change that overwrites `originals` (page number -> image before the change, as the
-// file holds it; page 0 among them).
+// file holds it; page 0 among them). With `kept`, the journal kept there is written into
+// when the name still holds it, and the journal written is kept open in it.
 void writeJournal(Env& env, const std::filesystem::path& journal, const JournalHeader& header,
-                  const std::map<std::uint32_t, PageImage>& originals);
+                  const std::map<std::uint32_t, PageImage>& originals, KeptJournal* kept = nullptr);
 
+// After the commit: cuts the journal kept in `kept` to nothing and keeps it open, where it
+// is kept; else removes the journal and syncs its folder.
+void endJournal(Env& env, const std::filesystem::path& journal, KeptJournal& kept);
 // Removes the journal and syncs its folder.
 void removeJournal(Env& env, const std::filesystem::path& journal);
+// When a database closes: removes the journal it keeps, if the name still holds it and no
+// other open of the file holds its lock at that instant (then the empty file stays for the
+// next writer, as harmless as none), and closes it.
+void closeKeptJournal(PageFile& file);
+// True when `info` (of the journal's name, not followed) is the very file `kept` holds, a
+// regular file with one name and nothing in it.
+bool isKeptJournal(const KeptJournal& kept, const Env::Info& info);
 
 enum class Recovery {
     None,        // no journal, nothing unfinished
@@ -90,8 +112,10 @@ enum class Recovery {
 // holds the file's lock exclusively and has refreshed the file.
 Recovery rollBackJournal(PageFile& file);
 
-enum class JournalState { None, Present, Folder };
-// What stands at the journal's name (a link, followed or not, is Present).
+enum class JournalState { None, Empty, Present, Folder };
+// What stands at the journal's name (a link, followed or not, is Present). Empty: a regular
+// file with nothing in it, which holds no change; a reader under the shared lock reads on
+// beside it, since no writer that takes the locks can be in the middle of a change then.
 JournalState journalState(Env& env, const std::filesystem::path& journal);
 bool journalExists(Env& env, const std::filesystem::path& journal);
 

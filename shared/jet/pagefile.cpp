@@ -101,7 +101,13 @@ PageFile::PageFile(const std::filesystem::path& path, Mode mode, Env& env)
 }
 
 PageFile::~PageFile() {
+    if (keptJournal_) closeKeptJournal(*this);
     if (file_ != Env::kNoHandle) env_.close(file_);
+}
+
+KeptJournal& PageFile::keptJournal() {
+    if (!keptJournal_) keptJournal_ = std::make_unique<KeptJournal>();
+    return *keptJournal_;
 }
 
 void PageFile::refresh() {

@@ -17,6 +17,7 @@
 
 namespace jet {
 
+struct KeptJournal;
 using PageRef = std::shared_ptr<const std::uint8_t[]>;
 
 class PageFile {
@@ -42,6 +43,10 @@ class PageFile {
     // The journal of this file (see journal.h), from the path resolved when it was opened.
     const std::filesystem::path& journalPath() const { return journalPath_; }
     Env& env() const { return env_; }
+    // The journal this open keeps between its changes (jet/journal.h): made on first use,
+    // removed when the file closes.
+    KeptJournal& keptJournal();
+    KeptJournal* keptJournalIfAny() const { return keptJournal_.get(); }
 
     // Number of whole pages in the file, as of the last refresh, plus the pages a change in
     // progress has appended.
@@ -184,6 +189,7 @@ class PageFile {
     Mode mode_;
     Env& env_;  // the platform layer this file was opened through
     Env::Handle file_ = Env::kNoHandle;
+    std::unique_ptr<KeptJournal> keptJournal_;
     std::uint64_t fileSize_ = 0;
     std::uint32_t pageCount_ = 0;
     std::uint32_t pageKey_ = 0;

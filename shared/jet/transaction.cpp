@@ -130,7 +130,7 @@ void Transaction::commit() {
     putChangeMark(marked.data(), true, header.id);
     bool journalled = false;
     try {
-        writeJournal(file_.env(), file_.journalPath(), header, originals);
+        writeJournal(file_.env(), file_.journalPath(), header, originals, &file_.keptJournal());
         journalled = true;
         file_.writeRawPage(0, marked.data());
         file_.sync();
@@ -165,9 +165,10 @@ void Transaction::commit() {
         }
         throw;
     }
-    // Committed: a journal that cannot be removed now is stale, and the next change removes it.
+    // Committed: the journal is cut to nothing and kept for the next change, or removed; one
+    // that cannot be cut or removed now is stale, and the next change removes it.
     try {
-        removeJournal(file_.env(), file_.journalPath());
+        endJournal(file_.env(), file_.journalPath(), file_.keptJournal());
     } catch (const Error& e) {
         warn(file_.name() + ": the change is saved, but its journal stays for now: " + e.detail());
     }

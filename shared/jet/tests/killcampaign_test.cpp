@@ -40,9 +40,11 @@ std::u16string u16(const std::string& s) {
 
 // One step of the writers' work, applied to the file and to a model of its names.
 struct Step {
-    enum Kind { Add, Change, Delete, Import } kind;
+    // Twice: two records added through one open, each its own change, the second written
+    // into the journal the first one kept.
+    enum Kind { Add, Change, Delete, Import, Twice } kind;
     std::u16string name;  // added, changed or deleted
-    std::u16string to;    // the new name of a change
+    std::u16string to;    // the new name of a change; the second record of Twice
     int rows = 0;         // of an import
 };
 
@@ -73,6 +75,17 @@ std::vector<Step> steps(int count) {
 
 void applyToFile(const fs::path& path, const Step& s) {
     if (s.kind == Step::Add) return writetest::addRow(path, s.name, std::u16string(120, u'ş'));
+    if (s.kind == Step::Twice) {
+        jet::dao::Database db(path);
+        for (const std::u16string& name : {s.name, s.to}) {
+            auto rs = db.OpenRecordset(u"tbldata");
+            rs->AddNew();
+            rs->Fields(u"progad").setValue(name);
+            rs->Fields(u"aciklama").setValue(std::u16string(150, u'ğ'));
+            rs->Update();
+        }
+        return;
+    }
     if (s.kind == Step::Import) {
         jet::Database db(path);
         std::vector<std::vector<jet::Value>> rows;
@@ -102,6 +115,10 @@ void applyToModel(Names& names, const Step& s) {
         case Step::Add:
             names.push_back(s.name);
             break;
+        case Step::Twice:
+            names.push_back(s.name);
+            names.push_back(s.to);
+            break;
         case Step::Import:
             for (int r = 0; r < s.rows; ++r)
                 names.push_back(s.name + u"-" + u16(std::to_string(r)));
@@ -113,6 +130,35 @@ void applyToModel(Names& names, const Step& s) {
             if (it != names.end()) *it = s.to;
             break;
     }
+}
+
+// Steps of the kind Twice, appended to the mix of steps().
+std::vector<Step> withTwice(std::vector<Step> mix, int count) {
+    for (int i = 0; i < count; ++i)
+        mix.push_back({Step::Twice, u16("T" + std::to_string(i)), u16("U" + std::to_string(i)), 0});
+    return mix;
+}
+
+// A step by its index among the mix of steps() and then the steps of the kind Twice (from
+// index kMixed on), as the children of the campaigns are told it.
+constexpr int kMixed = 16;
+Step stepAt(int index) {
+    return index < kMixed ? steps(index + 1).back() : withTwice({}, index - kMixed + 1).back();
+}
+
+// The states a step may leave, killed anywhere: before it, after it, and, for Twice, after
+// its first change.
+std::vector<Names> statesAround(const Names& before, const Step& s) {
+    std::vector<Names> out{before};
+    if (s.kind == Step::Twice) {
+        Names middle = before;
+        middle.push_back(s.name);
+        out.push_back(middle);
+    }
+    Names after = before;
+    applyToModel(after, s);
+    out.push_back(after);
+    return out;
 }
 
 Names sorted(Names n) {
@@ -171,7 +217,7 @@ TEST_CHILD(campaignStep) {
     if (index < 0) {
         makeBase(path);
     } else {
-        applyToFile(path, steps(index + 1).back());
+        applyToFile(path, stepAt(index));
     }
     return 0;
 }
@@ -189,7 +235,7 @@ std::vector<std::string> pointsOfStep(const fs::path& work, const std::vector<un
     if (index < 0)
         makeBase(work);
     else
-        applyToFile(work, steps(index + 1).back());
+        applyToFile(work, stepAt(index));
     jet::setSyncPointHook({});
     return points;
 }
@@ -200,13 +246,15 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
     const fs::path work = dir / "work.mdb", base = dir / "base.mdb";
     makeBase(base);
     const auto baseBytes = testsupport::readFile(base);
-    const std::vector<Step> all = steps(16);  // four of each kind
+    // four of each kind, then four of two changes through one open
+    const std::vector<Step> all = withTwice(steps(kMixed), 4);
     int points = 0, damaged = 0;
     std::map<std::string, int> killsAt;  // kills by the name of their point
     // Index -1 is the creation of the file itself.
     for (int index = -1; index < int(all.size()); ++index) {
-        Names before = baseNames(), after = baseNames();
-        if (index >= 0) applyToModel(after, all[std::size_t(index)]);
+        std::vector<Names> around{baseNames()};
+        if (index >= 0) around = statesAround(baseNames(), all[std::size_t(index)]);
+        for (Names& n : around) n = sorted(n);
         const std::vector<std::string> named = pointsOfStep(work, baseBytes, index);
         for (int n = 1;; ++n) {
             std::error_code ec;
@@ -225,8 +273,9 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
             } else {
                 std::optional<Names> state = stateOf(work, why);
                 const bool sound =
-                    state && (index < 0 ? *state == sorted(baseNames()) || *state == Names{}
-                                        : *state == sorted(before) || *state == sorted(after));
+                    state &&
+                    (index < 0 ? *state == sorted(baseNames()) || *state == Names{}
+                               : std::find(around.begin(), around.end(), *state) != around.end());
                 if (!sound)
                     ++damaged, ADD_FAILURE()
                                    << "step " << index << ", kill point " << n << ": " << why;
@@ -247,6 +296,12 @@ TEST(KillCampaign, AWriterKilledAtEveryPointLeavesTheStateBeforeOrAfter) {
     // the mark cleared and the journal still there. Every step passes each.
     for (const char* point : {"journal-synced", "marked", "pages-synced", "committed"})
         EXPECT_GE(killsAt[point], int(all.size())) << point;
+    // The journal kept between the changes of one open: rewritten, cut after each commit,
+    // removed at the close; every step of two changes passes each.
+    if (jet::Env::platform().namesOfOpenFilesFree()) {
+        for (const char* point : {"journal-reused", "journal-cut", "journal-closed"})
+            EXPECT_GE(killsAt[point], 4) << point;
+    }
     RecordProperty("hook_kill_points", points);
     EXPECT_GE(points, 120);
     EXPECT_EQ(damaged, 0);
@@ -265,7 +320,7 @@ TEST_CHILD(stepKilledAtPoint) {
     if (index == -2) {
         writetest::names(path);
     } else {
-        applyToFile(path, steps(index + 1).back());
+        applyToFile(path, stepAt(index));
     }
     return 0;
 }
@@ -288,15 +343,24 @@ TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter
     const fs::path work = dir / "work.mdb", base = dir / "base.mdb";
     makeBase(base);
     const auto baseBytes = testsupport::readFile(base);
-    const std::vector<Step> all = steps(4);  // one of each kind
-    const char* const writerPoints[] = {"journal-synced", "marked", "pages-synced", "committed",
-                                        "journal-removed"};
+    // One of each kind, and two changes through one open (index kMixed).
+    const std::vector<int> indices = {0, 1, 2, 3, kMixed};
+    // Where journals are kept between changes, a commit cuts the journal and the close removes
+    // it; elsewhere the commit removes it.
+    const bool keeps = jet::Env::platform().namesOfOpenFilesFree();
+    std::vector<std::string> writerPoints = {"journal-synced", "marked", "pages-synced",
+                                             "committed"};
+    if (keeps)
+        writerPoints.insert(writerPoints.end(), {"journal-cut", "journal-closed"});
+    else
+        writerPoints.push_back("journal-removed");
     const char* const recoveryPoints[] = {"rollback-pages", "rollback-page0"};
     int kills = 0, damaged = 0;
-    auto judge = [&](const std::string& what, const Names& before, const Names& after) {
+    auto judge = [&](const std::string& what, std::vector<Names> around) {
+        for (Names& n : around) n = sorted(n);
         std::string why;
         std::optional<Names> state = stateOf(work, why);
-        bool sound = state && (*state == sorted(before) || *state == sorted(after));
+        bool sound = state && std::find(around.begin(), around.end(), *state) != around.end();
         if (sound) {
             jet::Database db(work);
             if (db.readOnly()) sound = false, why = db.readOnlyReason();
@@ -306,10 +370,20 @@ TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter
                 sound = false, why = "a journal was set aside", fs::remove(e.path());
         if (!sound) ++damaged, ADD_FAILURE() << what << ": " << why;
     };
-    for (int index = 0; index < int(all.size()); ++index) {
-        Names before = baseNames(), after = baseNames();
-        applyToModel(after, all[std::size_t(index)]);
-        for (const char* point : writerPoints) {
+    int stops = 0;  // the writer's stops tried
+    for (int index : indices) {
+        const Step step = stepAt(index);
+        const std::vector<Names> around = statesAround(baseNames(), step);
+        // Two changes through one open: stopped in the second, whose journal is the kept one
+        // rewritten, and where that rewrite begins.
+        std::vector<std::string> points = writerPoints;
+        if (step.kind == Step::Twice) points.push_back("journal-reused");
+        for (const std::string& point : points) {
+            const int nth =
+                step.kind == Step::Twice && point != "journal-reused" && point != "journal-closed"
+                    ? 2
+                    : 1;
+            ++stops;
             for (int recoveryKill = -1; recoveryKill < int(std::size(recoveryPoints));
                  ++recoveryKill) {
                 const std::string what = "step " + std::to_string(index) + ", killed at " + point +
@@ -319,7 +393,7 @@ TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter
                 std::error_code ec;
                 fs::remove(jet::journalPath(work), ec);
                 testsupport::writeFile(work, baseBytes);
-                if (!killedAtPoint(point, work, index)) {
+                if (!killedAtPoint(point, work, index, nth)) {
                     ++damaged, ADD_FAILURE() << what << ": the point was never reached";
                     continue;
                 }
@@ -327,14 +401,14 @@ TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter
                 // Only a journal that is applied has recovery points to kill at.
                 if (recoveryKill >= 0 && killedAtPoint(recoveryPoints[recoveryKill], work, -2))
                     ++kills;
-                judge(what, before, after);
+                judge(what, around);
             }
         }
     }
     std::cout << "kills around the mark and in recovery: " << kills
               << ", files damaged: " << damaged << "\n";
     RecordProperty("mark_kills", kills);
-    EXPECT_GE(kills, int(all.size() * std::size(writerPoints)) + 8);
+    EXPECT_GE(kills, stops + 8);
     EXPECT_EQ(damaged, 0);
 }
 
@@ -346,12 +420,12 @@ TEST(KillCampaign, WritersKilledAtRandomMomentsLeaveAWholeNumberOfChanges) {
     const fs::path work = dir / "work.mdb", base = dir / "base.mdb";
     makeBase(base);
     const auto baseBytes = testsupport::readFile(base);
-    const std::vector<Step> all = steps(24);
+    const std::vector<Step> all = withTwice(steps(24), 4);
     std::vector<Names> states{sorted(baseNames())};
     Names model = baseNames();
     for (const Step& s : all) {
+        for (const Names& n : statesAround(model, s)) states.push_back(sorted(n));
         applyToModel(model, s);
-        states.push_back(sorted(model));
     }
     const int trials = 950;
     std::mt19937 random(20261222);

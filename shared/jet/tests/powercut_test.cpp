@@ -189,6 +189,18 @@ const Change kChanges[] = {
              db.OpenRecordset(jet::dao::Selection::equals(u"tbldata", u"progad", u"Program D"));
          rs->Delete();
      }},
+    // Two changes through one open: the second writes into the journal the first one kept.
+    {"two adds",
+     [](const fs::path& p, jet::Env& env) {
+         jet::dao::Database db(p, env);
+         for (const char16_t* name : {u"Birinci", u"İkinci"}) {
+             auto rs = db.OpenRecordset(u"tbldata");
+             rs->AddNew();
+             rs->Fields(u"progad").setValue(std::u16string(name));
+             rs->Fields(u"aciklama").setValue(std::u16string(200, u'ç'));
+             rs->Update();
+         }
+     }},
     {"import",
      [](const fs::path& p, jet::Env& env) {
          jet::Database db(p, jet::Database::Access::ReadWriteOrReadOnly, env);
@@ -205,7 +217,8 @@ const Change kChanges[] = {
 };
 
 // What a folder holds opens sound, with the state before or after the change.
-bool opensSound(const fs::path& file, const Names& before, const Names& after, std::string& why) {
+bool opensSound(const fs::path& file, const Names& before, const Names& after, std::string& why,
+                const Names* middle = nullptr) {
     try {
         Names state = sortedNames(file);  // opening rolls back an unfinished change
         jet::Database db(file, jet::Database::Access::ReadOnly);
@@ -214,7 +227,7 @@ bool opensSound(const fs::path& file, const Names& before, const Names& after, s
             why = report.problems.front();
             return false;
         }
-        if (state != before && state != after) {
+        if (state != before && state != after && !(middle && state == *middle)) {
             why = "a state that is neither before nor after";
             return false;
         }
@@ -243,6 +256,15 @@ Recorded recordChange(const Change& change, const fs::path& path, const Bytes& b
     return r;
 }
 
+// The state after the first of two changes ("two adds"), else the state before.
+Names middleOf(const Change& change, const Names& before) {
+    if (std::string(change.name) != "two adds") return before;
+    Names n = before;
+    n.push_back(u"Birinci");
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
 // The stretches of a change's operations around the change mark in which a cut falls: from
 // the journal's creation until the mark on page 0 is durable; from the last page's sync until
 // the cleared mark is durable; from then until the journal's removal is durable in the folder.
@@ -256,6 +278,10 @@ struct MarkStretches {
     Stretch stretches[3] = {{"journal made, the mark not yet durable"},
                             {"pages durable, the cleared mark not yet durable"},
                             {"mark cleared, the journal's removal not yet durable"}};
+    // Where a journal kept between two changes is cut and written again: from the cut until
+    // the second change's mark is durable.
+    Stretch kept{"journal kept and rewritten, the mark not yet durable"};
+    bool hasKept = false;
     explicit MarkStretches(const std::vector<Op>& ops) {
         const std::size_t none = ops.size() + 1;
         std::size_t journalMade = none, mark = none, clear = none, removed = none;
@@ -282,6 +308,17 @@ struct MarkStretches {
         valid = journalMade < mark && mark < clear && clear < removed && removed < ops.size();
         if (!valid) return;
         const std::size_t clearSynced = nextAfter(clear, Op::Sync, "db.mdb");
+        for (std::size_t i = 0; i < ops.size() && !hasKept; ++i) {
+            if (ops[i].kind != Op::Truncate || ops[i].file != "db.mdb-journal" || ops[i].offset)
+                continue;
+            for (std::size_t m = i + 1; m < ops.size(); ++m)
+                if (ops[m].kind == Op::Write && ops[m].file == "db.mdb" && ops[m].offset == 0) {
+                    kept.first = i + 1;
+                    kept.last = nextAfter(m, Op::Sync, "db.mdb");
+                    hasKept = kept.last < ops.size();
+                    break;
+                }
+        }
         stretches[0].first = journalMade + 1;
         stretches[0].last = nextAfter(mark, Op::Sync, "db.mdb");
         stretches[1].first = lastBefore(clear, Op::Sync, "db.mdb") + 1;
@@ -292,6 +329,7 @@ struct MarkStretches {
     void count(std::size_t k) {
         for (Stretch& s : stretches)
             if (s.first <= k && k <= s.last) ++s.states;
+        if (hasKept && kept.first <= k && k <= kept.last) ++kept.states;
     }
     bool valid = false;
 };
@@ -308,6 +346,7 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
         SCOPED_TRACE(change.name);
         testsupport::TempDir work;
         const auto [before, after, ops] = recordChange(change, work / "db.mdb", baseBytes);
+        const Names middle = middleOf(change, before);
         ASSERT_NE(before, after);
         MarkStretches around(ops);
         ASSERT_TRUE(around.valid) << "a change writes its journal, marks, clears, removes";
@@ -319,7 +358,7 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
                     testsupport::writeFile(cut / name, bytes);
                 ++tried;
                 std::string why;
-                if (!opensSound(cut / "db.mdb", before, after, why))
+                if (!opensSound(cut / "db.mdb", before, after, why, &middle))
                     ++damaged, ADD_FAILURE() << "cut after " << k << " of " << ops.size()
                                              << " operations: " << why;
             }
@@ -329,6 +368,13 @@ TEST(PowerCut, EveryDiskStateACutCanLeaveOpensSoundBeforeOrAfterTheChange) {
             std::cout << change.name << ": " << stretch.what << ": operations " << stretch.first
                       << " to " << stretch.last << ", states tried " << stretch.states << "\n";
             EXPECT_GT(stretch.states, 0) << stretch.what;
+        }
+        if (std::string(change.name) == "two adds" && jet::Env::platform().namesOfOpenFilesFree()) {
+            ASSERT_TRUE(around.hasKept) << "the second change writes into the kept journal";
+            std::cout << change.name << ": " << around.kept.what << ": operations "
+                      << around.kept.first << " to " << around.kept.last << ", states tried "
+                      << around.kept.states << "\n";
+            EXPECT_GT(around.kept.states, 0);
         }
     }
     std::cout << "power-cut states tried: " << tried << ", files damaged: " << damaged
@@ -353,6 +399,7 @@ TEST(PowerCut, ACutWhileAnUnfinishedChangeIsRolledBackLeavesItBeforeOrAfter) {
         SCOPED_TRACE(change.name);
         testsupport::TempDir work;
         const auto [before, after, ops] = recordChange(change, work / "db.mdb", baseBytes);
+        const Names middle = middleOf(change, before);
         for (std::size_t k = 1; k < ops.size(); ++k) {
             // States whose page 0 was marked in progress with the journal present: each of them
             // needs its rollback.
@@ -377,7 +424,7 @@ TEST(PowerCut, ACutWhileAnUnfinishedChangeIsRolledBackLeavesItBeforeOrAfter) {
                     testsupport::writeFile(again / name, bytes);
                 ++tried;
                 std::string why;
-                if (!opensSound(again / "db.mdb", before, after, why))
+                if (!opensSound(again / "db.mdb", before, after, why, &middle))
                     ++damaged, ADD_FAILURE() << "change cut after " << k << ", rollback cut after "
                                              << k2 << " of " << rollback.size() << ": " << why;
             }

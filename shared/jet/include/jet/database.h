@@ -101,8 +101,9 @@ class Database {
     ReadLock beginReadKeepingCache();
 
   private:
-    // The same with the file's lock already taken shared.
-    ReadLock beginRead(bool dropCache, std::unique_ptr<FileLock> lock);
+    // The same with the file's lock already taken shared; `opening` for the open's first read,
+    // which also clears away an empty journal file (see docs/journal-format.md).
+    ReadLock beginRead(bool dropCache, std::unique_ptr<FileLock> lock, bool opening = false);
     void keepFromWriting(ErrorCode code, std::string reason);
     std::unique_ptr<PageFile> file_;
     std::unique_ptr<OpenLock> openLock_;  // held while the database is open

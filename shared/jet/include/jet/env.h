@@ -108,6 +108,12 @@ class Env {
     // lasting lock to the close. False where each lock must be undone by an unlock of exactly
     // its own range (Windows), and for substitutes that do not say otherwise.
     virtual bool locksSplitAndEndWithClose() { return false; }
+    // True where a file that one process holds open leaves its name free for others: another
+    // process may remove the name at once and make a new file under it (POSIX). False where a
+    // file held open cannot be removed, or stays "delete pending" under its name until its
+    // last handle goes (Windows), and for substitutes that do not say otherwise. A writer keeps
+    // its journal open between changes only where this is true (see jet/journal.h).
+    virtual bool namesOfOpenFilesFree() { return false; }
 
     // Opens an existing file (Read or ReadWrite) like open(), but only where no part of
     // `path` is a symbolic link (ELOOP where one is): the path then names the file as the
@@ -203,6 +209,7 @@ class EnvWrapper : public Env {
         return target_.unlock(h, o, n);
     }
     bool locksSplitAndEndWithClose() override { return target_.locksSplitAndEndWithClose(); }
+    bool namesOfOpenFilesFree() override { return target_.namesOfOpenFilesFree(); }
     int openWithoutLinks(const std::filesystem::path& p, Open how, Handle& out) override {
         return target_.openWithoutLinks(p, how, out);
     }
