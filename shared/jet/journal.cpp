@@ -313,14 +313,29 @@ void putChangeMark(std::uint8_t* page0, bool inProgress, const ChangeId& id, boo
 }
 
 ChangeId newChangeId() {
+    // 16 random bytes from the system's source, drawn once by each process (and again by a
+    // forked child, which would otherwise give its parent's identities), with the count of
+    // identities the process has given added to the first 8: no two identities of one process
+    // are alike, and one of another process meets one of these only with the odds of two
+    // random 64-bit halves meeting. A draw from the system's source costs from one to tens of
+    // microseconds (a processor instruction that other processes share), and every change
+    // paid for four.
     static std::mutex guard;
-    static std::random_device device;
+    static long owner = -1;
+    static std::uint64_t first = 0, second = 0, given = 0;
     std::lock_guard<std::mutex> hold(guard);
-    ChangeId id;
-    for (std::size_t i = 0; i < id.size(); i += 4) {
-        const std::uint32_t r = device();
-        for (std::size_t k = 0; k < 4; ++k) id[i + k] = std::uint8_t(r >> (8 * k));
+    const long process = Env::platform().processId();
+    if (process != owner) {
+        std::random_device device;
+        auto draw = [&] { return std::uint64_t(device()) << 32 | device(); };
+        first = draw();
+        second = draw();
+        given = 0;
+        owner = process;
     }
+    ChangeId id;
+    writeU64(id.data(), first + ++given);
+    writeU64(id.data() + 8, second);
     return id;
 }
 
@@ -521,9 +536,10 @@ void writeJournal(Env& env, const std::filesystem::path& path, const JournalHead
     bool reused = false;
     if (k.handle != Env::kNoHandle) {
         Env::Info info;
-        reused = env.entryInfo(path, info) == 0 && isKeptJournal(k, info);
+        reused = k.found || (env.entryInfo(path, info) == 0 && isKeptJournal(k, info));
         if (!reused) forgetKept(env, k);
     }
+    k.found = false;
     Env::Handle file = k.handle;
     if (!reused) {
         if (int err = env.open(path, Env::Open::CreateNew, file)) {
@@ -627,6 +643,7 @@ Recovery rollBackJournal(PageFile& file) {
     PageImage now{};
     const bool hasPage0 = file.readRaw(0, now.data(), now.size()) == now.size();
     const ChangeMark mark = hasPage0 ? readChangeMark(now.data()) : ChangeMark{};
+    if (KeptJournal* kept = file.keptJournalIfAny()) kept->found = false;
     Env::Info entry;
     if (env.entryInfo(path, entry) != 0)
         return mark.inProgress ? Recovery::Unfinished : Recovery::None;
@@ -634,8 +651,10 @@ Recovery rollBackJournal(PageFile& file) {
     if (!entry.link && entry.kind == Env::Kind::Regular && entry.size == 0) {
         // Made and never written, or kept empty between changes: it holds nothing. This open's
         // own kept journal stays for its next change; any other goes.
-        const KeptJournal* kept = file.keptJournalIfAny();
-        if (!(kept && isKeptJournal(*kept, entry))) {
+        KeptJournal* kept = file.keptJournalIfAny();
+        if (kept && isKeptJournal(*kept, entry)) {
+            kept->found = true;
+        } else {
             removeOrFail(env, path);
             if (!mark.inProgress) return Recovery::Discarded;
         }

@@ -77,6 +77,12 @@ struct KeptJournal {
     Env::Handle handle = Env::kNoHandle;
     std::uint64_t device = 0, node = 0;  // of the file the handle holds
     std::vector<std::uint8_t> bytes;     // the last journal's bytes: the buffer, reused
+    // Set by rollBackJournal when it found the name holding the kept file, under the exclusive
+    // lock that the change then holds until its commit: writeJournal need not look again.
+    bool found = false;
+    // The database file's own device and inode (JournalHeader), which stay while it is open.
+    bool fileKnown = false;
+    std::uint64_t fileDevice = 0, fileNode = 0;
 };
 
 // Creates (never through a link, never over a name that exists), writes and syncs `journal`,

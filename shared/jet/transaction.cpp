@@ -95,13 +95,17 @@ void Transaction::commit() {
     header.id = newChangeId();
     header.pagesBefore = stored;
     header.pagesAfter = file_.pageCount();
-    {
+    KeptJournal& kept = file_.keptJournal();
+    if (!kept.fileKnown) {  // an open file stays the same file
         Env::Info info;
         if (int err = file_.env().info(file_.handle(), info))
             fail(ErrorCode::IOError, file_.name() + ": cannot examine the file", err);
-        header.device = info.device;
-        header.node = info.node;
+        kept.fileDevice = info.device;
+        kept.fileNode = info.node;
+        kept.fileKnown = true;
     }
+    header.device = kept.fileDevice;
+    header.node = kept.fileNode;
     // The originals come from the file itself, not from the change: page 0 always, since the
     // change mark is written there.
     auto changes = changed;
@@ -130,7 +134,7 @@ void Transaction::commit() {
     putChangeMark(marked.data(), true, header.id);
     bool journalled = false;
     try {
-        writeJournal(file_.env(), file_.journalPath(), header, originals, &file_.keptJournal());
+        writeJournal(file_.env(), file_.journalPath(), header, originals, &kept);
         journalled = true;
         file_.writeRawPage(0, marked.data());
         file_.sync();
@@ -168,7 +172,7 @@ void Transaction::commit() {
     // Committed: the journal is cut to nothing and kept for the next change, or removed; one
     // that cannot be cut or removed now is stale, and the next change removes it.
     try {
-        endJournal(file_.env(), file_.journalPath(), file_.keptJournal());
+        endJournal(file_.env(), file_.journalPath(), kept);
     } catch (const Error& e) {
         warn(file_.name() + ": the change is saved, but its journal stays for now: " + e.detail());
     }
