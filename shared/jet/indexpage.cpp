@@ -1,6 +1,7 @@
 #include "jet/indexpage.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "jet/bytes.h"
@@ -56,12 +57,19 @@ IndexPage readIndexPage(ConstPageSpan page) {
     std::size_t prefix = readU16(page.data() + kIdxPrefixLengthOffset);
     std::size_t start = 0;
     const std::size_t minimum = out.leaf ? kIdxRowPointerLength : kIdxRowPointerLength + 4;
+    // One allocation for the list and one for each entry: the bitmap tells how many there are
+    // (no bit lies past `used`, as checked above).
+    std::size_t count = 0;
+    for (std::size_t i = kIdxBitmapOffset; i < kIdxEntriesOffset; ++i)
+        count += std::size_t(std::popcount(unsigned(page[i])));
+    out.entries.reserve(count);
     for (std::size_t pos = 1; pos <= used; ++pos) {
         if (!(page[kIdxBitmapOffset + pos / 8] & (1u << (pos % 8)))) continue;
         IndexEntry entry;
         if (!out.entries.empty()) {
             if (out.entries.front().size() < prefix)
                 fail(ErrorCode::Corrupt, "index page prefix longer than its first entry");
+            entry.reserve(prefix + (pos - start));
             entry.assign(out.entries.front().begin(),
                          out.entries.front().begin() + std::ptrdiff_t(prefix));
         }

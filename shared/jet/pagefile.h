@@ -203,7 +203,7 @@ class PageFile {
         PageRef from;  // held, so that its address names that buffer and no other
         std::shared_ptr<const void> value;
     };
-    static constexpr std::size_t kDerivedPages = 64;
+    static constexpr std::size_t kDerivedPages = 256;
     std::unordered_map<std::uint64_t, Derived> derived_;  // by kind << 32 | page number
     std::map<std::uint32_t, std::pair<int, std::shared_ptr<const void>>> derivedOfChange_;
     static constexpr std::size_t kKeptValues = 64;

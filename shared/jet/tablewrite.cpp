@@ -589,6 +589,21 @@ std::optional<bool> TableWriter::appendInPlace(std::uint32_t page,
     return true;
 }
 
+std::optional<TableWriter::Slot> TableWriter::slotOf(std::uint32_t page, std::size_t row) {
+    const SlotScan scan = scanSlots(page, PageUse::TableRows, nullptr);
+    if (row >= scan.count) return std::nullopt;
+    // As loadSlots keeps it; the scan has checked the slot's bounds.
+    PageRef p = tx_.file().page(page);
+    const RowSlot at = slotAt(p.get(), std::uint16_t(row));
+    Slot slot;
+    slot.flags = at.raw & kFlagsMask;
+    if (slot.flags == kDeleted) return slot;
+    std::size_t length = at.end - at.start;
+    if (slot.flags == format::kRowOverflowFlag) length = std::min<std::size_t>(length, 4);
+    slot.bytes.assign(p.get() + at.start, p.get() + at.start + length);
+    return slot;
+}
+
 bool TableWriter::fits(const std::vector<Slot>& slots) {
     if (slots.size() > format::kMaxRowsPerPage) return false;
     std::size_t need = format::kDataRowTableOffset + 2 * slots.size();
@@ -866,11 +881,9 @@ RowPointer TableWriter::insert(std::span<const Value> given, const std::vector<b
 std::optional<std::vector<std::uint8_t>> TableWriter::rowBytes(RowPointer visible) {
     const std::vector<std::uint32_t>& owned = ownedPages();
     if (!std::binary_search(owned.begin(), owned.end(), visible.page)) return std::nullopt;
-    std::vector<Slot> slots = loadSlots(visible.page);
-    if (visible.row >= slots.size()) return std::nullopt;
-    const Slot& s = slots[visible.row];
-    if (s.flags & format::kRowOverflowFlag) return std::nullopt;
-    return s.bytes;
+    std::optional<Slot> s = slotOf(visible.page, visible.row);
+    if (!s || (s->flags & format::kRowOverflowFlag)) return std::nullopt;
+    return std::move(s->bytes);
 }
 
 std::vector<Value> TableWriter::storedValues(RowPointer visible) {
@@ -963,10 +976,10 @@ RowPointer TableWriter::replaceRow(
 
 void TableWriter::remove(RowPointer visible) {
     requireOwned(visible.page);
-    std::vector<Slot> before = loadSlots(visible.page);
-    if (visible.row >= before.size() || (before[visible.row].flags & format::kRowOverflowFlag))
+    std::optional<Slot> before = slotOf(visible.page, visible.row);
+    if (!before || (before->flags & format::kRowOverflowFlag))
         fail(ErrorCode::Conflict, tx_.file().name() + ": the row to delete is no longer there");
-    const std::vector<std::uint8_t> oldRow = before[visible.row].bytes;
+    const std::vector<std::uint8_t> oldRow = std::move(before->bytes);
     const std::vector<Value> oldValues = decodeStored(oldRow, visible);
     removing_.push_back(visible);
     keepChildren(oldValues, nullptr, visible);

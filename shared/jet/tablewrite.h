@@ -169,6 +169,9 @@ class TableWriter : private IndexPageSource {
         bool asStored = false;
     };
     SlotScan scanSlots(std::uint32_t page, PageUse use, std::vector<Slot>* slots);
+    // One slot of a page of the table's rows as loadSlots gives it (the page checked as
+    // loadSlots checks it); nothing when the page has no such slot.
+    std::optional<Slot> slotOf(std::uint32_t page, std::size_t row);
     // Adds a row of the table's at the end of a page whose rows lie as storeSlots lays them
     // out (its number in `at`): true when it fits, false when not; nothing when the page lies
     // otherwise and must be laid out anew.
