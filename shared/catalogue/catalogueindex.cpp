@@ -34,16 +34,22 @@ constexpr std::size_t kChecksumBytes = 4;
 // takes about 50 MB): it is not read at all.
 constexpr std::uint64_t kLargestIndex = std::uint64_t(1) << 30;
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// The CRC's tables for eight bytes at a time ("slicing by 8"): table k holds the CRC of a
+// byte followed by k zero bytes, so that eight bytes are folded in with eight look-ups.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables makeCrcTables() {
+    CrcTables t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        t[0][i] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
+constexpr CrcTables kCrc = makeCrcTables();
 
 void put32(std::vector<unsigned char>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -102,6 +108,28 @@ class Reader {
         at_ += length;
         if (!strictUtf8(t)) fault();
         return t;
+    }
+    // A text appended to `out` in UTF-16, checked and converted in one pass; returns its
+    // length in code units.
+    std::size_t textInto(std::u16string& out) {
+        const std::uint64_t length = number(4);
+        if (!ok_ || length > left()) return std::size_t(fault());
+        const std::string_view t(reinterpret_cast<const char*>(data_ + at_), length);
+        at_ += length;
+        const std::size_t before = out.size();
+        std::size_t pos = 0, at = 0;
+        char32_t c = 0;
+        while (pos < t.size()) {
+            if (static_cast<unsigned char>(t[pos]) < 0x80) {
+                out.push_back(char16_t(t[pos++]));
+            } else if (text::readStrictUtf8(t, pos, c, at) == text::Utf8Fault::None) {
+                text::appendCodePoint(c, out);
+            } else {
+                fault();
+                break;
+            }
+        }
+        return out.size() - before;
     }
 
   private:
@@ -183,11 +211,14 @@ class NewIndexFile {
   public:
     NewIndexFile(const fs::path& folder, jet::Env& env)
         : env_(env), folder_(folder), target_(folder / kIndexFileName) {
+        std::string prefix = ".";
+        prefix += kIndexFileName;
+        prefix += '-';
+        prefix += std::to_string(env.processId());
+        prefix += '-';
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            temporary_ = folder / text::utf8Path("." + std::string(kIndexFileName) + "-" +
-                                                 std::to_string(env.processId()) + "-" +
-                                                 std::to_string(attempt));
+            temporary_ = folder / text::utf8Path(prefix + std::to_string(attempt));
             error = env.open(temporary_, jet::Env::Open::CreateNew, handle_);
         }
         if (error != 0) {
@@ -234,7 +265,15 @@ class NewIndexFile {
 // Reflected, polynomial 0x04C11DB7.
 std::uint32_t indexChecksum(const unsigned char* data, std::size_t size) {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const std::uint32_t low = c ^ std::uint32_t(get(data + i, 4));
+        const std::uint32_t high = std::uint32_t(get(data + i + 4, 4));
+        c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^
+            kCrc[4][low >> 24] ^ kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^
+            kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
+    }
+    for (; i < size; ++i) c = kCrc[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -302,11 +341,8 @@ std::optional<CatalogueIndex> decodeCatalogueIndex(const unsigned char* data, st
         const std::uint64_t records = r.number(4);
         if (!r.ok() || records > r.left() / 4) return std::nullopt;
         issue.lengths.reserve(records);
-        for (std::uint64_t k = 0; k < records && r.ok(); ++k) {
-            const std::u16string name = text::utf8ToUtf16(r.text());
-            issue.lengths.push_back(name.size());
-            issue.names += name;
-        }
+        for (std::uint64_t k = 0; k < records && r.ok(); ++k)
+            issue.lengths.push_back(r.textInto(issue.names));
     }
     if (!r.ok() || r.left() != 0) return std::nullopt;
     return index;
@@ -335,13 +371,36 @@ std::optional<FileStamp> fileStamp(const fs::path& file, jet::Env& env) {
     return FileStamp{info.size, unixSeconds(info.modified)};
 }
 
+bool folderMayHoldJournals(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = text::pathText(it->path().filename());
+        if (name.size() < 8) continue;
+        name.erase(0, name.size() - 8);
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (name == "-journal") return true;
+    }
+    return bool(ec);  // a folder that cannot be listed may hold anything
+}
+
 bool indexEntryMatches(const CatalogueIndex& index, const IndexedIssue& entry, const fs::path& file,
-                       jet::Env& env) {
-    if (entry.modified > index.written - kIndexRacySeconds) return false;
+                       jet::Env& env, bool journalsBeside) {
+    // An entry is older than the index by the racy margin (an index time so small that the
+    // margin cannot be taken from it has no older entry).
+    if (index.written < std::numeric_limits<std::int64_t>::min() + kIndexRacySeconds ||
+        entry.modified > index.written - kIndexRacySeconds)
+        return false;
     const std::optional<std::string> name = indexName(file);
     if (!name || *name != entry.fileName) return false;
     const std::optional<FileStamp> now = fileStamp(file, env);
     if (!now || *now != FileStamp{entry.size, entry.modified}) return false;
+    if (!journalsBeside) {
+        // No journal in the folder: only a link's journal may stand elsewhere, beside its target.
+        jet::Env::Info name;
+        if (env.entryInfo(file, name) == 0 && !name.link) return true;
+    }
     return !journalMayStand(file, env);
 }
 

@@ -96,7 +96,8 @@ class IndexedNames {
             try {
                 const auto entry = f.byName.find(text::pathText(issues[i].path.filename()));
                 if (entry != f.byName.end() &&
-                    indexEntryMatches(*f.index, *entry->second, issues[i].path, env))
+                    indexEntryMatches(*f.index, *entry->second, issues[i].path, env,
+                                      f.journalsBeside))
                     entries_[i] = entry->second;
             } catch (...) {
                 // the file is read, and fails or not, as without the index
@@ -117,8 +118,11 @@ class IndexedNames {
             try {
                 if (auto read = readCatalogueIndex(folder, env))
                     index = std::make_unique<CatalogueIndex>(std::move(*read));
-                if (index)
+                if (index) {
+                    byName.reserve(index->issues.size());
                     for (const IndexedIssue& issue : index->issues) byName[issue.fileName] = &issue;
+                    journalsBeside = folderMayHoldJournals(folder);
+                }
             } catch (...) {
                 byName.clear();
                 index.reset();
@@ -126,6 +130,7 @@ class IndexedNames {
         }
         std::unique_ptr<CatalogueIndex> index;
         std::unordered_map<std::string_view, const IndexedIssue*> byName;
+        bool journalsBeside = true;  // a name in the folder may be a journal
     };
     std::vector<std::unique_ptr<CatalogueIndex>> indexes_;  // what the entries point into
     std::vector<const IndexedIssue*> entries_;

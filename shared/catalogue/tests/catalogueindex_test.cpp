@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -72,6 +73,18 @@ TEST(CatalogueIndexFormat, RoundTripsWhatItHolds) {
         ASSERT_TRUE(decoded);
         EXPECT_TRUE(sameIndex(*decoded, index));
     }
+}
+
+TEST(CatalogueIndexFormat, TheChecksumIsTheCrc32OfZlib) {
+    const auto crc = [](const std::string& s) {
+        return catalogue::indexChecksum(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+    };
+    std::string bytes;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 256; ++i) bytes.push_back(char(i));
+    EXPECT_EQ(crc(""), 0u);
+    EXPECT_EQ(crc("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc(bytes + "abc"), 0xC2FAA2A6u);
 }
 
 TEST(CatalogueIndexFormat, RefusesToStoreWhatItCannotHold) {
@@ -406,6 +419,14 @@ TEST_F(IndexedCatalogue, AnIssueChangedSinceIsReadFromItsFile) {
         {"folder at the journal's name",
          [&] { fs::create_directory(jet::journalPath(at("38.mdb"))); },
          plus(unreadable(), "38.mdb")},
+        {"a link now, its journal beside its target",
+         [&] {
+             fs::create_directory(at("elsewhere"));
+             fs::rename(at("39.mdb"), at("elsewhere") / "39.mdb");
+             fs::create_symlink(at("elsewhere") / "39.mdb", at("39.mdb"));
+             writeText(jet::journalPath(at("elsewhere") / "39.mdb"), "no journal");
+         },
+         plus(unreadable(), "39.mdb")},
         {"file gone", [&] { fs::remove(at("39.mdb")); }, unreadable()},
         {"new file",
          [&] {
@@ -452,6 +473,12 @@ TEST_F(IndexedCatalogue, AnEntryWrittenWithinTheClockTickOfTheIndexIsNotTrusted)
         expected.insert(racy.begin(), racy.end());
         EXPECT_EQ(env.issuesOpened(), expected);
     }
+    // An index time at the least value there is: no entry is older.
+    index->written = std::numeric_limits<std::int64_t>::min();
+    testsupport::writeFile(at(catalogue::kIndexFileName), catalogue::encodeCatalogueIndex(*index));
+    RecordingEnv env;
+    load(folder(), catalogue::Readers::OneAfterAnother, &env);
+    EXPECT_EQ(env.issuesOpened().size(), 16u);
 }
 
 TEST_F(IndexedCatalogue, AnUnusableIndexIsPassedOverWhole) {

@@ -75,11 +75,19 @@ struct FileStamp {
 };
 std::optional<FileStamp> fileStamp(const std::filesystem::path& file, jet::Env& env);
 
+// Whether any name in `folder` could be a journal (one that ends in "-journal", letter case
+// disregarded: the engine's journals and their shorter forms all do), or the folder cannot be
+// listed. Asked once for a folder, so that its issues need not ask each for its journal.
+bool folderMayHoldJournals(const std::filesystem::path& folder);
+
 // Whether the indexed names of `entry` may stand for the issue database `file` of the index
 // `index`: the same size and last write time, an entry older than the index by
-// kIndexRacySeconds, and nothing at the issue's journal name.
+// kIndexRacySeconds, and nothing at the issue's journal name (`journalsBeside` false: the
+// file's folder holds no journal, folderMayHoldJournals, so that only a file that is a link
+// needs its journal looked for).
 bool indexEntryMatches(const CatalogueIndex& index, const IndexedIssue& entry,
-                       const std::filesystem::path& file, jet::Env& env);
+                       const std::filesystem::path& file, jet::Env& env,
+                       bool journalsBeside = true);
 
 // What writeCatalogueIndex did.
 struct IndexWriteResult {
