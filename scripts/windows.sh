@@ -53,7 +53,7 @@ packages=(
   cmake ninja-build pkg-config g++ dpkg-dev xz-utils zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 xvfb xauth
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev libgmock-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-l10n-tools libgtest-dev libgmock-dev
   mdbtools
 )
 missing=()
@@ -170,7 +170,15 @@ qt_static="${DERGI_QT_STATIC_PREFIX:-$out/qt-static}"
 #   without it), time zones, the calendars other than the Gregorian, the command-line parser,
 #   shared memory and system semaphores, the transpose and concatenate proxy models, the
 #   unrolled (fast and large) SHA-3;
-# - Qt's test library, FreeType and fontconfig (Windows draws with its own font engines).
+# - Qt's test library, FreeType and fontconfig (Windows draws with its own font engines);
+# - HarfBuzz: its shaping is for scripts that join or reorder letters; Latin and Turkish letters
+#   are drawn glyph by glyph from the font's character map, kerned by the font engine;
+# - the drawing and string helpers for SSE3 and later (SSSE3, SSE4, AVX, AVX2, AVX-512, AES,
+#   SHA), which Qt picks at run time on processors that have them: SSE2 is what every x86-64
+#   processor has, and the browser draws little;
+# - gestures (pinch, swipe: no window of the browser handles one), the JIT of the regular
+#   expression library (PCRE2_DISABLE_JIT: the folder chooser's name filters are matched by its
+#   interpreter).
 # Accessibility stays: it is what lets a screen reader (Narrator, NVDA) read the list, the fields
 # and the buttons, for 0.26 MB of the program. Link-time optimization of Qt itself is not used:
 # MinGW's GCC 12 does not link the browser with it (internal compiler errors, "two or more
@@ -197,7 +205,23 @@ qt_static_options=(
   -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF -DFEATURE_sha3_fast=OFF
   -DFEATURE_transposeproxymodel=OFF -DFEATURE_concatenatetablesproxymodel=OFF
   -DFEATURE_testlib=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF
+  -DINPUT_harfbuzz=no -DFEATURE_harfbuzz=OFF
+  -DFEATURE_sse3=OFF -DFEATURE_ssse3=OFF -DFEATURE_sse4_1=OFF -DFEATURE_sse4_2=OFF -DFEATURE_avx=OFF
+  -DFEATURE_f16c=OFF -DFEATURE_avx2=OFF -DFEATURE_avx512f=OFF -DFEATURE_avx512er=OFF
+  -DFEATURE_avx512cd=OFF -DFEATURE_avx512pf=OFF -DFEATURE_avx512dq=OFF -DFEATURE_avx512bw=OFF
+  -DFEATURE_avx512vl=OFF -DFEATURE_avx512ifma=OFF -DFEATURE_avx512vbmi=OFF -DFEATURE_avx512vbmi2=OFF
+  -DFEATURE_vaes=OFF -DFEATURE_aesni=OFF -DFEATURE_shani=OFF
+  -DFEATURE_gestures=OFF -DCMAKE_C_FLAGS=-DPCRE2_DISABLE_JIT
 )
+# The static Qt built here records the options it was built with; one built with other options
+# (an earlier list) is built again. One given by DERGI_QT_STATIC_PREFIX is taken as it is.
+static_stamp="$qt_static/dergi-qt-options.txt"
+static_options="$(printf '%s\n' "${qt_options[@]}" "${qt_static_options[@]}" | sed "s|$here|.|g")"
+if [ -z "${DERGI_QT_STATIC_PREFIX:-}" ] && [ -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] &&
+  [ "$(cat "$static_stamp" 2>/dev/null)" != "$static_options" ]; then
+  echo "== the static Qt in $qt_static was built with other options: building it again"
+  rm -rf "$qt_static" "$out/qt-static-build"
+fi
 if [ ! -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
   step "Qt for Windows, static and for size (the CD's browser)"
   [ -n "${src:-}" ] || src="$out/src"
@@ -208,6 +232,7 @@ if [ ! -f "$qt_static/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
   nice cmake --build "$out/qt-static-build" --parallel "$jobs" >"$out/qt-static-build.log" 2>&1 ||
     { tail -n 40 "$out/qt-static-build.log"; exit 1; }
   cmake --install "$out/qt-static-build" >/dev/null
+  printf '%s\n' "$static_options" >"$static_stamp"
   step_end
 fi
 step "the CD's browser, one program"
@@ -250,11 +275,12 @@ find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --s
 # Started from the CD, Windows copies each marked image in one read instead of paging it in.
 find "$dist" -name '*.exe' -o -name '*.dll' | xargs bash "$here/scripts/windows/run-from-swap.sh" mark
 # Qt's own texts in Turkish (the folder chooser's columns and places), loaded from translations\
-# beside the programs: Debian's translation of the very Qt release built above.
+# beside the programs: Debian's translation of the very Qt release built above, only the parts
+# our windows can show (read whole at every start from the disc).
 qm=/usr/share/qt6/translations/qtbase_tr.qm
 [ -f "$qm" ] || { echo "windows.sh: $qm is missing (Debian package qt6-translations-l10n)" >&2; exit 1; }
 mkdir -p "$dist/translations"
-cp "$qm" "$dist/translations/"
+bash "$here/scripts/windows/qt-translation.sh" "$qm" "$dist/translations/qtbase_tr.qm"
 # The disc's own files: the read-me (UTF-8 with a byte-order mark, CR LF) and the autorun entry
 # that offers to start the browser when the disc is inserted.
 cp "$here/scripts/windows/OKUBENI.txt" "$here/scripts/windows/autorun.inf" "$dist/"
