@@ -1,9 +1,9 @@
 #include "jet/journal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -142,7 +142,11 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 }
 
 WarningSink& sink() {
-    static WarningSink s = [](const Warning& w) { std::cerr << "warning: " << w.text << "\n"; };
+    // Through stdio, not iostreams: a program that links the engine does not carry them for this.
+    static WarningSink s = [](const Warning& w) {
+        const std::string line = "warning: " + w.text + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    };
     return s;
 }
 
