@@ -10,7 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <type_traits>
 
 #include "jet/error.h"
@@ -174,10 +177,116 @@ std::string dateTimeText(double days) {
     return out;
 }
 
-std::string doubleText(double v) {
+namespace {
+
+// The digits of |v| rounded to `significant` digits ("%.*e"), and its decimal exponent.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal roundedDecimal(double magnitude, int significant) {
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, magnitude);
+    Decimal d;
+    const char* c = buf;
+    for (; *c != 'e'; ++c)  // the decimal point is the C locale's: '.', or ',' where set so
+        if (*c >= '0' && *c <= '9') d.digits += *c;
+    d.exponent = std::atoi(c + 1);
+    return d;
+}
+
+double decimalValue(const Decimal& d) {
+    const std::string text = d.digits + "e" + std::to_string(d.exponent - int(d.digits.size()) + 1);
+    // from_chars, not strtod: MinGW's strtod misrounds some decimals next to a power of two.
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The decimal one unit of its last digit away (up or down), at the same number of digits.
+Decimal neighbour(Decimal d, bool up) {
+    std::string& s = d.digits;
+    std::size_t i = s.size();
+    if (up) {
+        while (i > 0 && s[i - 1] == '9') s[--i] = '0';
+        if (i == 0) {
+            s.insert(s.begin(), '1');
+            s.pop_back();
+            ++d.exponent;
+        } else {
+            ++s[i - 1];
+        }
+    } else {
+        while (i > 0 && s[i - 1] == '0') s[--i] = '9';
+        if (i > 0) --s[i - 1];
+        if (s[0] == '0') {  // 1000 down is 0999: one digit more at the end, as 9999 a decade lower
+            s.erase(s.begin());
+            s += '9';
+            --d.exponent;
+        }
+    }
+    return d;
+}
+
+// The fewest significant digits that read back as |v|; among those, the nearest to it. Up to
+// 15 digits the nearest such decimal is the one printf rounds to. At 16, where the gap between
+// neighbouring doubles can be wider above than below (at a power of two), a neighbour of
+// printf's rounding may be the one that reads back. 17 digits always read back.
+Decimal shortestDecimal(double magnitude) {
+    // Subnormal doubles are far apart: the shortest may be any length, printf's rounding to it
+    // is the nearest one.
+    if (magnitude < std::numeric_limits<double>::min()) {
+        for (int significant = 1;; ++significant) {
+            const Decimal d = roundedDecimal(magnitude, significant);
+            if (significant == 17 || decimalValue(d) == magnitude) return d;
+        }
+    }
+    Decimal d = roundedDecimal(magnitude, 15);
+    if (decimalValue(d) == magnitude) {
+        while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+        return d;
+    }
+    d = roundedDecimal(magnitude, 16);
+    if (decimalValue(d) == magnitude) return d;
+    for (const bool up : {true, false}) {
+        const Decimal n = neighbour(d, up);
+        if (decimalValue(n) == magnitude) return n;
+    }
+    return roundedDecimal(magnitude, 17);
+}
+
+}  // namespace
+
+std::string doubleText(double v) {
+    std::string out = std::signbit(v) ? "-" : "";
+    if (std::isnan(v)) return out.append("nan");
+    if (std::isinf(v)) return out.append("inf");
+    if (v == 0) return out.append("0");
+    const Decimal d = shortestDecimal(std::fabs(v));
+    const std::size_t n = d.digits.size();
+    const int e = d.exponent;
+    // The scientific form, and the fixed one when it is not longer.
+    std::string scientific(1, d.digits[0]);
+    if (n > 1) scientific.append(".").append(d.digits, 1);
+    const int magnitudeOfE = e < 0 ? -e : e;
+    scientific.append(e < 0 ? "e-" : "e+").append(magnitudeOfE < 10 ? "0" : "");
+    scientific.append(std::to_string(magnitudeOfE));
+    std::string fixed;
+    if (e >= int(n) - 1) {
+        // A whole number: its exact digits, which past 2^53 are not the shortest ones padded
+        // with zeros.
+        char whole[40];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(v));
+        fixed = whole;
+    } else if (e >= 0) {
+        fixed.append(d.digits, 0, std::size_t(e) + 1)
+            .append(".")
+            .append(d.digits, std::size_t(e) + 1);
+    } else {
+        fixed.append("0.").append(std::size_t(-e - 1), '0').append(d.digits);
+    }
+    return out.append(fixed.size() <= scientific.size() ? fixed : scientific);
 }
 
 std::string guidToString(const std::uint8_t* b) {

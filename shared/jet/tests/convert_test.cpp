@@ -7,10 +7,13 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,50 @@ TEST(DoubleText, IsTheShortestTextThatReadsBack) {
     EXPECT_EQ(jet::doubleText(-1.7976931348623157e308), "-1.7976931348623157e+308");
     EXPECT_EQ(jet::doubleText(1e21), "1e+21");
     EXPECT_EQ(jet::doubleText(std::numeric_limits<double>::infinity()), "inf");
+}
+
+// std::to_chars (shortest form) is the reference: the same text for the edges of the formats
+// (powers of two and ten, where fixed and scientific meet, subnormals, the extremes) and for
+// random bit patterns and random short decimals.
+TEST(DoubleText, IsWhatToCharsWrites) {
+    const auto reference = [](double v) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::epsilon(),
+                                  9007199254740993.0,
+                                  123456789012345680000.0,
+                                  5e-324,
+                                  2.2250738585072009e-308};
+    for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+    for (int e = -325; e <= 309; ++e) {
+        const double p = std::pow(10.0, e);
+        values.insert(values.end(),
+                      {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308), 9.5 * p, 1.25 * p});
+    }
+    std::mt19937_64 random(20270102);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(double(random() % 100000000) / std::pow(10.0, double(random() % 12)));
+    }
+    int mismatches = 0;
+    for (const double v : values) {
+        const std::string ours = jet::doubleText(v), expected = reference(v);
+        if (ours != expected && ++mismatches <= 10)
+            ADD_FAILURE() << expected << " written as " << ours;
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << values.size();
 }
 
 TEST(GuidToString, MatchesMdbReader) {
