@@ -17,6 +17,7 @@
 
 #include "jet/adox.h"
 #include "jet/error.h"
+#include "jet/format.h"
 #include "sample_catalogue.h"
 
 namespace {
