@@ -136,6 +136,16 @@ FileLock::FileLock(const PageFile& file, Mode mode)
             if (err) lockFailed(env_, err, mode, file.name());
         }
     } else {
+        // Where a range may be let go of one byte at a time, both bytes are asked for in one
+        // request first, granted whole or not at all: it is granted exactly when the two
+        // requests below would be at once. When it is not, PENDING is taken alone and held
+        // while the readers inside drain, as always.
+        static_assert(kPendingByteOffset == kLockByteOffset + 1);
+        if (env_.locksSplitAndEndWithClose() && env_.lock(file_, std::uint64_t(kLockByteOffset), 2,
+                                                          Env::LockMode::Exclusive, false) == 0) {
+            held_ = pending_ = true;
+            return;
+        }
         int err = acquire(env_, file_, kPendingByteOffset, Env::LockMode::Exclusive, deadline);
         if (err) lockFailed(env_, err, mode, file.name());
         pending_ = true;
@@ -154,6 +164,13 @@ FileLock::~FileLock() {
 }
 
 void FileLock::release() {
+    // Both bytes at once where that is one request (see above); they are let go of together
+    // either way, as nothing happens between the two unlocks.
+    if (held_ && pending_ && env_.locksSplitAndEndWithClose()) {
+        env_.unlock(file_, kLockByteOffset, 2);
+        held_ = pending_ = false;
+        return;
+    }
     if (held_) env_.unlock(file_, kLockByteOffset, 1);
     if (pending_) env_.unlock(file_, kPendingByteOffset, 1);
     held_ = pending_ = false;

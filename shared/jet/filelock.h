@@ -69,6 +69,12 @@
 //     not at all, so it waits exactly as long as the two requests would: while a writer holds
 //     PENDING, which it holds whenever it holds SHARED. PENDING is still let go at once, so a
 //     waiting writer still keeps new readers out. Windows keeps the two requests;
+//   - there a writer first asks for the SHARED and the PENDING byte exclusive in one request,
+//     without waiting: granted whole or not at all, it is granted exactly when the two
+//     requests would both be granted at once. When it is not, the writer takes PENDING alone
+//     and then waits for SHARED, as before, so new readers are still kept out while those
+//     inside drain. A writer lets go of both bytes with one request: nothing happens between
+//     the two unlocks, and a waiter sees both free either way. Windows keeps the two requests;
 //   - there the OPEN byte is not unlocked by hand when the database closes: closing the file
 //     lets go of it in the same instant, and nothing in between reads or writes the file;
 //   - there an open takes its OPEN byte together with its first read's SHARED and PENDING

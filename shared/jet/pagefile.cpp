@@ -123,10 +123,13 @@ void PageFile::refresh() {
     stampValid_ = false;
 }
 
-bool PageFile::revalidate() {
+bool PageFile::revalidate(const Env::Info* known) {
     Env::Info info;
-    if (int err = env_.info(file_, info))
+    if (known) {
+        info = *known;
+    } else if (int err = env_.info(file_, info)) {
         fail(ErrorCode::IOError, systemError(env_, "cannot examine", path_, err), err);
+    }
     if (!stampPage0_)
         stampPage0_ = std::make_unique_for_overwrite<std::uint8_t[]>(format::kPageSize);
     std::uint8_t now[format::kPageSize];
@@ -167,7 +170,7 @@ void PageFile::markCurrent(const std::uint8_t* page0) {
     cachePage(0, std::move(copy));
 }
 
-void PageFile::requireStillNamed() const {
+Env::Info PageFile::requireStillNamed() const {
     Env::Info opened, named;
     if (int err = env_.info(file_, opened))
         fail(ErrorCode::IOError, systemError(env_, "cannot examine", path_, err), err);
@@ -178,6 +181,7 @@ void PageFile::requireStillNamed() const {
     if (named.device != opened.device || named.node != opened.node)
         fail(ErrorCode::Replaced,
              name() + " now names another file than the one opened; nothing is written");
+    return opened;
 }
 
 std::size_t PageFile::readRaw(std::uint64_t offset, std::uint8_t* buffer,

@@ -70,7 +70,8 @@ class PageFile {
     // they were and falls within the same tick of the file system's clock as the last write
     // this open recorded (a few milliseconds on Linux, 2 s on FAT), that is, unless it writes
     // at nearly the same instant as this engine, which without shared locks is unsafe anyway.
-    bool revalidate();
+    // `known`: the file's Info as just asked of the system under the same lock, if at hand.
+    bool revalidate(const Env::Info* known = nullptr);
     // Records, after a change committed through this open, that the cache matches the file
     // whose page 0 is now `page0` (as stored). Without the file's times, the next
     // revalidate() drops the cache.
@@ -79,7 +80,8 @@ class PageFile {
     bool storedPlain() const { return pageKey_ == 0; }
     // Throws Replaced when the path it was opened by no longer names this file (same device
     // and inode): the file was deleted, or another file put in its place, since it was opened.
-    void requireStillNamed() const;
+    // Returns the open file's Info, as asked of the system for the test.
+    Env::Info requireStillNamed() const;
 
     // Sets the key that decodes every page but page 0 (0 = pages stored plain).
     void setPageKey(std::uint32_t key) { pageKey_ = key; }

@@ -22,9 +22,10 @@ Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mo
         fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
     // Nothing is written where the journal could not be made durable.
     requireFolderSync(file.env(), file.journalPath());
-    file_.requireStillNamed();
-    // What an earlier change through this open cached stays when no one has written since.
-    file_.revalidate();
+    const Env::Info opened = file_.requireStillNamed();
+    // What an earlier change through this open cached stays when no one has written since
+    // (judged by the file's Info just asked for, under this lock).
+    file_.revalidate(&opened);
     const Recovery recovery = rollBackJournal(file_);
     if (recovery == Recovery::Unfinished) fail(ErrorCode::Unfinished, unfinishedDetail(file_));
     if (recovery == Recovery::Blocked) fail(ErrorCode::JournalBlocked, blockedDetail(file_));
