@@ -210,10 +210,10 @@ std::shared_ptr<const IndexPage> IndexWriter::neighbourLeaf(const Path& path, bo
     return nullptr;
 }
 
-bool IndexWriter::raiseBound(const IndexEntry& entry) {
+IndexWriter::Path IndexWriter::raiseBound(const IndexEntry& entry) {
     // Past every bound of a node page without a tail, the entry goes to the last child, and
-    // that child's bound in its parent rises to it, one level at a time.
-    bool raised = false;
+    // that child's bound in its parent rises to it, one level at a time. The last descent,
+    // which finds nothing more to raise, is the entry's path as the tree now stands.
     for (std::size_t guard = 0; guard <= kMaxDepth; ++guard) {
         Path path = descend(entry);
         std::size_t level = path.size() - 1;
@@ -222,12 +222,11 @@ bool IndexWriter::raiseBound(const IndexEntry& entry) {
             if (s.child < s.data->entries.size() && before(boundBytes(*s.data, s.child), entry))
                 break;
         }
-        if (level == std::size_t(-1)) return raised;
+        if (level == std::size_t(-1)) return path;
         Step& s = path[level];
         const std::uint32_t child = nodeEntryChild(s.data->entries[s.child]);
         s.data.edit().entries[s.child] = makeNodeEntry(entry, child);
         store(path, level);
-        raised = true;
     }
     corrupt("the tree is too deep");
 }
@@ -249,8 +248,7 @@ bool IndexWriter::containsKey(const IndexEntry& key) {
 }
 
 bool IndexWriter::insert(const IndexEntry& entry) {
-    raiseBound(entry);
-    Path path = descend(entry);
+    Path path = raiseBound(entry);
     Step& leaf = path.back();
     std::vector<IndexEntry>& es = leaf.data.edit().entries;
     const std::size_t pos = leaf.child;

@@ -110,7 +110,8 @@ class IndexWriter {
     void write(std::uint32_t page, PageData& data);
     Path descend(const IndexEntry& target);
     std::shared_ptr<const IndexPage> neighbourLeaf(const Path& path, bool next);
-    bool raiseBound(const IndexEntry& entry);
+    // Returns the entry's path once no bound is left to raise.
+    Path raiseBound(const IndexEntry& entry);
     void store(Path& path, std::size_t level);
     void nestRoot(Path& path);
     void split(Path& path, std::size_t level);

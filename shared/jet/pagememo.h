@@ -18,6 +18,7 @@ namespace jet {
 inline constexpr std::uint64_t kKeptTableDef = std::uint64_t(2) << 56;
 inline constexpr std::uint64_t kKeptCatalogTables = std::uint64_t(3) << 56;
 inline constexpr std::uint64_t kKeptRelationships = std::uint64_t(4) << 56;
+inline constexpr std::uint64_t kKeptMapsApart = std::uint64_t(5) << 56;  // a table's, by page
 
 // `make()`'s result as kept under `key`, or made now (and kept) when a page it read then is
 // not the same buffer now. `make` must read the file through page() only and depend on

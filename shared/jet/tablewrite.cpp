@@ -168,8 +168,24 @@ void TableWriter::requireMapsInsideFile(const TableDef& def) {
 }
 
 void TableWriter::requireMapsApart() {
-    const std::vector<std::uint32_t>& owned = ownedPages();
-    for (std::uint32_t page : *usageMapPages(tx_.file(), def_.freeMap, "free-space map"))
+    // The lists of pages the check is made of, as the maps' readers share them: lists found
+    // apart before, and the very same now (held, so the same address is the same list), are
+    // apart still.
+    using Pages = std::shared_ptr<const std::vector<std::uint32_t>>;
+    auto lists = std::make_shared<std::vector<Pages>>();
+    lists->push_back(usageMapPages(tx_.file(), def_.ownedMap, "table usage map"));
+    lists->push_back(usageMapPages(tx_.file(), def_.freeMap, "free-space map"));
+    for (const LongValueMaps& lv : def_.longValueMaps)
+        if (lv.owned.page != 0)
+            lists->push_back(usageMapPages(tx_.file(), lv.owned, "long-value usage map"));
+    for (const RealIndexDef& idx : def_.realIndexes)
+        lists->push_back(usageMapPages(tx_.file(), idx.usageMap, "index usage map"));
+    const std::uint64_t key = kKeptMapsApart | def_.page;
+    if (auto kept = std::static_pointer_cast<const std::vector<Pages>>(tx_.file().kept(key));
+        kept && *kept == *lists)
+        return;
+    const std::vector<std::uint32_t>& owned = *(*lists)[0];
+    for (std::uint32_t page : *(*lists)[1])
         if (!std::binary_search(owned.begin(), owned.end(), page))
             fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) +
                                          ": its free-space map lists page " + std::to_string(page) +
@@ -211,12 +227,12 @@ void TableWriter::requireMapsApart() {
         uses.emplace_back(what, std::move(pages));
     };
     claim(owned, "usage");
+    std::size_t next = 2;
     for (const LongValueMaps& lv : def_.longValueMaps)
-        if (lv.owned.page != 0)
-            claim(*usageMapPages(tx_.file(), lv.owned, "long-value usage map"), "long-value");
+        if (lv.owned.page != 0) claim(*(*lists)[next++], "long-value");
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
-        claim(*usageMapPages(tx_.file(), def_.realIndexes[i].usageMap, "index usage map"),
-              indexLabel(def_, i));
+        claim(*(*lists)[next++], indexLabel(def_, i));
+    tx_.file().keep(key, lists);
 }
 
 void TableWriter::requireOwned(std::uint32_t page) {
