@@ -168,28 +168,29 @@ void TableWriter::requireMapsInsideFile(const TableDef& def) {
 }
 
 void TableWriter::requireMapsApart() {
-    // The lists of pages the check is made of, as the maps' readers share them: lists found
-    // apart before, and the very same now (held, so the same address is the same list), are
-    // apart still.
+    // The lists of pages the check is made of, as the maps' readers share them. Lists of the
+    // table's own pages, long values and indexes found apart before, and the very same now
+    // (held, so the same address is the same list), are apart still; the free-space map,
+    // which most deletes change, is held against the table's pages every time.
     using Pages = std::shared_ptr<const std::vector<std::uint32_t>>;
     auto lists = std::make_shared<std::vector<Pages>>();
     lists->push_back(usageMapPages(tx_.file(), def_.ownedMap, "table usage map"));
-    lists->push_back(usageMapPages(tx_.file(), def_.freeMap, "free-space map"));
+    const Pages free = usageMapPages(tx_.file(), def_.freeMap, "free-space map");
     for (const LongValueMaps& lv : def_.longValueMaps)
         if (lv.owned.page != 0)
             lists->push_back(usageMapPages(tx_.file(), lv.owned, "long-value usage map"));
     for (const RealIndexDef& idx : def_.realIndexes)
         lists->push_back(usageMapPages(tx_.file(), idx.usageMap, "index usage map"));
-    const std::uint64_t key = kKeptMapsApart | def_.page;
-    if (auto kept = std::static_pointer_cast<const std::vector<Pages>>(tx_.file().kept(key));
-        kept && *kept == *lists)
-        return;
     const std::vector<std::uint32_t>& owned = *(*lists)[0];
-    for (std::uint32_t page : *(*lists)[1])
+    for (std::uint32_t page : *free)
         if (!std::binary_search(owned.begin(), owned.end(), page))
             fail(ErrorCode::Corrupt, tx_.file().name() + ": " + tableLabel(def_) +
                                          ": its free-space map lists page " + std::to_string(page) +
                                          ", which the table does not own");
+    const std::uint64_t key = kKeptMapsApart | def_.page;
+    if (auto kept = std::static_pointer_cast<const std::vector<Pages>>(tx_.file().kept(key));
+        kept && *kept == *lists)
+        return;
     // Each page of the table has one use: rows, long values or one index. Each use's pages,
     // sorted and without repeats, are held against those of every use before it. A map's
     // pages come in ascending order, so they are sorted again only when they are not.
@@ -227,7 +228,7 @@ void TableWriter::requireMapsApart() {
         uses.emplace_back(what, std::move(pages));
     };
     claim(owned, "usage");
-    std::size_t next = 2;
+    std::size_t next = 1;
     for (const LongValueMaps& lv : def_.longValueMaps)
         if (lv.owned.page != 0) claim(*(*lists)[next++], "long-value");
     for (std::size_t i = 0; i < def_.realIndexes.size(); ++i)
