@@ -301,6 +301,14 @@ void age(const fs::path& file, int seconds = 3600) {
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
 }
 
+// A file name of 255 bytes, whose journal has the shorter name; on Windows one that keeps the
+// whole path within the 260 characters its programs take.
+#ifdef _WIN32
+constexpr std::size_t kLongName = 120;
+#else
+constexpr std::size_t kLongName = 251;
+#endif
+
 // A catalogue of every kind of issue: names in Turkish, long names and empty ones, an empty
 // issue, issues that cannot be read, more issues than the reader threads start for, a file
 // that is no issue. Every file an hour old.
@@ -309,7 +317,7 @@ void makeCatalogue(const fs::path& dir) {
     makeIssue(dir / "13.mdb", {});
     makeIssue(dir / "Özel Sayı.MDB",
               {std::u16string(255, u'ğ'), std::u16string(254, u'a') + u"İ", u"ß ﬁ â"});
-    makeIssue(dir / (std::string(251, 'u') + ".mdb"), {u"uzun adlı dosya"});
+    makeIssue(dir / (std::string(kLongName, 'u') + ".mdb"), {u"uzun adlı dosya"});
     writeText(dir / "20.mdb", "this is no database at all, only text long enough for a header");
     testsupport::makeDatabaseWithTable(dir / "22.mdb", u"baska", {u"progad", u"aciklama"});
     for (int i = 30; i < 40; ++i) {
@@ -419,6 +427,7 @@ TEST_F(IndexedCatalogue, AnIssueChangedSinceIsReadFromItsFile) {
         {"folder at the journal's name",
          [&] { fs::create_directory(jet::journalPath(at("38.mdb"))); },
          plus(unreadable(), "38.mdb")},
+#ifndef _WIN32  // Windows makes links for administrators only
         {"a link now, its journal beside its target",
          [&] {
              fs::create_directory(at("elsewhere"));
@@ -427,6 +436,7 @@ TEST_F(IndexedCatalogue, AnIssueChangedSinceIsReadFromItsFile) {
              writeText(jet::journalPath(at("elsewhere") / "39.mdb"), "no journal");
          },
          plus(unreadable(), "39.mdb")},
+#endif
         {"file gone", [&] { fs::remove(at("39.mdb")); }, unreadable()},
         {"new file",
          [&] {
