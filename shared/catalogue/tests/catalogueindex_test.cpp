@@ -567,7 +567,8 @@ TEST(CatalogueIndexWriter, LeavesOutWhatItCannotVouchFor) {
     testsupport::leaveJournalTrouble(dir / "2.mdb",
                                      testsupport::JournalTrouble::MarkWithoutJournal);
     testsupport::leaveJournalTrouble(dir / "3.mdb", testsupport::JournalTrouble::FolderAtJournal);
-    for (const auto& entry : fs::directory_iterator(dir.path())) age(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.is_regular_file()) age(entry.path());  // Windows sets no folder's time
     writeText(dir / catalogue::kIndexFileName, "an index of before");
 
     const catalogue::IndexWriteResult r = catalogue::writeCatalogueIndex(dir.path());

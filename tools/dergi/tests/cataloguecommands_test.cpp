@@ -208,10 +208,12 @@ TEST_F(CatalogueFolder, ListShowsEveryReadableIssueAndReportsTheDamagedOne) {
 TEST_F(CatalogueFolder, IndexHoldsEveryReadableIssueAndReportsTheOthers) {
     testsupport::leaveJournalTrouble(dir_.path() / fs::u8path("ilk.mdb"),
                                      testsupport::JournalTrouble::FolderAtJournal);
-    // Made an hour ago, as a folder put together before: nothing to wait for.
+    // Made an hour ago, as a folder put together before: nothing to wait for (the files only:
+    // Windows sets no folder's time).
     for (const auto& entry : fs::directory_iterator(dir_.path()))
-        fs::last_write_time(entry.path(),
-                            fs::last_write_time(entry.path()) - std::chrono::hours(1));
+        if (entry.is_regular_file())
+            fs::last_write_time(entry.path(),
+                                fs::last_write_time(entry.path()) - std::chrono::hours(1));
     const std::string index = text::pathText(dir_.path() / catalogue::kIndexFileName);
     const auto indexed = [&] {
         const auto bytes = testsupport::readFile(dir_.path() / catalogue::kIndexFileName);
