@@ -176,9 +176,10 @@ qt_static="${DERGI_QT_STATIC_PREFIX:-$out/qt-static}"
 # - the drawing and string helpers for SSE3 and later (SSSE3, SSE4, AVX, AVX2, AVX-512, AES,
 #   SHA), which Qt picks at run time on processors that have them: SSE2 is what every x86-64
 #   processor has, and the browser draws little;
-# - gestures (pinch, swipe: no window of the browser handles one), the JIT of the regular
-#   expression library (PCRE2_DISABLE_JIT: the folder chooser's name filters are matched by its
-#   interpreter).
+# - gestures (pinch, swipe: no window of the browser handles one) and kinetic scrolling, which
+#   rests on them; QPicture, parsing dates from text, session management (the browser keeps
+#   nothing to save when Windows logs off); the JIT of the regular expression library
+#   (PCRE2_DISABLE_JIT: the folder chooser's name filters are matched by its interpreter).
 # Accessibility stays: it is what lets a screen reader (Narrator, NVDA) read the list, the fields
 # and the buttons, for 0.26 MB of the program. Link-time optimization of Qt itself is not used:
 # MinGW's GCC 12 does not link the browser with it (internal compiler errors, "two or more
@@ -211,7 +212,8 @@ qt_static_options=(
   -DFEATURE_avx512cd=OFF -DFEATURE_avx512pf=OFF -DFEATURE_avx512dq=OFF -DFEATURE_avx512bw=OFF
   -DFEATURE_avx512vl=OFF -DFEATURE_avx512ifma=OFF -DFEATURE_avx512vbmi=OFF -DFEATURE_avx512vbmi2=OFF
   -DFEATURE_vaes=OFF -DFEATURE_aesni=OFF -DFEATURE_shani=OFF
-  -DFEATURE_gestures=OFF -DCMAKE_C_FLAGS=-DPCRE2_DISABLE_JIT
+  -DFEATURE_gestures=OFF -DFEATURE_scroller=OFF -DFEATURE_picture=OFF -DFEATURE_datetimeparser=OFF
+  -DFEATURE_sessionmanager=OFF -DCMAKE_C_FLAGS=-DPCRE2_DISABLE_JIT
 )
 # The static Qt built here records the options it was built with; one built with other options
 # (an earlier list) is built again. One given by DERGI_QT_STATIC_PREFIX is taken as it is.
