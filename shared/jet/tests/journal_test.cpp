@@ -319,7 +319,7 @@ TEST(Journal, OneOpenKeepsItsJournalEmptyBetweenChangesAndRemovesItOnClose) {
         }
         EXPECT_FALSE(fs::exists(journal)) << "closing the database removes its journal";
         for (const fs::path& f : filesIn(dir.path()))
-            if (f.string().find("set-aside") != std::string::npos) fs::remove(dir / f);
+            if (f.string().find("set-aside") != std::string::npos) fs::remove(dir.path() / f);
         EXPECT_TRUE(checksClean(path));
     }
     EXPECT_EQ(names(path).size(), 3u + 6 * 3);
