@@ -595,8 +595,9 @@ void writeJournal(Env& env, const std::filesystem::path& path, const JournalHead
         } else {
             env.close(file);
         }
-        // The name is new: its folder makes it durable. A reused name was made so before.
-        syncFolderOf(env, path);
+        // The name is new: its folder makes it durable (ReadOnly where the folder cannot be
+        // opened for that, as at the start of a change). A reused name was made so before.
+        requireFolderSync(env, path);
     }
     syncPoint("journal-synced");
 }

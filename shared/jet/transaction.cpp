@@ -20,8 +20,12 @@ Recovery recoverJournal(PageFile& file) {
 Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mode::Exclusive) {
     if (file.mode() != PageFile::Mode::ReadWrite)
         fail(ErrorCode::ReadOnly, file.name() + " cannot be written");
-    // Nothing is written where the journal could not be made durable.
-    requireFolderSync(file.env(), file.journalPath());
+    // Nothing is written where the journal could not be made durable. A journal kept from this
+    // open's change before needs no folder sync (its name was made durable with it); should it
+    // be gone when the change writes its journal, the new journal's folder sync answers the
+    // same question, before anything is written to the file.
+    const KeptJournal* kept = file.keptJournalIfAny();
+    if (!kept || kept->handle == Env::kNoHandle) requireFolderSync(file.env(), file.journalPath());
     const Env::Info opened = file_.requireStillNamed();
     // What an earlier change through this open cached stays when no one has written since
     // (judged by the file's Info just asked for, under this lock).
