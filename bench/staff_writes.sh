@@ -10,8 +10,8 @@
 # Usage: bench/staff_writes.sh BIN_DIR     (the benchmarks' build folder's bench/)
 # Settings: DERGI_BENCH_IMPORT_ROWS (100000), DERGI_BENCH_SHAPE_ROWS (20000),
 #           DERGI_BENCH_ONE_AT_A_TIME (1000), DERGI_BENCH_WORK_DIR (the folder the files are made
-#           in, the system's temporary folder unless set: each change of ours makes and removes
-#           its journal there, so the file system's cost of making a file counts)
+#           in, the system's temporary folder unless set: an open database of ours keeps its
+#           journal there between its changes, so the file system's cost of writing one counts)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$1"
