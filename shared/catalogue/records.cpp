@@ -69,10 +69,12 @@ TextColumns textColumns(const jet::Database& db, const jet::TableDef& def) {
 // the table's end: no row set, so the cost does not grow with the table. The database must be
 // writable and the table hold both columns, of text, before the first record is asked for;
 // every other column is left unset (NULL), so that it takes its default as a new row of a row
-// set does. `placed`, when given, gets where each record was stored.
+// set does. `placed`, when given, gets where each record was stored, and `pages` its page as
+// the change wrote it (jet::appendRows).
 std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)>& next,
                             const std::function<void(const FieldLimits&)>& limitsKnown = {},
-                            std::vector<jet::RowPointer>* placed = nullptr) {
+                            std::vector<jet::RowPointer>* placed = nullptr,
+                            std::vector<jet::dao::PageMap::Page>* pages = nullptr) {
     if (db.readOnly())
         jet::fail(db.readOnlyCode(), db.name() + " cannot be written: " + db.readOnlyReason());
     const jet::TableDef& def = db.tableDef(kTable);
@@ -96,7 +98,7 @@ std::size_t appendRecordsTo(jet::Database& db, const std::function<bool(Record&)
             }
             return true;
         },
-        placed);
+        placed, pages);
 }
 
 // Makes the row at `position` (counted as readNamesInto counts) current; false when the row set
@@ -108,10 +110,13 @@ bool moveTo(jet::dao::Recordset& rs, std::size_t position) {
     return !rs.EOF_();
 }
 
-// Appends one record (appendRecordsTo); returns where it was stored.
-jet::RowPointer appendRecordTo(jet::Database& db, const Record& record) {
+// Appends one record (appendRecordsTo); returns where it was stored, and gives its page as the
+// change wrote it to `page` when asked.
+jet::RowPointer appendRecordTo(jet::Database& db, const Record& record,
+                               jet::dao::PageMap::Page* page = nullptr) {
     bool given = false;
     std::vector<jet::RowPointer> placed;
+    std::vector<jet::dao::PageMap::Page> pages;
     appendRecordsTo(
         db,
         [&](Record& r) {
@@ -119,7 +124,8 @@ jet::RowPointer appendRecordTo(jet::Database& db, const Record& record) {
             r = record;
             return given = true;
         },
-        {}, &placed);
+        {}, &placed, page ? &pages : nullptr);
+    if (page) *page = pages.at(0);
     return placed.at(0);
 }
 
@@ -235,7 +241,10 @@ void RecordList::add(const Record& record) {
     if (!handle.db)
         jet::fail(jet::ErrorCode::InvalidArgument,
                   text::pathText(handle.path) + ": the database is closed");
-    rows_->rs->joinAppended(appendRecordTo(*handle.db, record));
+    // The row set takes the record's page as the change wrote it: nothing is read again.
+    jet::dao::PageMap::Page page;
+    const jet::RowPointer at = appendRecordTo(*handle.db, record, &page);
+    rows_->rs->joinAppended(at, std::move(page));
 }
 
 // --- ShownRecord

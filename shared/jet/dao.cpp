@@ -394,6 +394,14 @@ void Recordset::joinAppended(RowPointer at) {
     refreshPages({at.page});
 }
 
+void Recordset::joinAppended(RowPointer at, PageMap::Page page) {
+    if (!page) return joinAppended(at);
+    requireOpen();
+    rows_.push_back(at);
+    deleted_.push_back(false);
+    keepCommitted({{at.page, std::move(page)}});
+}
+
 void Recordset::CancelUpdate() {
     mode_ = EditMode::None;
     pending_.clear();

@@ -40,7 +40,8 @@ void appendRows(Database& db, std::u16string_view table,
 
 std::size_t appendRows(Database& db, std::u16string_view table,
                        const std::function<bool(std::vector<Value>&)>& next,
-                       std::vector<RowPointer>* placed) {
+                       std::vector<RowPointer>* placed,
+                       std::vector<std::shared_ptr<const std::uint8_t[]>>* pages) {
     const std::uint32_t tdefPage = db.tableDef(table).page;
     Transaction tx(db.file());
     TableWriter writer(tx, tdefPage);
@@ -49,10 +50,20 @@ std::size_t appendRows(Database& db, std::u16string_view table,
     std::size_t count = 0;
     while (next(row)) {
         const RowPointer where = writer.insert(row);
-        if (placed) at.push_back(where);
+        if (placed || pages) at.push_back(where);
         ++count;
     }
     tx.commit();
+    if (pages) {
+        pages->clear();
+        for (const RowPointer& where : at) {
+            try {
+                pages->push_back(db.file().page(where.page));
+            } catch (const Error&) {
+                pages->push_back(nullptr);  // the change stands; a reader reads the page itself
+            }
+        }
+    }
     if (placed) *placed = std::move(at);
     return count;
 }

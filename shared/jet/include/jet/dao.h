@@ -217,6 +217,9 @@ class Recordset {
     // A row added at the table's end by other means on the same database (appendRows, at
     // `at`) joins the end of this row set, as a row added through AddNew and Update does.
     void joinAppended(RowPointer at);
+    // The same with the row's page as the change wrote it (appendRows' `pages`): nothing is
+    // read; a null page is read as above.
+    void joinAppended(RowPointer at, PageMap::Page page);
     void Delete();
     enum class EditMode { None, Editing, Adding };
     EditMode editMode() const { return mode_; }

@@ -54,9 +54,13 @@ void appendRows(Database& db, std::u16string_view table,
 // The same for rows made one at a time: `next` fills in the next row and returns true, or
 // returns false after the last, so that rows read from a stream need not all be held at
 // once. An error thrown by `next` drops every row placed so far. Returns the rows added;
-// `placed`, when given, gets where each of them was stored, once they all are.
+// `placed`, when given, gets where each of them was stored, once they all are; `pages`, when
+// given, the page each is on as the change wrote it, taken before the change lets go of the
+// file (null for one that could not be had), for a row set to join them without reading
+// (dao::Recordset::joinAppended).
 std::size_t appendRows(Database& db, std::u16string_view table,
                        const std::function<bool(std::vector<Value>&)>& next,
-                       std::vector<RowPointer>* placed = nullptr);
+                       std::vector<RowPointer>* placed = nullptr,
+                       std::vector<std::shared_ptr<const std::uint8_t[]>>* pages = nullptr);
 
 }  // namespace jet
