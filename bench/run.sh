@@ -75,12 +75,17 @@ if [ "$with_growth" = 1 ] && ! command -v gnuplot >/dev/null 2>&1; then
 fi
 
 echo "== building the benchmarks in $build (Release)"
+# Warnings are not errors here: GCC 12 at -O3 reports false overflows inside the standard
+# library's string and memcmp code (-Wrestrict, -Wstringop-overread) that the test builds at
+# -O2, which keep -Werror, do not; a benchmark run should not stop at them.
 if [ "$with_browser" = 1 ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=ON >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=ON \
+    -DDERGI_WERROR=OFF >/dev/null
   ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue browser_bench editor_bench \
     cd_startup staff_writes dergi >/dev/null
 else
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=OFF >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDERGI_BENCH=ON -DDERGI_GUI=OFF \
+    -DDERGI_WERROR=OFF >/dev/null
   ninja -C "$build" make_catalogue catalogue_load catalogue_bench make_browser_catalogue cd_startup staff_writes \
     dergi >/dev/null
 fi
