@@ -578,11 +578,10 @@ void writeJournal(Env& env, const std::filesystem::path& path, const JournalHead
     syncPoint("journal-half");
     put(half, bytes.size() - half);
     syncPoint("journal-written");
-    // A kept journal was empty: written from its start, it has the journal's length already;
-    // the cut makes sure of it whatever wrote there.
-    if (reused)
-        if (int err = env.truncate(file, bytes.size()))
-            drop("cannot cut the journal to its length", err, false);
+    // A kept journal was empty when this change found it, under the exclusive lock it holds
+    // since: written from its start, it has exactly the journal's length. (A cut to that
+    // length would guard only against a program that writes there without the locks, which
+    // could as well write after the cut; it cost a fifth of a small change on ext4.)
     if (int err = env.sync(file, reused ? Env::Sync::Data : Env::Sync::All))
         drop("cannot sync the journal", err, false);
     if (!reused) {

@@ -40,8 +40,8 @@ std::u16string u16(const std::string& s) {
 
 // One step of the writers' work, applied to the file and to a model of its names.
 struct Step {
-    // Twice: two records added through one open, each its own change, the second written
-    // into the journal the first one kept.
+    // Twice: two records added through one open, each its own change (where journals are kept,
+    // the second is written into the journal the first one kept).
     enum Kind { Add, Change, Delete, Import, Twice } kind;
     std::u16string name;  // added, changed or deleted
     std::u16string to;    // the new name of a change; the second record of Twice
@@ -377,7 +377,7 @@ TEST(KillCampaign, KillsAroundTheMarkAndDuringRecoveryLeaveTheStateBeforeOrAfter
         // Two changes through one open: stopped in the second, whose journal is the kept one
         // rewritten, and where that rewrite begins.
         std::vector<std::string> points = writerPoints;
-        if (step.kind == Step::Twice) points.push_back("journal-reused");
+        if (step.kind == Step::Twice && keeps) points.push_back("journal-reused");
         for (const std::string& point : points) {
             const int nth =
                 step.kind == Step::Twice && point != "journal-reused" && point != "journal-closed"
