@@ -99,30 +99,22 @@ bool stillHolds(PageFile& file, const DecodedMap& d, const PageRef& page,
 
 }  // namespace
 
-std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, RowPointer map,
-                                                                const char* what,
-                                                                PastEnd* pastEnd) {
-    PageRef holder;
-    const RowOnPage r = rowOnPage(file, map, what, holder);
-    const std::span<const std::uint8_t> row(r.data, r.length);
-    const std::uint64_t key = std::uint64_t(map.row) << 32 | map.page;
-    if (auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(key));
-        kept && stillHolds(file, *kept, holder, row)) {
-        if (pastEnd) *pastEnd = kept->past;
-        return kept->pages;
-    }
-    auto decoded = std::make_shared<DecodedMap>();
-    auto pages = std::make_shared<std::vector<std::uint32_t>>();
-    PastEnd past;
+namespace {
+
+// Decodes the map row `row` into `pages`, noting pages at or past the end in `past` and, when
+// `bitmaps` is given, holding the bitmap pages a reference map names there.
+void decodeMap(PageFile& file, std::span<const std::uint8_t> row, const char* what,
+               std::vector<std::uint32_t>& pages, PastEnd& past,
+               std::vector<std::pair<std::uint32_t, PageRef>>* bitmaps) {
     const std::uint32_t limit = file.pageCount();
     if (row.empty()) fail(ErrorCode::Corrupt, file.name() + ": " + what + " is an empty row");
     if (row[0] == format::kMapInline) {
         if (row.size() < format::kMapInlineBitmapOffset)
             fail(ErrorCode::Corrupt, file.name() + ": " + what + " is too short for an inline map");
         std::uint32_t start = readU32(row.data() + format::kMapInlineStartOffset);
-        pages->reserve(64);  // a table of a few hundred rows, with room to spare
+        pages.reserve(64);  // a table of a few hundred rows, with room to spare
         appendMarkedPages(row.data() + format::kMapInlineBitmapOffset,
-                          row.size() - format::kMapInlineBitmapOffset, start, limit, *pages, &past);
+                          row.size() - format::kMapInlineBitmapOffset, start, limit, pages, &past);
     } else if (row[0] == format::kMapReference) {
         for (std::size_t e = 1; e + 4 <= row.size(); e += 4) {
             std::uint32_t bitmapPage = readU32(row.data() + e);
@@ -138,15 +130,39 @@ std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, 
             std::uint64_t base = std::uint64_t((e - 1) / 4) * format::kMapPagesPerReferencePage;
             appendMarkedPages(p.get() + format::kMapReferenceBitmapOffset,
                               format::kPageSize - format::kMapReferenceBitmapOffset, base, limit,
-                              *pages, &past);
-            decoded->bitmaps.emplace_back(bitmapPage, std::move(p));
+                              pages, &past);
+            if (bitmaps) bitmaps->emplace_back(bitmapPage, std::move(p));
         }
     } else {
         fail(ErrorCode::Corrupt,
              file.name() + ": " + what + " has unknown map type " + std::to_string(row[0]));
     }
+}
+
+std::uint64_t keptMapKey(RowPointer map) {
+    return std::uint64_t(map.row) << 32 | map.page;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, RowPointer map,
+                                                                const char* what,
+                                                                PastEnd* pastEnd) {
+    PageRef holder;
+    const RowOnPage r = rowOnPage(file, map, what, holder);
+    const std::span<const std::uint8_t> row(r.data, r.length);
+    const std::uint64_t key = keptMapKey(map);
+    if (auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(key));
+        kept && stillHolds(file, *kept, holder, row)) {
+        if (pastEnd) *pastEnd = kept->past;
+        return kept->pages;
+    }
+    auto decoded = std::make_shared<DecodedMap>();
+    auto pages = std::make_shared<std::vector<std::uint32_t>>();
+    PastEnd past;
+    decodeMap(file, row, what, *pages, past, &decoded->bitmaps);
     if (pastEnd) *pastEnd = past;
-    decoded->limit = limit;
+    decoded->limit = file.pageCount();
     decoded->past = past;
     decoded->pages = std::move(pages);
     decoded->row.assign(row.begin(), row.end());
@@ -157,7 +173,21 @@ std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, 
 
 std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const char* what,
                                         PastEnd* pastEnd) {
-    return *usageMapPages(file, map, what, pastEnd);
+    // A reader takes a list a writer kept, but keeps none of its own: a scan reads each map
+    // once, and keeping it would cost more than the decoding.
+    PageRef holder;
+    const RowOnPage r = rowOnPage(file, map, what, holder);
+    const std::span<const std::uint8_t> row(r.data, r.length);
+    if (auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(keptMapKey(map)));
+        kept && stillHolds(file, *kept, holder, row)) {
+        if (pastEnd) *pastEnd = kept->past;
+        return *kept->pages;
+    }
+    std::vector<std::uint32_t> pages;
+    PastEnd past;
+    decodeMap(file, row, what, pages, past, nullptr);
+    if (pastEnd) *pastEnd = past;
+    return pages;
 }
 
 GlobalPageMap::GlobalPageMap(PageFile& file) {
