@@ -30,10 +30,14 @@ plot data using 1:7 with linespoints lw 2 pt 7 title "start-up to a filled list"
      data using 1:9 with linespoints lw 2 pt 5 title "search \"a\""
 set title "Start from a cover CD (modelled 48x drive)"
 set ylabel "seconds to a filled list"
+set logscale y
+set yrange [0.1:*]
 plot data using 1:10 with linespoints lw 3 pt 9 title "program and catalogue", \
      data using 1:11 with linespoints lw 2 pt 7 title "catalogue alone", \
      data using 1:12 with linespoints lw 3 pt 5 title "with the catalogue index", \
      data using 1:13 with linespoints lw 2 pt 13 title "its catalogue alone"
+unset logscale y
+set yrange [0:*]
 set title "Indexed add, one change each (no syncs)"
 set xlabel "records in the table"
 set xrange [700:300000]
