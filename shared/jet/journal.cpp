@@ -641,12 +641,13 @@ void removeJournal(Env& env, const std::filesystem::path& path) {
     syncFolderOf(env, path);
 }
 
-Recovery rollBackJournal(PageFile& file) {
+Recovery rollBackJournal(PageFile& file, const std::uint8_t* asRead) {
     const std::filesystem::path& path = file.journalPath();
     Env& env = file.env();
-    PageImage now{};
-    const bool hasPage0 = file.readRaw(0, now.data(), now.size()) == now.size();
-    const ChangeMark mark = hasPage0 ? readChangeMark(now.data()) : ChangeMark{};
+    PageImage read{};
+    const bool hasPage0 = asRead || file.readRaw(0, read.data(), read.size()) == read.size();
+    const std::uint8_t* now = asRead ? asRead : read.data();
+    const ChangeMark mark = hasPage0 ? readChangeMark(now) : ChangeMark{};
     if (KeptJournal* kept = file.keptJournalIfAny()) kept->found = false;
     Env::Info entry;
     if (env.entryInfo(path, entry) != 0)
@@ -714,9 +715,8 @@ Recovery rollBackJournal(PageFile& file) {
             env.info(file.handle(), info) == 0 && info.device == h.device && info.node == h.node &&
             file.storedPageCount() == h.pagesBefore &&
             (!f.whole ||
-             (hasPage0 &&
-              std::memcmp(now.data(), f.bytes.data() + kHeaderSize + recordField::kPage.offset,
-                          format::kPageSize) == 0));
+             (hasPage0 && std::memcmp(now, f.bytes.data() + kHeaderSize + recordField::kPage.offset,
+                                      format::kPageSize) == 0));
         if (same) {
             removeOrFail(env, path);
             return mark.inProgress ? Recovery::Unfinished : Recovery::Discarded;

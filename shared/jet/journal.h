@@ -115,8 +115,9 @@ enum class Recovery {
 };
 
 // Looks at the file's journal and its mark and does what the table above says. The caller
-// holds the file's lock exclusively and has refreshed the file.
-Recovery rollBackJournal(PageFile& file);
+// holds the file's lock exclusively and has refreshed the file. `asRead`: the file's page 0
+// as the caller read it whole under that lock, so that it is not read again (null: read here).
+Recovery rollBackJournal(PageFile& file, const std::uint8_t* asRead = nullptr);
 
 enum class JournalState { None, Empty, Present, Folder };
 // What stands at the journal's name (a link, followed or not, is Present). Empty: a regular

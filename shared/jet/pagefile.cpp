@@ -123,7 +123,7 @@ void PageFile::refresh() {
     stampValid_ = false;
 }
 
-bool PageFile::revalidate(const Env::Info* known) {
+bool PageFile::revalidate(const Env::Info* known, std::uint8_t* page0, bool* page0Whole) {
     Env::Info info;
     if (known) {
         info = *known;
@@ -132,8 +132,10 @@ bool PageFile::revalidate(const Env::Info* known) {
     }
     if (!stampPage0_)
         stampPage0_ = std::make_unique_for_overwrite<std::uint8_t[]>(format::kPageSize);
-    std::uint8_t now[format::kPageSize];
+    std::uint8_t own[format::kPageSize];
+    std::uint8_t* now = page0 ? page0 : own;
     const bool whole = readRaw(0, now, format::kPageSize) == format::kPageSize;
+    if (page0Whole) *page0Whole = whole;
     dropChanges();
     derivedOfChange_.clear();
     if (stampValid_ && whole && info.size == stamp_.size && info.modified == stamp_.modified &&

@@ -71,7 +71,11 @@ class PageFile {
     // this open recorded (a few milliseconds on Linux, 2 s on FAT), that is, unless it writes
     // at nearly the same instant as this engine, which without shared locks is unsafe anyway.
     // `known`: the file's Info as just asked of the system under the same lock, if at hand.
-    bool revalidate(const Env::Info* known = nullptr);
+    // `page0` (format::kPageSize bytes), if given, receives page 0 as read for the test, and
+    // `page0Whole` whether all of it could be read (the caller's lock still held, the caller
+    // need not read it again).
+    bool revalidate(const Env::Info* known = nullptr, std::uint8_t* page0 = nullptr,
+                    bool* page0Whole = nullptr);
     // Records, after a change committed through this open, that the cache matches the file
     // whose page 0 is now `page0` (as stored). Without the file's times, the next
     // revalidate() drops the cache.

@@ -29,8 +29,11 @@ Transaction::Transaction(PageFile& file) : file_(file), lock_(file, FileLock::Mo
     const Env::Info opened = file_.requireStillNamed();
     // What an earlier change through this open cached stays when no one has written since
     // (judged by the file's Info just asked for, under this lock).
-    file_.revalidate(&opened);
-    const Recovery recovery = rollBackJournal(file_);
+    // Page 0 as that check read it serves the journal's check too.
+    PageImage page0;
+    bool whole = false;
+    file_.revalidate(&opened, page0.data(), &whole);
+    const Recovery recovery = rollBackJournal(file_, whole ? page0.data() : nullptr);
     if (recovery == Recovery::Unfinished) fail(ErrorCode::Unfinished, unfinishedDetail(file_));
     if (recovery == Recovery::Blocked) fail(ErrorCode::JournalBlocked, blockedDetail(file_));
 }
