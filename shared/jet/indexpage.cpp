@@ -49,11 +49,16 @@ IndexPage readIndexPage(ConstPageSpan page) {
         fail(ErrorCode::Corrupt, "leaf index page names tail page " + std::to_string(out.tail));
     if (page[kIdxBitmapOffset] & 1u)
         fail(ErrorCode::Corrupt, "index page bitmap marks an entry of no bytes");
-    for (std::size_t pos = used + 1; pos < 8 * (kIdxEntriesOffset - kIdxBitmapOffset); ++pos)
-        if (page[kIdxBitmapOffset + pos / 8] & (1u << (pos % 8)))
-            fail(ErrorCode::Corrupt, "index page bitmap marks an entry end at byte " +
-                                         std::to_string(pos) + ", past the " +
-                                         std::to_string(used) + " stored entry bytes");
+    // Taken a byte at a time: the first bit set past `used`, if any.
+    for (std::size_t b = (used + 1) / 8; b < kIdxEntriesOffset - kIdxBitmapOffset; ++b) {
+        unsigned bits = page[kIdxBitmapOffset + b];
+        if (b == (used + 1) / 8) bits &= ~((1u << ((used + 1) % 8)) - 1u);
+        if (bits == 0) continue;
+        const std::size_t pos = 8 * b + std::size_t(std::countr_zero(bits));
+        fail(ErrorCode::Corrupt, "index page bitmap marks an entry end at byte " +
+                                     std::to_string(pos) + ", past the " + std::to_string(used) +
+                                     " stored entry bytes");
+    }
     std::size_t prefix = readU16(page.data() + kIdxPrefixLengthOffset);
     std::size_t start = 0;
     const std::size_t minimum = out.leaf ? kIdxRowPointerLength : kIdxRowPointerLength + 4;
@@ -63,24 +68,26 @@ IndexPage readIndexPage(ConstPageSpan page) {
     for (std::size_t i = kIdxBitmapOffset; i < kIdxEntriesOffset; ++i)
         count += std::size_t(std::popcount(unsigned(page[i])));
     out.entries.reserve(count);
-    for (std::size_t pos = 1; pos <= used; ++pos) {
-        if (!(page[kIdxBitmapOffset + pos / 8] & (1u << (pos % 8)))) continue;
-        IndexEntry entry;
-        if (!out.entries.empty()) {
-            if (out.entries.front().size() < prefix)
-                fail(ErrorCode::Corrupt, "index page prefix longer than its first entry");
-            entry.reserve(prefix + (pos - start));
-            entry.assign(out.entries.front().begin(),
-                         out.entries.front().begin() + std::ptrdiff_t(prefix));
+    // Every bit set lies in 1..used (checked above): each ends an entry, in ascending order.
+    for (std::size_t b = 0; b <= used / 8; ++b)
+        for (unsigned bits = page[kIdxBitmapOffset + b]; bits != 0; bits &= bits - 1u) {
+            const std::size_t pos = 8 * b + std::size_t(std::countr_zero(bits));
+            IndexEntry entry;
+            if (!out.entries.empty()) {
+                if (out.entries.front().size() < prefix)
+                    fail(ErrorCode::Corrupt, "index page prefix longer than its first entry");
+                entry.reserve(prefix + (pos - start));
+                entry.assign(out.entries.front().begin(),
+                             out.entries.front().begin() + std::ptrdiff_t(prefix));
+            }
+            entry.insert(entry.end(), page.begin() + std::ptrdiff_t(kIdxEntriesOffset + start),
+                         page.begin() + std::ptrdiff_t(kIdxEntriesOffset + pos));
+            if (entry.size() < minimum)
+                fail(ErrorCode::Corrupt,
+                     "index page entry of " + std::to_string(entry.size()) + " bytes");
+            out.entries.push_back(std::move(entry));
+            start = pos;
         }
-        entry.insert(entry.end(), page.begin() + std::ptrdiff_t(kIdxEntriesOffset + start),
-                     page.begin() + std::ptrdiff_t(kIdxEntriesOffset + pos));
-        if (entry.size() < minimum)
-            fail(ErrorCode::Corrupt,
-                 "index page entry of " + std::to_string(entry.size()) + " bytes");
-        out.entries.push_back(std::move(entry));
-        start = pos;
-    }
     if (start != used)
         fail(ErrorCode::Corrupt, "index page bitmap does not end at the stored entry bytes");
     return out;
