@@ -25,7 +25,8 @@ struct IndexPage {
     std::vector<IndexEntry> entries;
     // Set once the entries (their bounds, on a node page) are known to be in strictly
     // ascending order, so that a writer that meets the page again checks only its ends
-    // against the bounds its parent sets. Whoever changes the entries clears it.
+    // against the bounds its parent sets. Whoever changes the entries clears it (a writer
+    // sets it again where its own change provably keeps them in order).
     mutable bool ordered = false;
 };
 

@@ -103,17 +103,28 @@ void IndexWriter::requireWithin(std::uint32_t page, const IndexPage& data, const
     if (data.ordered && !data.entries.empty() && !(low && !before(*low, boundBytes(data, 0))) &&
         !(high && before(*high, boundBytes(data, data.entries.size() - 1))))
         return;
+    // Entries in strict order lie at most at `high` when the last does, so each is held
+    // against its predecessor only; where a check fails, the first entry that breaks either
+    // rule is named.
+    auto pastHigh = [&](std::size_t i) { return high && before(*high, boundBytes(data, i)); };
+    auto requireNoneBeforePastHigh = [&](std::size_t end) {
+        for (std::size_t i = 0; i < end; ++i)
+            if (pastHigh(i))
+                corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
+                        " lies past its parent's bound");
+    };
     std::span<const std::uint8_t> previous;
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         const std::span<const std::uint8_t> bound = boundBytes(data, i);
-        if (i == 0 ? low && !before(*low, bound) : !before(previous, bound))
+        if (i == 0 ? low && !before(*low, bound) : !before(previous, bound)) {
+            requireNoneBeforePastHigh(i);
             corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
                     (i == 0 ? " lies below its parent's bound" : " is out of order"));
-        if (high && before(*high, bound))
-            corrupt("page " + std::to_string(page) + ": entry " + std::to_string(i) +
-                    " lies past its parent's bound");
+        }
         previous = bound;
     }
+    if (!data.entries.empty() && pastHigh(data.entries.size() - 1))
+        requireNoneBeforePastHigh(data.entries.size());
     data.ordered = true;
 }
 
@@ -250,7 +261,8 @@ bool IndexWriter::containsKey(const IndexEntry& key) {
 bool IndexWriter::insert(const IndexEntry& entry) {
     Path path = raiseBound(entry);
     Step& leaf = path.back();
-    std::vector<IndexEntry>& es = leaf.data.edit().entries;
+    IndexPage& edited = leaf.data.edit();
+    std::vector<IndexEntry>& es = edited.entries;
     const std::size_t pos = leaf.child;
     if (pos < es.size() && es[pos] == entry) corrupt("already holds the entry being added");
     // The key is new unless a neighbour, on this page or the next one over, has it too.
@@ -270,6 +282,9 @@ bool IndexWriter::insert(const IndexEntry& entry) {
         }
     }
     es.insert(es.begin() + std::ptrdiff_t(pos), entry);
+    // descend found the entries in order and `pos` by halving them: the entry lies above the
+    // one before it and, an equal one refused, below the one after it, so they stay in order.
+    edited.ordered = true;
     store(path, path.size() - 1);
     return !seen;
 }
@@ -445,12 +460,15 @@ void IndexWriter::remove(const IndexEntry& entry, const IndexEntry* older) {
         if (leaf.child >= es.size() || es[leaf.child] != entry) path = descend(*older);
     }
     Step& leaf = path.back();
-    std::vector<IndexEntry>& es = leaf.data.edit().entries;
+    IndexPage& edited = leaf.data.edit();
+    std::vector<IndexEntry>& es = edited.entries;
     const std::size_t pos = leaf.child;
     if (pos >= es.size() || (es[pos] != entry && !(older && es[pos] == *older)))
         corrupt("lacks an entry of a row being changed");
     const bool wasLast = pos + 1 == es.size();
     es.erase(es.begin() + std::ptrdiff_t(pos));
+    // descend found the entries in order; without one of them they still are.
+    edited.ordered = true;
     const std::size_t level = path.size() - 1;
     if (es.empty() && level > 0) {
         removePage(path, level);
