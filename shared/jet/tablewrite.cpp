@@ -504,8 +504,9 @@ void TableWriter::freeLongValues(const std::vector<std::uint8_t>& row, RowPointe
 }
 
 RowPointer TableWriter::identityOf(RowPointer visible) {
-    std::vector<Slot> slots = loadSlots(visible.page);
-    if (visible.row < slots.size() && slots[visible.row].flags == format::kRowDeletedFlag) {
+    // Only the row's own slot is needed (the page checked as loadSlots checks it).
+    const std::optional<Slot> slot = slotOf(visible.page, visible.row);
+    if (slot && slot->flags == format::kRowDeletedFlag) {
         std::optional<RowPointer> home = findHome(visible);
         if (!home)
             fail(ErrorCode::Corrupt, tx_.file().name() + ": a moved row has no pointer to it");
