@@ -426,9 +426,13 @@ void Recordset::keepCommitted(
     std::initializer_list<std::pair<std::uint32_t, PageMap::Page>> pages) {
     lastPage_ = nullptr;
     spans_.clear();
+    // Replaced where it stands: the list is in page order, and an erase and an insert would
+    // move every later entry twice.
     for (const auto& [number, page] : pages) {
-        pages_.erase(number);
-        if (page) pages_[number] = page;
+        if (page)
+            pages_[number] = page;
+        else
+            pages_.erase(number);
     }
 }
 
