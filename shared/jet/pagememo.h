@@ -19,6 +19,8 @@ inline constexpr std::uint64_t kKeptTableDef = std::uint64_t(2) << 56;
 inline constexpr std::uint64_t kKeptCatalogTables = std::uint64_t(3) << 56;
 inline constexpr std::uint64_t kKeptRelationships = std::uint64_t(4) << 56;
 inline constexpr std::uint64_t kKeptMapsApart = std::uint64_t(5) << 56;  // a table's, by page
+// Another table's maps found inside the file, by its definition's page.
+inline constexpr std::uint64_t kKeptMapsInsideFile = std::uint64_t(6) << 56;
 
 // `make()`'s result as kept under `key`, or made now (and kept) when a page it read then is
 // not the same buffer now. `make` must read the file through page() only and depend on

@@ -118,7 +118,12 @@ TableWriter::TableWriter(Transaction& tx, std::uint32_t tdefPage, std::vector<st
         const std::shared_ptr<const TableDef> kept =
             other == format::kCatalogTdefPage ? catalogDef : keptTableDef(tx.file(), other);
         const TableDef& d = *kept;
-        requireMapsInsideFile(d);
+        // What the check found holds while the pages it read, the definition's among them,
+        // are as they were and the file's length has not moved.
+        keptOverPages<bool>(tx.file(), kKeptMapsInsideFile | other, [&] {
+            requireMapsInsideFile(*keptTableDef(tx.file(), other));
+            return true;
+        });
         for (RowPointer mine : {def_.ownedMap, def_.freeMap})
             for (RowPointer theirs : {d.ownedMap, d.freeMap})
                 if (mine == theirs)
