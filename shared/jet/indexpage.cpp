@@ -106,10 +106,13 @@ bool indexPageFits(std::span<const IndexEntry> entries) {
 }
 
 Page buildIndexPage(const IndexPage& in) {
-    if (!indexPageFits(in.entries))
+    // Whether the entries fit is found as they are laid out, each held against the room left
+    // before it is copied.
+    auto tooMany = [] {
         fail(ErrorCode::InvalidArgument, "index entries take more than the " +
                                              std::to_string(kIdxMaxEntryBytes) +
                                              " bytes of an index page");
+    };
     Page page{};
     page[0] = in.leaf ? kPageIndexLeaf : kPageIndexNode;
     page[1] = kPageMarker;
@@ -123,6 +126,7 @@ Page buildIndexPage(const IndexPage& in) {
     for (std::size_t i = 0; i < in.entries.size(); ++i) {
         const IndexEntry& e = in.entries[i];
         const std::size_t skip = i > 0 ? prefix : 0;
+        if (e.size() - skip > kIdxMaxEntryBytes - used) tooMany();
         std::copy(e.begin() + std::ptrdiff_t(skip), e.end(),
                   page.begin() + std::ptrdiff_t(kIdxEntriesOffset + used));
         used += e.size() - skip;
