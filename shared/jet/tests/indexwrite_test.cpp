@@ -69,6 +69,56 @@ std::pair<int, std::size_t> indexShape(const fs::path& file) {
     return {levels, jet::readUsageMap(db.file(), idx.usageMap, "index").size()};
 }
 
+// Leaves of entries of several lengths, up to a page filled to its last byte, are laid out
+// and read back as they were; one byte more is refused, and an entry end marked in the free
+// space is damage named by its byte.
+TEST(IndexPageLayout, LeavesReadBackAsLaidOutUpToAFullPage) {
+    using jet::format::kIdxMaxEntryBytes;
+    auto leafOf = [](std::size_t total, std::size_t each) {
+        jet::IndexPage page;
+        page.owner = 2;
+        for (std::size_t done = 0, n = 0; done < total; ++n) {
+            const std::size_t size = std::min(each, total - done);
+            jet::IndexEntry e(size, 0x7F);
+            // Ascending, no prefix in common: the first byte counts up, the row pointer last.
+            e[0] = std::uint8_t(n);
+            done += size;
+            page.entries.push_back(std::move(e));
+        }
+        return page;
+    };
+    for (const auto& [total, each] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {8, 8}, {98, 7}, {999, 9}, {kIdxMaxEntryBytes, 16}, {kIdxMaxEntryBytes - 1, 15}}) {
+        SCOPED_TRACE(std::to_string(total) + " bytes in entries of " + std::to_string(each));
+        const jet::IndexPage in = leafOf(total, each);
+        ASSERT_LT(in.entries.size(), 256u);
+        const jet::Page built = jet::buildIndexPage(in);
+        const jet::IndexPage out =
+            jet::readIndexPage(jet::ConstPageSpan(built.data(), built.size()));
+        EXPECT_EQ(out.entries, in.entries);
+        EXPECT_EQ(jet::readU16(built.data() + jet::format::kIdxFreeSpaceOffset),
+                  kIdxMaxEntryBytes - total);
+        if (total < kIdxMaxEntryBytes) {
+            jet::Page damaged = built;
+            const std::size_t past = total + 1 + (kIdxMaxEntryBytes - total) / 2;
+            damaged[jet::format::kIdxBitmapOffset + past / 8] |= std::uint8_t(1u << (past % 8));
+            try {
+                jet::readIndexPage(jet::ConstPageSpan(damaged.data(), damaged.size()));
+                ADD_FAILURE() << "a bit in the free space was taken";
+            } catch (const jet::Error& e) {
+                EXPECT_EQ(e.code(), jet::ErrorCode::Corrupt);
+                EXPECT_NE(std::string(e.what()).find("at byte " + std::to_string(past) + ","),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+    jet::IndexPage over = leafOf(kIdxMaxEntryBytes, 16);
+    over.entries.back().push_back(0);
+    EXPECT_EQ(testsupport::errorCodeOf([&] { jet::buildIndexPage(over); }),
+              jet::ErrorCode::InvalidArgument);
+}
+
 TEST(IndexWrite, TreesGrowByLevelsAndShrinkBackToOneLeaf) {
     REQUIRE_CORPUS();
     NoSync noSync;
