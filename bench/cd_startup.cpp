@@ -20,8 +20,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -33,53 +31,13 @@
 #include "catalogue/issuefolder.h"
 #include "cdmodel/cdmodel.h"
 #include "jet/env.h"
+#include "testsupport/recordingenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Every read the engine makes, with the file it was made on, in the order made.
-struct RecordingEnv : jet::EnvWrapper {
-    struct Read {
-        fs::path file;
-        std::uint64_t offset;
-        std::uint64_t length;
-    };
-    std::mutex mutex;
-    std::map<Handle, fs::path> names;
-    std::vector<Read> reads;
-
-    int remember(int error, const fs::path& p, const Handle& h) {
-        if (error == 0) {
-            std::lock_guard lock(mutex);
-            names[h] = fs::absolute(p).lexically_normal();
-        }
-        return error;
-    }
-    int open(const fs::path& p, Open how, Handle& out) override {
-        const int error = target().open(p, how, out);
-        return remember(error, p, out);
-    }
-    int openWithoutLinks(const fs::path& p, Open how, Handle& out) override {
-        const int error = target().openWithoutLinks(p, how, out);
-        return remember(error, p, out);
-    }
-    void close(Handle h) override {
-        {
-            std::lock_guard lock(mutex);
-            names.erase(h);
-        }
-        target().close(h);
-    }
-    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-        const int error = target().readAt(h, o, b, n, d);
-        if (error == 0 && d > 0) {
-            std::lock_guard lock(mutex);
-            reads.push_back({names[h], o, d});
-        }
-        return error;
-    }
-};
+using testsupport::RecordingEnv;
 
 struct ProgramFile {
     std::string path;
@@ -150,7 +108,7 @@ Start modelStart(const fs::path& folder, const std::vector<ProgramFile>& program
     s.failed = failures.size();
     std::vector<cdmodel::DiscRead> catalogueReads;
     std::set<std::string> issueFilesRead;
-    for (const RecordingEnv::Read& r : recorder.reads) {
+    for (const RecordingEnv::Read& r : recorder.reads()) {
         const cdmodel::DiscFile* d = disc.find(r.file.filename().string());
         if (!d || r.file.parent_path() != folder) continue;  // not on the disc
         catalogueReads.push_back({d->start + r.offset, r.length});

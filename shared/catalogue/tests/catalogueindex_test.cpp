@@ -10,7 +10,6 @@
 #include <fstream>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <random>
 #include <set>
 #include <tuple>
@@ -22,6 +21,7 @@
 #include "jet/database.h"
 #include "jet/env.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/recordingenv.h"
 #include "testsupport/records.h"
 #include "testsupport/testsupport.h"
 #include "text/path.h"
@@ -196,46 +196,26 @@ TEST(CatalogueIndexFormat, RandomDamageIsRefusedOrReadExactly) {
 
 // --- the start-up's reading, with and without the index ---
 
-// The engine's opens and reads, by file name.
-struct RecordingEnv : jet::EnvWrapper {
-    std::mutex mutex;
-    std::map<Handle, std::string> names;
-    std::set<std::string> opened;
-    std::map<std::string, int> reads;
+using testsupport::RecordingEnv;
 
-    int remember(int error, const fs::path& p, Handle h) {
-        if (error == 0) {
-            std::lock_guard lock(mutex);
-            names[h] = text::pathText(p.filename());
-            opened.insert(names[h]);
-        }
-        return error;
+// The issue databases opened through `env` (not the index, not a journal), by file name.
+std::set<std::string> issuesOpened(const RecordingEnv& env) {
+    std::set<std::string> issues;
+    for (const fs::path& p : env.opened()) {
+        const std::string n = text::pathText(p.filename());
+        std::string tail = n.substr(n.size() < 4 ? 0 : n.size() - 4);
+        for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".mdb") issues.insert(n);
     }
-    int open(const fs::path& p, Open how, Handle& out) override {
-        const int error = target().open(p, how, out);
-        return remember(error, p, out);
-    }
-    int openWithoutLinks(const fs::path& p, Open how, Handle& out) override {
-        const int error = target().openWithoutLinks(p, how, out);
-        return remember(error, p, out);
-    }
-    int readAt(Handle h, std::uint64_t o, void* b, std::size_t n, std::size_t& d) override {
-        const int error = target().readAt(h, o, b, n, d);
-        std::lock_guard lock(mutex);
-        ++reads[names[h]];
-        return error;
-    }
-    // The issue databases opened (not the index, not a journal).
-    std::set<std::string> issuesOpened() const {
-        std::set<std::string> issues;
-        for (const std::string& n : opened) {
-            std::string tail = n.substr(n.size() < 4 ? 0 : n.size() - 4);
-            for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (tail == ".mdb") issues.insert(n);
-        }
-        return issues;
-    }
-};
+    return issues;
+}
+
+// The reads made through `env`, counted by file name.
+std::map<std::string, int> readsByName(const RecordingEnv& env) {
+    std::map<std::string, int> counts;
+    for (const RecordingEnv::Read& r : env.reads()) ++counts[text::pathText(r.file.filename())];
+    return counts;
+}
 
 // Everything the start-up's reading hands over, in order.
 struct Loaded {
@@ -357,7 +337,7 @@ class IndexedCatalogue : public ::testing::Test {
         RecordingEnv env;
         const Loaded with = load(folder(), readers, &env);
         EXPECT_EQ(with, loadWithoutIndex(folder(), readers));
-        EXPECT_EQ(env.issuesOpened(), fromFiles);
+        EXPECT_EQ(issuesOpened(env), fromFiles);
     }
     std::set<std::string> plus(std::set<std::string> files, const std::string& more) {
         files.insert(more);
@@ -372,7 +352,7 @@ TEST_F(IndexedCatalogue, HandsOverWhatTheFilesHoldReadingOnlyTheUnreadable) {
     // The index is read in one read.
     RecordingEnv env;
     load(folder(), catalogue::Readers::OneAfterAnother, &env);
-    EXPECT_EQ(env.reads[catalogue::kIndexFileName], 1);
+    EXPECT_EQ(readsByName(env)[catalogue::kIndexFileName], 1);
     // loadAllIssues, the combined entries, comes from it too.
     std::vector<std::u16string> entries;
     catalogue::loadAllIssues(
@@ -481,14 +461,14 @@ TEST_F(IndexedCatalogue, AnEntryWrittenWithinTheClockTickOfTheIndexIsNotTrusted)
         EXPECT_EQ(racy.count("32.mdb"), after < 2 ? 1u : 0u);
         std::set<std::string> expected = unreadable();
         expected.insert(racy.begin(), racy.end());
-        EXPECT_EQ(env.issuesOpened(), expected);
+        EXPECT_EQ(issuesOpened(env), expected);
     }
     // An index time at the least value there is: no entry is older.
     index->written = std::numeric_limits<std::int64_t>::min();
     testsupport::writeFile(at(catalogue::kIndexFileName), catalogue::encodeCatalogueIndex(*index));
     RecordingEnv env;
     load(folder(), catalogue::Readers::OneAfterAnother, &env);
-    EXPECT_EQ(env.issuesOpened().size(), 16u);
+    EXPECT_EQ(issuesOpened(env).size(), 16u);
 }
 
 TEST_F(IndexedCatalogue, AnUnusableIndexIsPassedOverWhole) {
@@ -549,11 +529,12 @@ TEST_F(IndexedCatalogue, OnADiscABrokenIssueFailsAloneAsWithoutTheIndex) {
     std::set<std::string> failed;
     for (const auto& f : with.failures) failed.insert(std::get<0>(f));
     EXPECT_EQ(failed, (std::set<std::string>{"20.mdb", "22.mdb", "33.mdb", "35.mdb"}));
+    std::map<std::string, int> reads = readsByName(env);
     std::set<std::string> read;
-    for (const auto& [file, count] : env.reads)
+    for (const auto& [file, count] : reads)
         if (count > 0 && file != catalogue::kIndexFileName) read.insert(file);
     EXPECT_EQ(read, (std::set<std::string>{"20.mdb", "22.mdb", "33.mdb", "35.mdb"}));
-    EXPECT_EQ(env.reads[catalogue::kIndexFileName], 1);
+    EXPECT_EQ(reads[catalogue::kIndexFileName], 1);
 }
 
 // --- the writer ---
@@ -610,7 +591,7 @@ TEST(CatalogueIndexWriter, AFolderJustCopiedIsIndexedWhole) {
         EXPECT_LE(e.modified, index->written - catalogue::kIndexRacySeconds) << e.fileName;
     RecordingEnv env;
     load(dir.path(), catalogue::Readers::OneAfterAnother, &env);
-    EXPECT_TRUE(env.issuesOpened().empty());
+    EXPECT_TRUE(issuesOpened(env).empty());
 }
 
 }  // namespace
