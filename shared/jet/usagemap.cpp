@@ -143,6 +143,14 @@ std::uint64_t keptMapKey(RowPointer map) {
     return std::uint64_t(map.row) << 32 | map.page;
 }
 
+// What the file keeps of the map `map`, whose row is `row` on the page `holder`, while it
+// still holds for that row; else nothing.
+std::shared_ptr<const DecodedMap> keptMap(PageFile& file, RowPointer map, const PageRef& holder,
+                                          std::span<const std::uint8_t> row) {
+    auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(keptMapKey(map)));
+    return kept && stillHolds(file, *kept, holder, row) ? kept : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, RowPointer map,
@@ -151,9 +159,7 @@ std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, 
     PageRef holder;
     const RowOnPage r = rowOnPage(file, map, what, holder);
     const std::span<const std::uint8_t> row(r.data, r.length);
-    const std::uint64_t key = keptMapKey(map);
-    if (auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(key));
-        kept && stillHolds(file, *kept, holder, row)) {
+    if (auto kept = keptMap(file, map, holder, row)) {
         if (pastEnd) *pastEnd = kept->past;
         return kept->pages;
     }
@@ -167,7 +173,7 @@ std::shared_ptr<const std::vector<std::uint32_t>> usageMapPages(PageFile& file, 
     decoded->pages = std::move(pages);
     decoded->row.assign(row.begin(), row.end());
     decoded->page = std::move(holder);
-    file.keep(key, decoded);
+    file.keep(keptMapKey(map), decoded);
     return decoded->pages;
 }
 
@@ -178,8 +184,7 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, RowPointer map, const ch
     PageRef holder;
     const RowOnPage r = rowOnPage(file, map, what, holder);
     const std::span<const std::uint8_t> row(r.data, r.length);
-    if (auto kept = std::static_pointer_cast<const DecodedMap>(file.kept(keptMapKey(map)));
-        kept && stillHolds(file, *kept, holder, row)) {
+    if (auto kept = keptMap(file, map, holder, row)) {
         if (pastEnd) *pastEnd = kept->past;
         return *kept->pages;
     }
